@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <functional>
+
+// The stand-ins for the main queue and the global queue. Listings get a pool of their own and
+// long jobs (copies, walks, counts, archives) another, so a long copy never starves a listing.
+namespace Queues {
+
+QThreadPool& listing();
+QThreadPool& longJobs();
+
+// Runs `work` on the main thread as soon as the event loop gets to it, unless the object
+// `context` watched has gone away by then. Make the QPointer on the main thread (when the job
+// starts) and hand copies of it to the worker; then this is safe to call from any thread.
+void onMain(const QPointer<QObject>& context, std::function<void()> work);
+
+} // namespace Queues

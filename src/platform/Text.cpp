@@ -1,0 +1,51 @@
+#include "Text.h"
+
+namespace Text {
+
+namespace {
+bool isBlank(QChar c)
+{
+    return c != QLatin1Char('\n') && c.isSpace();
+}
+
+qsizetype extensionDot(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? dot : -1;
+}
+} // namespace
+
+QString trimBlanks(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isBlank(text.at(start)))
+        ++start;
+    while (end > start && isBlank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+QString extension(const QString& name)
+{
+    const qsizetype dot = extensionDot(name);
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+QString baseName(const QString& name)
+{
+    const qsizetype dot = extensionDot(name);
+    return dot < 0 ? name : name.left(dot);
+}
+
+QString nfc(const QString& text)
+{
+    return text.normalized(QString::NormalizationForm_C);
+}
+
+bool equal(const QString& a, const QString& b)
+{
+    return a == b || nfc(a) == nfc(b);
+}
+
+} // namespace Text

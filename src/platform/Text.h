@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Text rules shared by every layer. Texts are equal under Unicode canonical equivalence, so
+// comparisons and hashes go through the NFC form.
+namespace Text {
+
+// Removes blanks (spaces, tabs and other white space) from both ends, but never line feeds:
+// QString::trimmed would strip those too.
+QString trimBlanks(const QString& text);
+
+// The extension of a file name: the text after its last ".", empty when there is none or when
+// the only "." starts the name (".config" has none; "dados.tar.gz" has "gz").
+QString extension(const QString& name);
+
+// The name without its extension and the "." before it.
+QString baseName(const QString& name);
+
+QString nfc(const QString& text);
+bool equal(const QString& a, const QString& b);
+
+} // namespace Text

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QtTest>
+
+// Gives every test process a private, empty home before any Qt object exists, so that no
+// test reads or writes real settings, a real Trash, real user folders or a real cache.
+namespace TestEnvironment {
+
+// Creates the fresh root and points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME,
+// XDG_RUNTIME_DIR and TMPDIR into it. Idempotent; returns the root.
+QString prepare();
+
+// The root made by prepare().
+QString root();
+
+} // namespace TestEnvironment
+
+// Test mains. The GUI variant needs no display: tests run with QT_QPA_PLATFORM=offscreen.
+#define PELMORA_TEST_MAIN_WITH(AppClass, TestObject)                                         \
+    int main(int argc, char** argv)                                                          \
+    {                                                                                        \
+        TestEnvironment::prepare();                                                          \
+        AppClass app(argc, argv);                                                            \
+        app.setOrganizationName(QStringLiteral("Orvane"));                                   \
+        app.setApplicationName(QStringLiteral("Pelmora"));                                   \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                             \
+        TestObject tc;                                                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                                                           \
+        return QTest::qExec(&tc, argc, argv);                                                \
+    }
+
+// Headless core (platform, model): a plain QGuiApplication.
+#define PELMORA_TEST_MAIN(TestObject) PELMORA_TEST_MAIN_WITH(QGuiApplication, TestObject)
+// Widgets (content, inspect, app): include <QApplication> first.
+#define PELMORA_WIDGETS_TEST_MAIN(TestObject) PELMORA_TEST_MAIN_WITH(QApplication, TestObject)
