@@ -1,0 +1,52 @@
+#include "Volumes.h"
+
+#include "Paths.h"
+
+#include <QMutex>
+#include <QStorageInfo>
+
+namespace Volumes {
+
+namespace {
+QMutex g_seamMutex;
+std::optional<QStringList> g_forTesting;
+
+bool isUserVisible(const QStorageInfo& volume, const QString& userMediaRoot)
+{
+    const QString root = Paths::canonical(volume.rootPath());
+    if (root == QLatin1String("/"))
+        return true;
+    if (!volume.device().startsWith("/dev/"))
+        return false;
+    return Paths::isSameOrInside(root, QStringLiteral("/media")) && root != QLatin1String("/media")
+        || Paths::isSameOrInside(root, userMediaRoot) && root != userMediaRoot
+        || Paths::isSameOrInside(root, QStringLiteral("/mnt")) && root != QLatin1String("/mnt");
+}
+} // namespace
+
+QStringList mounted()
+{
+    {
+        QMutexLocker lock(&g_seamMutex);
+        if (g_forTesting)
+            return *g_forTesting;
+    }
+    const QString userMediaRoot = QStringLiteral("/run/media/") + qEnvironmentVariable("USER");
+    QStringList result{QStringLiteral("/")};
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (!volume.isValid() || !isUserVisible(volume, userMediaRoot))
+            continue;
+        const QString root = Paths::canonical(volume.rootPath());
+        if (!result.contains(root))
+            result.append(root);
+    }
+    return result;
+}
+
+void setMountedForTesting(std::optional<QStringList> mountPoints)
+{
+    QMutexLocker lock(&g_seamMutex);
+    g_forTesting = std::move(mountPoints);
+}
+
+} // namespace Volumes
