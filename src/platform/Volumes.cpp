@@ -18,9 +18,11 @@ bool isUserVisible(const QStorageInfo& volume, const QString& userMediaRoot)
         return true;
     if (!volume.device().startsWith("/dev/"))
         return false;
-    return Paths::isSameOrInside(root, QStringLiteral("/media")) && root != QLatin1String("/media")
-        || Paths::isSameOrInside(root, userMediaRoot) && root != userMediaRoot
-        || Paths::isSameOrInside(root, QStringLiteral("/mnt")) && root != QLatin1String("/mnt");
+    const auto strictlyInside = [&root](const QString& folder) {
+        return root != folder && Paths::isSameOrInside(root, folder);
+    };
+    return strictlyInside(QStringLiteral("/media")) || strictlyInside(userMediaRoot)
+        || strictlyInside(QStringLiteral("/mnt"));
 }
 } // namespace
 
