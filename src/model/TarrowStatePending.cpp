@@ -1,0 +1,29 @@
+// Operations whose implementation has not landed yet. Each moves to its own implementation
+// file when it is built; this file then shrinks and finally goes away.
+#include "TarrowState.h"
+
+void TarrowState::deepSearch() {}
+void TarrowState::runSearch(const QString&, const QString&) {}
+
+void TarrowState::startRename() {}
+void TarrowState::nameClicked(const FileItem&) {}
+void TarrowState::finishRename(const FileItem&, const std::optional<QString>&) {}
+void TarrowState::rename(const FileItem&, const QString&) {}
+void TarrowState::renameMany(const QList<FileItem>&, const QString&) {}
+void TarrowState::insertAndRename(const QString&, bool) {}
+
+void TarrowState::newFolder() {}
+void TarrowState::newTextFile() {}
+void TarrowState::copySelection(bool) {}
+void TarrowState::paste() {}
+void TarrowState::copyPath() {}
+void TarrowState::openInFinder() {}
+void TarrowState::deleteSelection(bool) {}
+
+void TarrowState::zipSelection() {}
+void TarrowState::extract(const QString&) {}
+const QSet<QString>& TarrowState::archiveExtensions()
+{
+    static const QSet<QString> none;
+    return none;
+}
