@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+
+#include <atomic>
+
+// The observable record of one running copy or move. The engine creates it on the main
+// thread and feeds it from its worker; the progress panel shows its figures and may set
+// `cancelled`. It owns no files and does no work itself.
+//
+// Threads: the published fields are written and read on the main thread only; `doneBytes`
+// and `currentBytes` belong to the worker; `cancelled` is the one value both touch.
+class FileOperation : public QObject {
+    Q_OBJECT
+public:
+    FileOperation(const QString& title, const QString& detail, int items, qint64 totalBytes,
+                  QObject* parent = nullptr);
+
+    // --- constants ------------------------------------------------------------------------
+    const QUuid& id() const { return m_id; }
+    const QString& title() const { return m_title; }
+    const QString& detail() const { return m_detail; }
+    // The divisor of `fraction`: the total given, but at least 1.
+    qint64 totalBytes() const { return m_totalBytes; }
+    const QDateTime& started() const { return m_started; }
+
+    // --- published fields (main thread) ------------------------------------------------------
+    double fraction() const { return m_fraction; }
+    void setFraction(double fraction);
+    double bytesPerSecond() const { return m_bytesPerSecond; }
+    void setBytesPerSecond(double speed);
+    int itemsLeft() const { return m_itemsLeft; }
+    void setItemsLeft(int items);
+    qint64 bytesLeft() const { return m_bytesLeft; }
+    void setBytesLeft(qint64 bytes);
+    bool finished() const { return m_finished; }
+    void setFinished(bool finished);
+
+    // The panel's estimate line, made anew at each read (the language may have changed).
+    QString remainingText() const;
+
+    // --- worker side ------------------------------------------------------------------------
+    // Set by the panel's cancel button, read by the worker between and inside copies. It only
+    // ever goes from false to true, so relaxed ordering is enough.
+    std::atomic<bool> cancelled{false};
+    qint64 doneBytes = 0;
+    qint64 currentBytes = 0;
+
+    // Hands the figures of doneBytes + currentBytes to the main thread. Called on the worker
+    // as often as it likes: at most one delivery is queued at a time and deliveries are at
+    // least kMinPublishInterval apart, yet the newest figures always arrive.
+    void publish();
+
+Q_SIGNALS:
+    void fractionChanged();
+    void bytesPerSecondChanged();
+    void itemsLeftChanged();
+    void bytesLeftChanged();
+    void finishedChanged();
+
+private:
+    void deliver();
+
+    // About 20 updates a second keep the panel lively without flooding the main thread.
+    static constexpr qint64 kMinPublishInterval = 50; // ms
+
+    const QUuid m_id = QUuid::createUuid();
+    const QString m_title;
+    const QString m_detail;
+    const qint64 m_totalBytes;
+    const QDateTime m_started = QDateTime::currentDateTime();
+    QElapsedTimer m_clock;
+
+    double m_fraction = 0;
+    double m_bytesPerSecond = 0;
+    int m_itemsLeft;
+    qint64 m_bytesLeft;
+    bool m_finished = false;
+
+    // Hand-over from the worker: the newest figures and whether a delivery is queued.
+    QMutex m_pendingLock;
+    qint64 m_pendingDone = 0;
+    double m_pendingElapsed = 0;
+    bool m_deliveryQueued = false;
+    QElapsedTimer m_sinceDelivery;
+    QPointer<QObject> m_self;
+};
