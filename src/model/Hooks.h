@@ -10,8 +10,8 @@
 class FileOperation;
 
 // The few calls the model makes into the layers above it (window registry, properties
-// windows, progress panels). The application fills them at start-up; tests fill them with
-// recorders. An empty hook does nothing.
+// windows, progress panels, widget style). The application fills them at start-up; tests
+// fill them with recorders. An empty hook does nothing.
 namespace Hooks {
 
 // TarrowWindows.openWindow(at:select:)
@@ -21,5 +21,8 @@ inline std::function<void(const QStringList& paths)> showProperties;
 // ProgressWindows.shared.show / close, called on the main thread.
 inline std::function<void(FileOperation* operation)> showProgress;
 inline std::function<void(FileOperation* operation)> closeProgress;
+// Switches the application to the Fusion widget style; TarrowTheme::apply() calls it before it
+// sets a light or dark palette (the style belongs to the widget layer).
+inline std::function<void()> useFusionStyle;
 
 } // namespace Hooks

@@ -1,9 +1,68 @@
 #include "Paths.h"
 
 #include <QDir>
-#include <QFile>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace Paths {
+
+namespace {
+// File names are bytes, not text: a byte that is not part of valid UTF-8 is carried as the
+// lone low surrogate U+DC00 + byte, which valid UTF-8 never decodes to, so every name maps back
+// to exactly the bytes it came from.
+constexpr char16_t kEscapeBase = 0xDC00;
+constexpr char16_t kFirstEscape = 0xDC80;
+constexpr char16_t kLastEscape = 0xDCFF;
+
+// The length of the valid UTF-8 sequence starting at `at`, or 0 when there is none.
+qsizetype validSequenceLength(const QByteArray& bytes, qsizetype at)
+{
+    const auto byte = [&bytes](qsizetype i) { return static_cast<unsigned char>(bytes.at(i)); };
+    const auto inRange = [&](qsizetype i, unsigned char low, unsigned char high) {
+        return i < bytes.size() && byte(i) >= low && byte(i) <= high;
+    };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return inRange(at + 1, 0x80, 0xBF) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+        return inRange(at + 1, low, high) && inRange(at + 2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+        return inRange(at + 1, low, high) && inRange(at + 2, 0x80, 0xBF) && inRange(at + 3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+QString decodedWithEscapes(const QByteArray& bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const qsizetype length = validSequenceLength(bytes, at);
+        if (length == 0) {
+            text.append(QChar(char16_t(kEscapeBase + static_cast<unsigned char>(bytes.at(at)))));
+            ++at;
+        } else {
+            text.append(QString::fromUtf8(bytes.constData() + at, length));
+            at += length;
+        }
+    }
+    return text;
+}
+
+bool isEscape(QChar c)
+{
+    return c.unicode() >= kFirstEscape && c.unicode() <= kLastEscape;
+}
+} // namespace
 
 QString canonical(const QString& path)
 {
@@ -44,12 +103,29 @@ bool isSameOrInside(const QString& path, const QString& folder)
 
 QByteArray encoded(const QString& path)
 {
-    return QFile::encodeName(path);
+    if (std::none_of(path.cbegin(), path.cend(), isEscape))
+        return path.toUtf8();
+    QByteArray bytes;
+    bytes.reserve(path.size());
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const QChar c = path.at(i);
+        if (c.isHighSurrogate() && i + 1 < path.size() && path.at(i + 1).isLowSurrogate()) {
+            bytes.append(path.mid(i, 2).toUtf8());
+            ++i;
+        } else if (isEscape(c)) {
+            bytes.append(char(c.unicode() - kEscapeBase));
+        } else {
+            bytes.append(QString(c).toUtf8());
+        }
+    }
+    return bytes;
 }
 
 QString decoded(const QByteArray& bytes)
 {
-    return QFile::decodeName(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    return utf8.hasError() ? decodedWithEscapes(bytes) : text;
 }
 
 QUrl toUrl(const QString& path)

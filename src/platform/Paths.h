@@ -25,7 +25,8 @@ QString child(const QString& folder, const QString& name);
 // Whether `path` is `folder` itself or lies below it (by components, not by text prefix).
 bool isSameOrInside(const QString& path, const QString& folder);
 
-// The bytes handed to system calls; names that are not valid UTF-8 survive the round trip.
+// The bytes handed to system calls, and back. Names that are not valid UTF-8 survive the round
+// trip (their stray bytes travel as lone surrogates), which QFile::encodeName/decodeName do not.
 QByteArray encoded(const QString& path);
 QString decoded(const QByteArray& bytes);
 

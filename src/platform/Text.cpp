@@ -3,9 +3,11 @@
 namespace Text {
 
 namespace {
+// Blanks are the tab and the space separators (Zs). Line feeds, carriage returns, form
+// feeds and the line and paragraph separators are line breaks, which a name keeps.
 bool isBlank(QChar c)
 {
-    return c != QLatin1Char('\n') && c.isSpace();
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
 }
 
 qsizetype extensionDot(const QString& name)

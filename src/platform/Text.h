@@ -6,8 +6,8 @@
 // comparisons and hashes go through the NFC form.
 namespace Text {
 
-// Removes blanks (spaces, tabs and other white space) from both ends, but never line feeds:
-// QString::trimmed would strip those too.
+// Removes blanks (tabs and the space separators, U+00A0 and U+3000 included) from both ends,
+// but never line breaks: QString::trimmed would strip those too.
 QString trimBlanks(const QString& text);
 
 // The extension of a file name: the text after its last ".", empty when there is none or when
