@@ -18,6 +18,7 @@
 class DelayedWork;
 class FolderWatch;
 class MetadataQuery;
+class QTimer;
 
 // The model of one browser window: what it shows, what it listed, what is selected, how it
 // is sorted, filtered and drawn, an in-place rename, the pending message and delete
@@ -162,4 +163,9 @@ private:
     quint64 m_searchSequence = 0;
 
     mutable std::optional<QList<FileItem>> m_visibleCache;
+
+    // Listing and watching: the item a folder load still under way is to select (a reload
+    // meanwhile carries it forward), and the one pending reload of a burst of folder events.
+    std::optional<QString> m_outstandingSelect;
+    QTimer* m_watchReload = nullptr;
 };

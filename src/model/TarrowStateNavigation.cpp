@@ -1,0 +1,144 @@
+// Navigation and history of a window's model, and opening its items.
+#include "TarrowState.h"
+
+#include "Hooks.h"
+#include "Places.h"
+#include "platform/DelayedWork.h"
+#include "platform/Paths.h"
+#include "platform/Volumes.h"
+#include "platform/Workspace.h"
+
+void TarrowState::commitOpenRename()
+{
+    if (!m_renaming)
+        return;
+    const FileItem item = *m_renaming;
+    finishRename(item, renameDraft ? *renameDraft : Paths::fileName(item.id));
+}
+
+void TarrowState::go(const Place& place, std::optional<QString> select)
+{
+    if (place == m_place) {
+        if (select)
+            setSelection({*select});
+        return;
+    }
+    commitOpenRename();
+    back.append(m_place);
+    forward.clear();
+    setPlace(place);
+    setSearch(QString());
+    load(select, false);
+}
+
+void TarrowState::goBack()
+{
+    if (back.isEmpty())
+        return;
+    const Place target = back.takeLast();
+    commitOpenRename();
+    forward.append(m_place);
+    setPlace(target);
+    load(std::nullopt, false);
+}
+
+void TarrowState::goForward()
+{
+    if (forward.isEmpty())
+        return;
+    const Place target = forward.takeLast();
+    commitOpenRename();
+    back.append(m_place);
+    setPlace(target);
+    load(std::nullopt, false);
+}
+
+void TarrowState::goUp()
+{
+    switch (m_place.kind()) {
+    case Place::Kind::folder: {
+        const QString& folder = m_place.url();
+        if (folder == QLatin1String("/") || Volumes::mounted().contains(folder))
+            go(Place::thisPC());
+        else
+            go(Place::folder(Paths::parent(folder)), folder);
+        return;
+    }
+    case Place::Kind::search:
+        go(Place::folder(m_place.url()));
+        return;
+    case Place::Kind::home:
+        return;
+    case Place::Kind::thisPC:
+    case Place::Kind::gallery:
+        go(Place::home());
+        return;
+    }
+}
+
+bool TarrowState::canGoUp() const
+{
+    switch (m_place.kind()) {
+    case Place::Kind::home:
+        return false;
+    case Place::Kind::folder:
+        return m_place.url() != QLatin1String("/");
+    case Place::Kind::search:
+    case Place::Kind::thisPC:
+    case Place::Kind::gallery:
+        return true;
+    }
+    return false;
+}
+
+QList<Place> TarrowState::breadcrumb() const
+{
+    if (!m_place.isFolder())
+        return {m_place};
+    const QStringList volumes = Volumes::mounted();
+    QList<Place> chain;
+    QString current = m_place.url();
+    for (;;) {
+        chain.prepend(Place::folder(current));
+        if (current == QLatin1String("/") || volumes.contains(current) || current == Places::home())
+            break;
+        current = Paths::parent(current);
+    }
+    chain.prepend(Place::thisPC());
+    return chain;
+}
+
+void TarrowState::open(const QSet<QString>& ids)
+{
+    lastOpenAt = QDateTime::currentDateTime();
+    if (pendingRename)
+        pendingRename->cancel();
+    QList<FileItem> targets;
+    for (const FileItem& item : m_items) {
+        if (ids.contains(item.id))
+            targets.append(item);
+    }
+    if (targets.size() == 1 && targets.first().isFolder) {
+        go(Place::folder(targets.first().id));
+        return;
+    }
+    for (const FileItem& target : targets) {
+        if (target.isFolder) {
+            if (Hooks::openWindow)
+                Hooks::openWindow(Place::folder(target.id), std::nullopt);
+        } else {
+            Workspace::open(target.id);
+        }
+    }
+}
+
+void TarrowState::open(const QString& path, const QString& application)
+{
+    Workspace::open(path, application);
+}
+
+void TarrowState::showProperties(const QStringList& paths)
+{
+    if (Hooks::showProperties)
+        Hooks::showProperties(paths);
+}

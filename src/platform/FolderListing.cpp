@@ -1,0 +1,120 @@
+#include "FolderListing.h"
+
+#include "Paths.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// The ".hidden" file names one entry per line; a larger one is not a list of names.
+constexpr qint64 kHiddenFileLimit = 1 << 20;
+
+FolderListing::Values valuesOf(const struct stat& info)
+{
+    FolderListing::Values values;
+    values.isDirectory = S_ISDIR(info.st_mode);
+    values.isSymbolicLink = S_ISLNK(info.st_mode);
+    values.size = info.st_size;
+    // UTC: local-time conversion per entry costs as much as the system call, and views
+    // convert only what they draw.
+    values.modified = QDateTime::fromMSecsSinceEpoch(
+        qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000, Qt::UTC);
+    return values;
+}
+
+QString reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+} // namespace
+
+std::optional<FolderListing::Values> FolderListing::valuesAt(const QString& path)
+{
+    struct stat info;
+    if (lstat(Paths::encoded(path).constData(), &info) != 0)
+        return std::nullopt;
+    return valuesOf(info);
+}
+
+FolderListing::FolderListing(const QString& folder)
+    : m_folder(folder)
+{
+    m_dir = opendir(Paths::encoded(folder).constData());
+    if (!m_dir) {
+        m_failure = reason(errno);
+        return;
+    }
+    m_fd = dirfd(m_dir);
+    readHiddenNames();
+}
+
+FolderListing::~FolderListing()
+{
+    if (m_dir)
+        closedir(m_dir);
+}
+
+void FolderListing::readHiddenNames()
+{
+    const int fd = openat(m_fd, ".hidden", O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return;
+    QFile file;
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        for (const QByteArray& line : file.read(kHiddenFileLimit).split('\n')) {
+            if (!line.isEmpty())
+                m_hiddenNames.insert(line);
+        }
+    } else {
+        ::close(fd);
+    }
+}
+
+bool FolderListing::next(Entry& entry)
+{
+    if (!m_dir)
+        return false;
+    for (;;) {
+        errno = 0;
+        const dirent* raw = readdir(m_dir);
+        if (!raw) {
+            if (errno != 0)
+                m_failure = reason(errno);
+            return false;
+        }
+        const char* name = raw->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        const QByteArray bytes = QByteArray::fromRawData(name, qstrlen(name));
+        entry.name = Paths::decoded(bytes);
+        entry.hidden = name[0] == '.' || (!m_hiddenNames.isEmpty() && m_hiddenNames.contains(bytes));
+        struct stat info;
+        if (fstatat(m_fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+            entry.values = valuesOf(info);
+        else
+            entry.values.reset();
+        return true;
+    }
+}
+
+std::optional<FolderListing::Target> FolderListing::resolve(const QString& name) const
+{
+    const QByteArray path = Paths::encoded(Paths::child(m_folder, name));
+    struct stat info;
+    if (stat(path.constData(), &info) != 0)
+        return std::nullopt;
+    char* resolved = realpath(path.constData(), nullptr);
+    if (!resolved)
+        return std::nullopt;
+    Target target{Paths::fileName(Paths::decoded(QByteArray(resolved))), valuesOf(info)};
+    std::free(resolved);
+    if (target.name.isEmpty())
+        target.name = QStringLiteral("/");
+    return target;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+#include <dirent.h>
+
+// Reads one folder shallowly, entry by entry, in the order the file system returns them.
+// Uses readdir and fstatat on the folder's descriptor rather than QDir, which drops broken
+// links and names that are not valid UTF-8. Safe off the main thread; one object per thread.
+class FolderListing {
+public:
+    struct Values {
+        bool isDirectory = false;
+        bool isSymbolicLink = false;
+        qint64 size = 0;
+        QDateTime modified;
+    };
+
+    struct Entry {
+        QString name;
+        // The entry's own values (links not followed); none when they cannot be read.
+        std::optional<Values> values;
+        // A leading "." or listed in the folder's ".hidden" file.
+        bool hidden = false;
+    };
+
+    // The values of the entry a link points to, and the name of that target.
+    struct Target {
+        QString name;
+        Values values;
+    };
+
+    // The values of one path, links not followed; none when they cannot be read.
+    static std::optional<Values> valuesAt(const QString& path);
+
+    explicit FolderListing(const QString& folder);
+    ~FolderListing();
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+
+    // The system's reason when the folder cannot be listed; none while listing works.
+    const std::optional<QString>& failure() const { return m_failure; }
+
+    // Fills `entry` with the next entry ("." and ".." skipped); false at the end or after a
+    // failure.
+    bool next(Entry& entry);
+
+    // Follows every link of `name` inside the folder; none when the target cannot be read.
+    std::optional<Target> resolve(const QString& name) const;
+
+private:
+    void readHiddenNames();
+
+    QString m_folder;
+    DIR* m_dir = nullptr;
+    int m_fd = -1;
+    QSet<QByteArray> m_hiddenNames;
+    std::optional<QString> m_failure;
+};

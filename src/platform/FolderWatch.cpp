@@ -1,0 +1,99 @@
+#include "FolderWatch.h"
+
+#include "Paths.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+constexpr uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF
+    | IN_MOVE_SELF | IN_UNMOUNT | IN_ONLYDIR;
+// Room for many events per read, so a burst costs few wake-ups.
+constexpr size_t kReadBuffer = 64 * 1024;
+} // namespace
+
+bool FolderWatch::ensureDescriptor()
+{
+    if (s_inotify >= 0)
+        return true;
+    s_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (s_inotify < 0)
+        return false;
+    s_notifier = new QSocketNotifier(s_inotify, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(s_notifier, &QSocketNotifier::activated, s_notifier, [] { readEvents(); });
+    return true;
+}
+
+std::unique_ptr<FolderWatch> FolderWatch::start(const QString& folder, std::function<void()> changed)
+{
+    if (!ensureDescriptor())
+        return nullptr;
+    const int descriptor = inotify_add_watch(s_inotify, Paths::encoded(folder).constData(), kEvents);
+    if (descriptor < 0)
+        return nullptr;
+    std::unique_ptr<FolderWatch> watch(new FolderWatch(descriptor, std::move(changed)));
+    s_watches.insert(descriptor, watch.get());
+    return watch;
+}
+
+FolderWatch::FolderWatch(int descriptor, std::function<void()> changed)
+    : m_descriptor(descriptor)
+    , m_changed(std::move(changed))
+{
+    s_alive.insert(this);
+}
+
+FolderWatch::~FolderWatch()
+{
+    s_alive.remove(this);
+    if (m_descriptor < 0)
+        return;
+    s_watches.remove(m_descriptor, this);
+    if (!s_watches.contains(m_descriptor))
+        inotify_rm_watch(s_inotify, m_descriptor);
+}
+
+void FolderWatch::readEvents()
+{
+    alignas(inotify_event) char buffer[kReadBuffer];
+    QList<FolderWatch*> toCall;
+    const auto callLater = [&toCall](int descriptor) {
+        for (FolderWatch* watch : s_watches.values(descriptor)) {
+            if (!toCall.contains(watch))
+                toCall.append(watch);
+        }
+    };
+    for (;;) {
+        const ssize_t length = ::read(s_inotify, buffer, sizeof buffer);
+        if (length <= 0) {
+            if (length < 0 && errno == EINTR)
+                continue;
+            break;
+        }
+        for (ssize_t offset = 0; offset < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+            offset += ssize_t(sizeof(inotify_event) + event->len);
+            if (event->mask & IN_Q_OVERFLOW) {
+                for (int descriptor : s_watches.uniqueKeys())
+                    callLater(descriptor);
+            } else if (event->mask & IN_IGNORED) {
+                // The kernel dropped this watch (folder deleted or unmounted) after reporting
+                // why; its number may be handed out again, so its watches must not remove it.
+                for (FolderWatch* watch : s_watches.values(event->wd))
+                    watch->m_descriptor = -1;
+                s_watches.remove(event->wd);
+            } else {
+                callLater(event->wd);
+            }
+        }
+    }
+    // A callback may destroy other watches (a reload replaces its watch).
+    for (FolderWatch* watch : toCall) {
+        if (s_alive.contains(watch))
+            watch->m_changed();
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+// Reports changes of one folder: an entry added, removed or renamed inside it, and the
+// folder's own rename, deletion or unmounting. All watches share one inotify descriptor
+// read on the main thread. Each batch of events read from the descriptor calls a watch's
+// callback once; when the kernel's queue overflowed, every watch is called, since any of
+// them may have missed events. Destroying the watch releases the folder.
+class FolderWatch {
+public:
+    // None when the folder cannot be watched (missing, not a folder, or the system's limit of
+    // watches reached): the caller shows it unwatched.
+    static std::unique_ptr<FolderWatch> start(const QString& folder, std::function<void()> changed);
+
+    ~FolderWatch();
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+private:
+    FolderWatch(int descriptor, std::function<void()> changed);
+    static bool ensureDescriptor();
+    static void readEvents();
+
+    int m_descriptor = -1;
+    std::function<void()> m_changed;
+
+    // The kernel hands out one descriptor per watched inode, so watches of the same folder
+    // share it and it is removed with the last of them.
+    static inline int s_inotify = -1;
+    static inline QSocketNotifier* s_notifier = nullptr;
+    static inline QMultiHash<int, FolderWatch*> s_watches;
+    // Every watch that still exists, registered or dropped by the kernel.
+    static inline QSet<FolderWatch*> s_alive;
+};
