@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The small file services shared by the window model, the copy engine, the menus and the
+// root view. Error lines read "<last path component>: <reason>"; callers join them with "\n".
+namespace FileOps {
+
+// `folder` + `name` when nothing occupies it, else the first free "base (n).ext", n = 2, 3, ...
+// A dangling link occupies its name. Safe from any thread (it only reads the disk).
+QString uniqueURL(const QString& name, const QString& folder);
+
+// Whether a typed name can be an item's name: not blank, no "/" or ":", not "." or "..".
+bool validName(const QString& name);
+
+// Moves the items to the Trash and records the ones that got there as one undo step.
+// Always posts files-changed, also for an empty list.
+QStringList trash(const QStringList& paths);
+
+// Removes the items for good; a symbolic link is removed, never what it points to.
+// Always posts files-changed, also for an empty list.
+QStringList deletePermanently(const QStringList& paths);
+
+} // namespace FileOps

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <QString>
+
+// The icon of every item any view shows, cached by the item's plain path, and the custom
+// icons the user gave items: PNGs in the program's own icon folder, found through the map
+// "Tarrow.customIcons" (key: the item's path with its parent folder's links resolved,
+// value: the PNG's file name). Main thread only.
+namespace Icons {
+
+// The custom icon when one is stored, else the theme's icon for the item's type.
+QIcon icon(const QString& path);
+
+// Stores `image`, redrawn at 512 x 512, as the custom icon of `path`. The new PNG is
+// written before the old one is removed, so a failure loses nothing.
+bool keep(const QImage& image, const QString& path);
+
+// Drops the custom icon of `path` and its PNG.
+void discard(const QString& path);
+
+// Carries the custom icons of `from` and of everything below it over to `to`.
+void moved(const QString& from, const QString& to);
+
+// Forgets the cached icon of one path, so the next icon() looks again.
+void evict(const QString& path);
+
+// Where the PNGs live: the program's data folder + "/Icons".
+QString folder();
+
+} // namespace Icons

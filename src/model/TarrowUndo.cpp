@@ -1,0 +1,96 @@
+#include "TarrowUndo.h"
+
+#include "Icons.h"
+
+#include "platform/FileSystem.h"
+#include "platform/Notifications.h"
+#include "platform/Trash.h"
+
+#include <QList>
+
+namespace TarrowUndo {
+
+namespace {
+
+// The latest 30 changes are kept; older ones rarely still fit the disk.
+constexpr qsizetype kDepth = 30;
+
+QList<UndoAction>& stack()
+{
+    static QList<UndoAction> actions;
+    return actions;
+}
+
+bool isEmpty(const UndoAction& action)
+{
+    return std::visit(
+        [](const auto& kind) {
+            using KindType = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<KindType, UndoAction::Rename>)
+                return false;
+            else if constexpr (std::is_same_v<KindType, UndoAction::Create>)
+                return kind.item.isEmpty();
+            else
+                return kind.items.isEmpty();
+        },
+        action.kind());
+}
+
+struct Reverser {
+    QStringList lines;
+
+    void settle(int error, const QString& from, const QString& to)
+    {
+        if (error)
+            lines.append(FileSystem::reason(error));
+        else
+            Icons::moved(from, to);
+    }
+    void moveBack(const UndoAction::MovedItem& item) { settle(FileSystem::moveNoReplace(item.to, item.from), item.to, item.from); }
+
+    void operator()(const UndoAction::Trash& action)
+    {
+        for (const UndoAction::TrashedItem& item : action.items)
+            settle(Trash::restore(item.trashed, item.original), item.trashed, item.original);
+    }
+    void operator()(const UndoAction::Rename& action) { moveBack(action.item); }
+    void operator()(const UndoAction::Move& action)
+    {
+        for (const UndoAction::MovedItem& item : action.items)
+            moveBack(item);
+    }
+    // Undoing a creation never destroys anything: the items go to the Trash, where the user
+    // can still get them back. Failures there are not reported.
+    void operator()(const UndoAction::Copy& action)
+    {
+        for (const QString& item : action.items)
+            Trash::moveToTrash(item);
+    }
+    void operator()(const UndoAction::Create& action) { Trash::moveToTrash(action.item); }
+};
+
+} // namespace
+
+void record(const UndoAction& action)
+{
+    if (isEmpty(action))
+        return;
+    stack().append(action);
+    while (stack().size() > kDepth)
+        stack().removeFirst();
+}
+
+std::optional<QString> undo()
+{
+    if (stack().isEmpty())
+        return std::nullopt;
+    const UndoAction action = stack().takeLast();
+    Reverser reverser;
+    std::visit(reverser, action.kind());
+    Notifications::shared().postFilesChanged();
+    if (reverser.lines.isEmpty())
+        return std::nullopt;
+    return reverser.lines.join(QLatin1Char('\n'));
+}
+
+} // namespace TarrowUndo

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Pelmora's own writer of the freedesktop.org Trash: the home trash under $XDG_DATA_HOME,
+// and on other volumes $topdir/.Trash/$uid (only when .Trash is a sticky folder, not a
+// link) or else $topdir/.Trash-$uid. Items never leave their volume and are never erased:
+// when no trash can take an item, trashing it fails. Safe from any thread.
+namespace Trash {
+
+struct Outcome {
+    QString trashed; // where the item now is, inside the trash's files folder
+    int error = 0;   // errno; 0 on success
+};
+
+Outcome moveToTrash(const QString& path);
+
+// Moves a trashed item back to `original` without replacing anything there, then removes
+// its .trashinfo. Returns the errno of the move; 0 on success.
+int restore(const QString& trashed, const QString& original);
+
+} // namespace Trash

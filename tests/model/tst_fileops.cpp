@@ -1,0 +1,230 @@
+#include "TestEnvironment.h"
+#include "model/FileOps.h"
+#include "model/TarrowUndo.h"
+#include "model/UndoAction.h"
+#include "platform/FileSystem.h"
+#include "platform/Notifications.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content = "content")
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList infoFiles()
+{
+    const QString info = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/info");
+    return QDir(info).entryList(QDir::Files);
+}
+
+// Undoes until the stack is empty, so every test starts from a known stack.
+void emptyUndoStack()
+{
+    for (;;) {
+        QSignalSpy posted(&Notifications::shared(), &Notifications::filesChanged);
+        TarrowUndo::undo();
+        if (posted.isEmpty())
+            return;
+    }
+}
+
+} // namespace
+
+class FileOpsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { emptyUndoStack(); }
+
+    void uniqueURLSkipsTakenNames_data()
+    {
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("free") << QStringList() << QStringLiteral("Nova pasta") << QStringLiteral("Nova pasta");
+        QTest::newRow("folder name") << QStringList{QStringLiteral("Nova pasta"), QStringLiteral("Nova pasta (2)")}
+                                     << QStringLiteral("Nova pasta") << QStringLiteral("Nova pasta (3)");
+        QTest::newRow("extension") << QStringList{QStringLiteral("Relat\u00F3rio.pdf")} << QStringLiteral("Relat\u00F3rio.pdf")
+                                   << QStringLiteral("Relat\u00F3rio (2).pdf");
+        QTest::newRow("dotted folder") << QStringList{QStringLiteral("Fotos.2024")} << QStringLiteral("Fotos.2024")
+                                       << QStringLiteral("Fotos (2).2024");
+        QTest::newRow("leading dot only") << QStringList{QStringLiteral(".config")} << QStringLiteral(".config")
+                                          << QStringLiteral(".config (2)");
+        QTest::newRow("last extension only") << QStringList{QStringLiteral("dados.tar.gz")} << QStringLiteral("dados.tar.gz")
+                                             << QStringLiteral("dados.tar (2).gz");
+    }
+    void uniqueURLSkipsTakenNames()
+    {
+        QFETCH(QStringList, taken);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QTemporaryDir folder;
+        for (const QString& existing : taken)
+            writeFile(folder.path() + QLatin1Char('/') + existing);
+        QCOMPARE(FileOps::uniqueURL(name, folder.path()), folder.path() + QLatin1Char('/') + expected);
+    }
+
+    void uniqueURLTreatsADanglingLinkAsTaken()
+    {
+        QTemporaryDir folder;
+        QVERIFY(symlink("/nonexistent", Paths::encoded(folder.path() + QStringLiteral("/Nova pasta")).constData()) == 0);
+        QCOMPARE(FileOps::uniqueURL(QStringLiteral("Nova pasta"), folder.path()), folder.path() + QStringLiteral("/Nova pasta (2)"));
+    }
+
+    void validName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("hidden") << QStringLiteral(".hidden") << true;
+        QTest::newRow("three dots") << QStringLiteral("...") << true;
+        QTest::newRow("blanks around") << QStringLiteral(" a ") << true;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("blanks only") << QStringLiteral(" \t\u00A0") << false;
+        QTest::newRow("dot") << QStringLiteral(".") << false;
+        QTest::newRow("dot dot") << QStringLiteral(" .. ") << false;
+        QTest::newRow("slash") << QStringLiteral("a/b") << false;
+        QTest::newRow("colon") << QStringLiteral("a:b") << false;
+    }
+    void validName()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        QCOMPARE(FileOps::validName(name), valid);
+    }
+
+    void trashReportsFailuresAndUndoesTheRestInOneStep()
+    {
+        QTemporaryDir folder;
+        const QString a = folder.path() + QStringLiteral("/a");
+        const QString b = folder.path() + QStringLiteral("/sub/b");
+        const QString missing = folder.path() + QStringLiteral("/missing");
+        writeFile(a, "A");
+        QVERIFY(QDir().mkpath(Paths::parent(b)));
+        writeFile(b, "B");
+        const QStringList infosBefore = infoFiles();
+
+        QSignalSpy posted(&Notifications::shared(), &Notifications::filesChanged);
+        const QStringList lines = FileOps::trash({a, missing, b});
+        QCOMPARE(lines, QStringList{QStringLiteral("missing: No such file or directory")});
+        QCOMPARE(posted.size(), 1);
+        QVERIFY(!FileSystem::exists(a));
+        QVERIFY(!FileSystem::exists(b));
+        QCOMPARE(infoFiles().size(), infosBefore.size() + 2);
+
+        QCOMPARE(TarrowUndo::undo(), std::nullopt);
+        QCOMPARE(posted.size(), 2);
+        QCOMPARE(readFile(a), QByteArray("A"));
+        QCOMPARE(readFile(b), QByteArray("B"));
+        QCOMPARE(infoFiles(), infosBefore);
+
+        posted.clear();
+        TarrowUndo::undo();
+        QVERIFY2(posted.isEmpty(), "the trash was one undo step");
+    }
+
+    void emptyListsStillPostFilesChanged()
+    {
+        QSignalSpy posted(&Notifications::shared(), &Notifications::filesChanged);
+        QVERIFY(FileOps::trash({}).isEmpty());
+        QVERIFY(FileOps::deletePermanently({}).isEmpty());
+        QCOMPARE(posted.size(), 2);
+        posted.clear();
+        TarrowUndo::undo();
+        QVERIFY2(posted.isEmpty(), "an empty trash records nothing");
+    }
+
+    void deletingNeverFollowsLinks()
+    {
+        QTemporaryDir folder;
+        const QString target = folder.path() + QStringLiteral("/target");
+        QVERIFY(QDir().mkpath(target + QStringLiteral("/deep")));
+        writeFile(target + QStringLiteral("/deep/kept.txt"));
+        const QString link = folder.path() + QStringLiteral("/link");
+        const QString tree = folder.path() + QStringLiteral("/tree");
+        QVERIFY(QDir().mkpath(tree + QStringLiteral("/inner")));
+        writeFile(tree + QStringLiteral("/inner/gone.txt"));
+        QVERIFY(symlink(Paths::encoded(target).constData(), Paths::encoded(link).constData()) == 0);
+        QVERIFY(symlink(Paths::encoded(target).constData(), Paths::encoded(tree + QStringLiteral("/inner/link")).constData()) == 0);
+
+        QSignalSpy posted(&Notifications::shared(), &Notifications::filesChanged);
+        const QStringList lines = FileOps::deletePermanently({link, tree, folder.path() + QStringLiteral("/missing")});
+        QCOMPARE(lines, QStringList{QStringLiteral("missing: No such file or directory")});
+        QCOMPARE(posted.size(), 1);
+        QVERIFY(!FileSystem::exists(link));
+        QVERIFY(!FileSystem::exists(tree));
+        QVERIFY(QFile::exists(target + QStringLiteral("/deep/kept.txt")));
+    }
+
+    void undoKeepsTheLatestThirtyActions()
+    {
+        QTemporaryDir folder;
+        for (int index = 0; index < 31; ++index)
+            TarrowUndo::record(UndoAction::create(folder.path() + QStringLiteral("/gone-") + QString::number(index)));
+        QSignalSpy posted(&Notifications::shared(), &Notifications::filesChanged);
+        for (int index = 0; index < 31; ++index)
+            TarrowUndo::undo();
+        QCOMPARE(posted.size(), 30);
+    }
+
+    void undoingAMoveNeverReplacesAnything()
+    {
+        QTemporaryDir folder;
+        const QString from = folder.path() + QStringLiteral("/old.txt");
+        const QString to = folder.path() + QStringLiteral("/new.txt");
+        const QString other = folder.path() + QStringLiteral("/other.txt");
+        writeFile(to, "renamed");
+        writeFile(from, "occupier");
+        writeFile(other + QStringLiteral(".moved"), "moved");
+        TarrowUndo::record(UndoAction::move({{from, to}, {other, other + QStringLiteral(".moved")}}));
+
+        QSignalSpy posted(&Notifications::shared(), &Notifications::filesChanged);
+        QCOMPARE(TarrowUndo::undo(), std::optional<QString>(QStringLiteral("File exists")));
+        QCOMPARE(posted.size(), 1);
+        QCOMPARE(readFile(from), QByteArray("occupier"));
+        QCOMPARE(readFile(to), QByteArray("renamed"));
+        QCOMPARE(readFile(other), QByteArray("moved"));
+
+        posted.clear();
+        TarrowUndo::undo();
+        QVERIFY2(posted.isEmpty(), "a failed undo is not retried");
+    }
+
+    void undoingCreationsMovesThemToTheTrash()
+    {
+        QTemporaryDir folder;
+        const QString made = folder.path() + QStringLiteral("/Nova pasta");
+        const QString copied = folder.path() + QStringLiteral("/copy.txt");
+        QVERIFY(QDir().mkdir(made));
+        writeFile(copied);
+        TarrowUndo::record(UndoAction::create(made));
+        TarrowUndo::record(UndoAction::copy({copied, folder.path() + QStringLiteral("/already gone")}));
+
+        QCOMPARE(TarrowUndo::undo(), std::nullopt);
+        QVERIFY(!FileSystem::exists(copied));
+        QVERIFY(FileSystem::exists(made));
+        QCOMPARE(TarrowUndo::undo(), std::nullopt);
+        QVERIFY(!FileSystem::exists(made));
+        QVERIFY(infoFiles().contains(QStringLiteral("Nova pasta.trashinfo")));
+    }
+};
+
+PELMORA_TEST_MAIN(FileOpsTest)
+#include "tst_fileops.moc"
