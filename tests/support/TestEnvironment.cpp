@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QSettings>
 
 #include <cstdlib>
 #include <sys/stat.h>
@@ -46,6 +47,16 @@ QString prepare()
 QString root()
 {
     return g_root;
+}
+
+void setSuiteText(const QString& key, const std::optional<QString>& value)
+{
+    QSettings suite(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvane"));
+    suite.setFallbacksEnabled(false);
+    if (value)
+        suite.setValue(key, *value);
+    else
+        suite.remove(key);
 }
 
 } // namespace TestEnvironment

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtTest>
 
+#include <optional>
+
 // Gives every test process a private, empty home before any Qt object exists, so that no
 // test reads or writes real settings, a real Trash, real user folders or a real cache.
 namespace TestEnvironment {
@@ -13,6 +15,10 @@ QString prepare();
 
 // The root made by prepare().
 QString root();
+
+// Writes one key of the family's read-only suite ($XDG_CONFIG_HOME/Orvane.conf), as another
+// program of the family would; nullopt removes it. Language and accent follow at their next read.
+void setSuiteText(const QString& key, const std::optional<QString>& value);
 
 } // namespace TestEnvironment
 

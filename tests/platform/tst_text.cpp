@@ -1,0 +1,129 @@
+#include "TestEnvironment.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+class TextTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void trimBlanks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("trimmed");
+        QTest::newRow("spaces") << QStringLiteral("  foto ") << QStringLiteral("foto");
+        QTest::newRow("tabs") << QStringLiteral("\tfoto\t") << QStringLiteral("foto");
+        QTest::newRow("space separators") << QStringLiteral("\u00A0foto\u3000") << QStringLiteral("foto");
+        QTest::newRow("inner blanks stay") << QStringLiteral(" a  b ") << QStringLiteral("a  b");
+        QTest::newRow("line feeds stay") << QStringLiteral("\nfoto\n") << QStringLiteral("\nfoto\n");
+        QTest::newRow("carriage return stays") << QStringLiteral("foto\r") << QStringLiteral("foto\r");
+        QTest::newRow("line separator stays") << QStringLiteral(" foto\u2028") << QStringLiteral("foto\u2028");
+        QTest::newRow("only blanks") << QStringLiteral(" \t ") << QString();
+    }
+    void trimBlanks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, trimmed);
+        QCOMPARE(Text::trimBlanks(text), trimmed);
+    }
+
+    void extension_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("base");
+        QTest::newRow("plain") << QStringLiteral("Foto.jpg") << QStringLiteral("jpg") << QStringLiteral("Foto");
+        QTest::newRow("last one only") << QStringLiteral("dados.tar.gz") << QStringLiteral("gz") << QStringLiteral("dados.tar");
+        QTest::newRow("leading dot") << QStringLiteral(".config") << QString() << QStringLiteral(".config");
+        QTest::newRow("hidden with one") << QStringLiteral(".notas.txt") << QStringLiteral("txt") << QStringLiteral(".notas");
+        QTest::newRow("none") << QStringLiteral("LEIAME") << QString() << QStringLiteral("LEIAME");
+    }
+    void extension()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, extension);
+        QFETCH(QString, base);
+        QCOMPARE(Text::extension(name), extension);
+        QCOMPARE(Text::baseName(name), base);
+    }
+
+    void equalityIsCanonicalEquivalence()
+    {
+        QVERIFY(Text::equal(QStringLiteral("Relat\u00F3rio"), QStringLiteral("Relato\u0301rio")));
+        QVERIFY(!Text::equal(QStringLiteral("relatorio"), QStringLiteral("Relatorio")));
+        // Compatibility forms are different texts: the ellipsis is not three full stops.
+        QVERIFY(!Text::equal(QStringLiteral("\u2026"), QStringLiteral("...")));
+    }
+
+    void canonical_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("root") << QStringLiteral("/") << QStringLiteral("/");
+        QTest::newRow("trailing slash") << QStringLiteral("/home/ana/") << QStringLiteral("/home/ana");
+        QTest::newRow("doubled and dotted") << QStringLiteral("//home/./ana//x/..") << QStringLiteral("/home/ana");
+        QTest::newRow("relative") << QStringLiteral("Documents") << QString();
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("url characters") << QStringLiteral("/a/#1?.txt") << QStringLiteral("/a/#1?.txt");
+    }
+    void canonical()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QCOMPARE(Paths::canonical(path), expected);
+        if (!expected.isEmpty())
+            QCOMPARE(Paths::fromUrl(Paths::toUrl(expected)), expected);
+    }
+
+    void namesSurviveTheRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("utf-8") << QByteArray("/tmp/Relat\xc3\xb3rio \xf0\x9f\x93\x81");
+        QTest::newRow("latin-1") << QByteArray("/tmp/relat\xf3rio");
+        QTest::newRow("stray bytes") << QByteArray("/tmp/\xff\xfe");
+        QTest::newRow("cut sequence") << QByteArray("/tmp/a\xc3");
+        QTest::newRow("overlong slash") << QByteArray("/tmp/\xc0\xaf");
+        QTest::newRow("encoded surrogate") << QByteArray("/tmp/\xed\xa0\x80");
+        QTest::newRow("beyond unicode") << QByteArray("/tmp/\xf4\x90\x80\x80");
+    }
+    void namesSurviveTheRoundTrip()
+    {
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(Paths::encoded(Paths::decoded(bytes)), bytes);
+    }
+
+    void aNonUtf8NameCanBeReachedAgain()
+    {
+        QTemporaryDir folder;
+        const QByteArray name("relat\xf3rio\xff.txt");
+        const QByteArray made = Paths::encoded(folder.path()) + '/' + name;
+        const int fd = ::open(made.constData(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+
+        DIR* dir = ::opendir(Paths::encoded(folder.path()).constData());
+        QVERIFY(dir);
+        QString listed;
+        while (const dirent* entry = ::readdir(dir)) {
+            if (entry->d_name[0] != '.')
+                listed = Paths::decoded(entry->d_name);
+        }
+        ::closedir(dir);
+
+        const QString path = Paths::child(folder.path(), listed);
+        QCOMPARE(Paths::parent(path), folder.path());
+        struct stat info {};
+        QCOMPARE(::stat(Paths::encoded(path).constData(), &info), 0);
+        // Two names that differ only in their stray bytes stay two names.
+        QVERIFY(Paths::decoded("a\xfe") != Paths::decoded("a\xff"));
+    }
+};
+
+PELMORA_TEST_MAIN(TextTest)
+#include "tst_text.moc"
