@@ -1,0 +1,310 @@
+#include "FileCopier.h"
+
+#include "FileSystem.h"
+#include "Paths.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// copy_file_range chunks start at 8 MiB and adapt so that one call takes about 200 ms: short
+// enough for a cancel and the progress figures to stay responsive on a slow target, long
+// enough that the calls cost nothing on a fast one.
+constexpr qint64 kFirstChunk = 8LL << 20;
+constexpr qint64 kSmallestChunk = 1LL << 20;
+constexpr qint64 kLargestChunk = 128LL << 20;
+constexpr qint64 kChunkAimMs = 200;
+// The last resort, plain read and write, uses a buffer of this size.
+constexpr size_t kBufferSize = 256 << 10;
+// Above this size the kernel is told the file is read once, front to back.
+constexpr qint64 kSequentialHint = 4LL << 20;
+
+enum class Method { copyRange, sendFile, readWrite };
+
+// Errors telling that a transfer method does not work for this pair of files, not that the
+// copy failed: the next, plainer method is tried.
+bool methodUnsupported(int error)
+{
+    return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL;
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// Copies the extended attributes of the open `source` to the open `target`. ACLs travel as
+// the "system.posix_acl_*" attributes. A file system without them, or one that refuses a
+// namespace to this user (trusted.*, security.*), is not a failure.
+int copyAttributes(int source, int target)
+{
+    ssize_t size = flistxattr(source, nullptr, 0);
+    if (size < 0)
+        return errno == ENOTSUP ? 0 : errno;
+    if (size == 0)
+        return 0;
+    std::vector<char> names(static_cast<size_t>(size));
+    size = flistxattr(source, names.data(), names.size());
+    if (size < 0)
+        return errno == ENOTSUP ? 0 : errno;
+    std::vector<char> value;
+    for (const char* name = names.data(); name < names.data() + size; name += std::strlen(name) + 1) {
+        ssize_t length = fgetxattr(source, name, nullptr, 0);
+        if (length < 0)
+            continue; // removed meanwhile
+        value.resize(static_cast<size_t>(length));
+        length = fgetxattr(source, name, value.data(), value.size());
+        if (length < 0)
+            continue;
+        if (fsetxattr(target, name, value.data(), static_cast<size_t>(length), 0) != 0) {
+            const int error = errno;
+            if (error != ENOTSUP && error != EPERM && error != EACCES)
+                return error;
+        }
+    }
+    return 0;
+}
+
+// Attributes, then mode (after the ACL, which it must agree with), then times: the last
+// write would otherwise move the modification time again.
+int copyStatus(int source, int target, const struct stat& info)
+{
+    if (const int error = copyAttributes(source, target))
+        return error;
+    if (fchmod(target, info.st_mode & 07777) != 0)
+        return errno;
+    const timespec times[2] = {info.st_atim, info.st_mtim};
+    return futimens(target, times) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+int FileCopier::copy(const QString& source, const QString& target)
+{
+    m_copiedBytes = 0;
+    const QByteArray sourceName = Paths::encoded(Paths::fileName(source));
+    const QByteArray targetName = Paths::encoded(Paths::fileName(target));
+    if (sourceName.isEmpty() || targetName.isEmpty())
+        return EINVAL;
+    const Descriptor sourceFolder(open(Paths::encoded(Paths::parent(source)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!sourceFolder.valid())
+        return errno;
+    const Descriptor targetFolder(open(Paths::encoded(Paths::parent(target)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!targetFolder.valid())
+        return errno;
+    m_topFolder = targetFolder.get();
+    m_createdTarget = false;
+    const int error = copyEntry(sourceFolder.get(), sourceName.constData(), targetFolder.get(), targetName.constData());
+    // Everything at and below the target was created exclusively by this copy, so it is ours
+    // to remove; a target that stood there before (EEXIST) is not.
+    if (error && m_createdTarget)
+        FileSystem::removeTree(target);
+    return error;
+}
+
+void FileCopier::noteCreated(int targetFolder)
+{
+    if (targetFolder == m_topFolder)
+        m_createdTarget = true;
+}
+
+int FileCopier::copyEntry(int sourceFolder, const char* sourceName, int targetFolder, const char* targetName)
+{
+    if (stopped())
+        return ECANCELED;
+    struct stat info {};
+    if (fstatat(sourceFolder, sourceName, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (S_ISLNK(info.st_mode))
+        return copyLink(sourceFolder, sourceName, info, targetFolder, targetName);
+    if (S_ISFIFO(info.st_mode))
+        return copyFifo(info, targetFolder, targetName);
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+        return EOPNOTSUPP; // devices and sockets cannot be copied as data
+
+    // O_NOFOLLOW: an entry swapped for a link since fstatat is refused, never followed.
+    const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (S_ISDIR(info.st_mode) ? O_DIRECTORY : O_NOCTTY);
+    const Descriptor opened(openat(sourceFolder, sourceName, flags));
+    if (!opened.valid())
+        return errno;
+    if (fstat(opened.get(), &info) != 0)
+        return errno;
+    if (S_ISDIR(info.st_mode))
+        return copyFolder(opened.get(), info, targetFolder, targetName);
+    if (S_ISREG(info.st_mode))
+        return copyFile(opened.get(), info, targetFolder, targetName);
+    return EOPNOTSUPP;
+}
+
+int FileCopier::copyFile(int source, const struct stat& info, int targetFolder, const char* targetName)
+{
+    // Write permission only for us while the data goes in; the real mode comes last.
+    const Descriptor target(openat(targetFolder, targetName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!target.valid())
+        return errno;
+    noteCreated(targetFolder);
+    if (const int error = copyData(source, target.get(), info.st_size))
+        return error;
+    return copyStatus(source, target.get(), info);
+}
+
+int FileCopier::copyFolder(int source, const struct stat& info, int targetFolder, const char* targetName)
+{
+    // Private until its children are in; its own mode could forbid writing them.
+    if (mkdirat(targetFolder, targetName, 0700) != 0)
+        return errno;
+    noteCreated(targetFolder);
+    const Descriptor target(openat(targetFolder, targetName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!target.valid())
+        return errno;
+    // The listing gets a descriptor of its own: closedir closes it, `source` stays open.
+    const int listingFd = dup(source);
+    if (listingFd < 0)
+        return errno;
+    DIR* listing = fdopendir(listingFd);
+    if (!listing) {
+        const int error = errno;
+        close(listingFd);
+        return error;
+    }
+    int error = 0;
+    errno = 0;
+    while (const dirent* entry = readdir(listing)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        error = copyEntry(source, entry->d_name, target.get(), entry->d_name);
+        if (error)
+            break;
+        errno = 0;
+    }
+    if (!error && errno)
+        error = errno;
+    closedir(listing);
+    return error ? error : copyStatus(source, target.get(), info);
+}
+
+int FileCopier::copyLink(int sourceFolder, const char* sourceName, const struct stat& info, int targetFolder, const char* targetName)
+{
+    std::vector<char> content(static_cast<size_t>(std::max<off_t>(info.st_size, PATH_MAX)) + 1);
+    const ssize_t length = readlinkat(sourceFolder, sourceName, content.data(), content.size() - 1);
+    if (length < 0)
+        return errno;
+    content[static_cast<size_t>(length)] = '\0';
+    if (symlinkat(content.data(), targetFolder, targetName) != 0)
+        return errno;
+    noteCreated(targetFolder);
+    const timespec times[2] = {info.st_atim, info.st_mtim};
+    utimensat(targetFolder, targetName, times, AT_SYMLINK_NOFOLLOW);
+    return 0;
+}
+
+// A FIFO is made anew; reading the source's would block until some writer came along.
+int FileCopier::copyFifo(const struct stat& info, int targetFolder, const char* targetName)
+{
+    if (mkfifoat(targetFolder, targetName, info.st_mode & 07777) != 0)
+        return errno;
+    noteCreated(targetFolder);
+    const timespec times[2] = {info.st_atim, info.st_mtim};
+    if (fchmodat(targetFolder, targetName, info.st_mode & 07777, 0) != 0
+        || utimensat(targetFolder, targetName, times, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    return 0;
+}
+
+int FileCopier::copyData(int source, int target, qint64 size)
+{
+    if (size > kSequentialHint)
+        posix_fadvise(source, 0, 0, POSIX_FADV_SEQUENTIAL);
+    Method method = Method::copyRange;
+    qint64 chunk = kFirstChunk;
+    qint64 copied = 0;
+    std::vector<char> buffer;
+    QElapsedTimer timer;
+    for (;;) {
+        if (stopped())
+            return ECANCELED;
+        ssize_t written = -1;
+        switch (method) {
+        case Method::copyRange: {
+            loff_t in = copied;
+            loff_t out = copied;
+            timer.start();
+            written = copy_file_range(source, &in, target, &out, static_cast<size_t>(chunk), 0);
+            if (written > 0) {
+                const qint64 ms = timer.elapsed();
+                if (ms < kChunkAimMs / 2)
+                    chunk = std::min(chunk * 2, kLargestChunk);
+                else if (ms > kChunkAimMs * 2)
+                    chunk = std::max(chunk / 2, kSmallestChunk);
+            }
+            break;
+        }
+        case Method::sendFile: {
+            off_t in = copied;
+            written = sendfile(target, source, &in, static_cast<size_t>(chunk));
+            break;
+        }
+        case Method::readWrite: {
+            buffer.resize(kBufferSize);
+            written = pread(source, buffer.data(), buffer.size(), copied);
+            if (written > 0) {
+                for (ssize_t put = 0; put < written;) {
+                    const ssize_t n = write(target, buffer.data() + put, static_cast<size_t>(written - put));
+                    if (n < 0) {
+                        if (errno == EINTR)
+                            continue;
+                        return errno;
+                    }
+                    put += n;
+                }
+            }
+            break;
+        }
+        }
+        if (written < 0) {
+            const int error = errno;
+            if (error == EINTR)
+                continue;
+            if (method != Method::readWrite && methodUnsupported(error)) {
+                method = method == Method::copyRange ? Method::sendFile : Method::readWrite;
+                // sendfile and write continue at the target's file position.
+                if (lseek(target, copied, SEEK_SET) < 0)
+                    return errno;
+                continue;
+            }
+            return error;
+        }
+        if (written == 0)
+            break;
+        copied += written;
+        m_copiedBytes += written;
+        if (onProgress)
+            onProgress(copied);
+    }
+    if (onFileDone)
+        onFileDone(copied);
+    return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <sys/stat.h>
+
+#include <functional>
+
+// Copies one item to a new path: a file with its data, mode, times and extended attributes
+// (which carry POSIX ACLs), a symbolic link as a link, a FIFO as a new FIFO, or a folder with
+// its whole tree. Links inside a tree are never followed. Every item is created exclusively,
+// so nothing that already stands at a target is ever written through or replaced. A copy that
+// fails or is stopped removes what it created and leaves the source untouched.
+//
+// One copier serves one thread; its callbacks run on that thread.
+class FileCopier {
+public:
+    // Bytes of the file being copied written so far; called after every chunk.
+    std::function<void(qint64 copiedOfFile)> onProgress;
+    // A file's data is complete; `bytes` is its size as copied.
+    std::function<void(qint64 bytes)> onFileDone;
+    // Asked before every chunk and every entry: true stops the copy.
+    std::function<bool()> isCancelled;
+
+    // Copies `source` to `target`, which must not exist yet. 0 on success, else an errno
+    // value (ECANCELED when stopped) whose text FileSystem::reason gives.
+    int copy(const QString& source, const QString& target);
+
+    // File data written by the last copy, in bytes.
+    qint64 copiedBytes() const { return m_copiedBytes; }
+
+private:
+    int copyEntry(int sourceFolder, const char* sourceName, int targetFolder, const char* targetName);
+    int copyFile(int source, const struct stat& info, int targetFolder, const char* targetName);
+    int copyFolder(int source, const struct stat& info, int targetFolder, const char* targetName);
+    int copyLink(int sourceFolder, const char* sourceName, const struct stat& info, int targetFolder, const char* targetName);
+    int copyFifo(const struct stat& info, int targetFolder, const char* targetName);
+    int copyData(int source, int target, qint64 size);
+    void noteCreated(int targetFolder);
+    bool stopped() const { return isCancelled && isCancelled(); }
+
+    qint64 m_copiedBytes = 0;
+    // The folder the top target goes into, and whether this copy has created that target.
+    int m_topFolder = -1;
+    bool m_createdTarget = false;
+};

@@ -1,0 +1,185 @@
+#include "TestEnvironment.h"
+#include "platform/Archives.h"
+#include "platform/FileSystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <unistd.h>
+
+namespace {
+
+struct Entry {
+    QByteArray path;
+    QByteArray content;
+    QByteArray symlink; // when set, the entry is a link to this
+};
+
+// Writes a gzip-compressed tar with exactly these entries, names untouched.
+bool writeTar(const QString& path, const QList<Entry>& entries)
+{
+    archive* tar = archive_write_new();
+    archive_write_set_format_pax_restricted(tar);
+    archive_write_add_filter_gzip(tar);
+    if (archive_write_open_filename(tar, QFile::encodeName(path).constData()) != ARCHIVE_OK)
+        return false;
+    for (const Entry& e : entries) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_copy_pathname(entry, e.path.constData());
+        archive_entry_set_perm(entry, 0644);
+        if (!e.symlink.isEmpty()) {
+            archive_entry_set_filetype(entry, AE_IFLNK);
+            archive_entry_copy_symlink(entry, e.symlink.constData());
+        } else {
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_set_size(entry, e.content.size());
+        }
+        archive_write_header(tar, entry);
+        if (e.symlink.isEmpty())
+            archive_write_data(tar, e.content.constData(), e.content.size());
+        archive_entry_free(entry);
+    }
+    archive_write_close(tar);
+    archive_write_free(tar);
+    return true;
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const std::atomic<bool> kRunning{false};
+
+} // namespace
+
+class ArchivesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void zipHoldsTheSourceAsItsTopEntryAndReadsBack()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("Fotos"));
+        QVERIFY(QDir().mkpath(source + QStringLiteral("/2024")));
+        writeFile(source + QStringLiteral("/Relatório.txt"), "texto");
+        writeFile(source + QStringLiteral("/2024/a.jpg"), QByteArray(100'000, 'j'));
+        QCOMPARE(symlink("Relatório.txt", QFile::encodeName(source + QStringLiteral("/atalho")).constData()), 0);
+        const QString zip = dir.filePath(QStringLiteral("Fotos.zip"));
+        QVERIFY(Archives::writeZip(source, zip, kRunning));
+
+        QProcess bsdtar;
+        bsdtar.start(QStringLiteral("bsdtar"), {QStringLiteral("-tf"), zip});
+        QVERIFY(bsdtar.waitForFinished());
+        QCOMPARE(bsdtar.exitCode(), 0);
+        QStringList listed = QString::fromUtf8(bsdtar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        listed.sort();
+        QCOMPARE(listed, QStringList({QStringLiteral("Fotos/"), QStringLiteral("Fotos/2024/"), QStringLiteral("Fotos/2024/a.jpg"),
+                                      QStringLiteral("Fotos/Relatório.txt"), QStringLiteral("Fotos/atalho")}));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files), QStringList{QStringLiteral("Fotos.zip")});
+
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QVERIFY(Archives::extract(zip, out, true, kRunning));
+        QCOMPARE(readFile(out + QStringLiteral("/Fotos/Relatório.txt")), QByteArray("texto"));
+        QCOMPARE(readFile(out + QStringLiteral("/Fotos/2024/a.jpg")), QByteArray(100'000, 'j'));
+        QCOMPARE(QFile::symLinkTarget(out + QStringLiteral("/Fotos/atalho")), out + QStringLiteral("/Fotos/Relatório.txt"));
+    }
+
+    void zipNeverReplacesATakenName()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("notas.txt")), "n");
+        writeFile(dir.filePath(QStringLiteral("notas.zip")), "someone else's");
+        QVERIFY(!Archives::writeZip(dir.filePath(QStringLiteral("notas.txt")), dir.filePath(QStringLiteral("notas.zip")), kRunning));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("notas.zip"))), QByteArray("someone else's"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).size(), 2);
+    }
+
+    void refusedArchivesWriteNothing_data()
+    {
+        QTest::addColumn<QList<Entry>>("entries");
+        QTest::newRow("climbs with ..") << QList<Entry>{{"ok.txt", "ok", {}}, {"../evil.txt", "evil", {}}};
+        QTest::newRow("hidden climb") << QList<Entry>{{"a/../../evil.txt", "evil", {}}};
+        QTest::newRow("absolute path") << QList<Entry>{{"ok.txt", "ok", {}}, {"__ABS__/evil.txt", "evil", {}}};
+        QTest::newRow("through a link") << QList<Entry>{{"door", {}, "__ABS__"}, {"door/evil.txt", "evil", {}}};
+    }
+
+    void refusedArchivesWriteNothing()
+    {
+        QFETCH(QList<Entry>, entries);
+        QTemporaryDir dir;
+        const QString outside = dir.filePath(QStringLiteral("outside"));
+        QVERIFY(QDir().mkpath(outside));
+        // The archive folder sits one level down, so "../evil.txt" would land in `outside`.
+        const QString home = outside + QStringLiteral("/home");
+        QVERIFY(QDir().mkpath(home));
+        for (Entry& e : entries) {
+            e.path.replace("__ABS__", QFile::encodeName(outside));
+            e.symlink.replace("__ABS__", QFile::encodeName(outside));
+        }
+        const QString tar = home + QStringLiteral("/bad.tar.gz");
+        QVERIFY(writeTar(tar, entries));
+        QVERIFY(!Archives::extract(tar, home + QStringLiteral("/bad"), false, kRunning));
+        QVERIFY(!FileSystem::exists(outside + QStringLiteral("/evil.txt")));
+        QVERIFY(!FileSystem::exists(home + QStringLiteral("/bad")));
+    }
+
+    void notAnArchiveFails_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("zip");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("corrupt zip") << "c.zip" << true << QByteArray("PK\x03\x04 garbage that is not a zip at all");
+        QTest::newRow("text as tar") << "t.tar" << false << QByteArray(2048, 'x');
+        QTest::newRow("empty file") << "e.tgz" << false << QByteArray();
+    }
+
+    void notAnArchiveFails()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, zip);
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(name), content);
+        QVERIFY(!Archives::extract(dir.filePath(name), dir.filePath(QStringLiteral("out")), zip, kRunning));
+        QVERIFY(!FileSystem::exists(dir.filePath(QStringLiteral("out"))));
+    }
+
+    // gzip around plain text is a valid compressed file, yet no archive.
+    void compressedTextIsNoArchive()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("notes.txt")), "just some text\n");
+        QProcess gzip;
+        gzip.start(QStringLiteral("gzip"), {dir.filePath(QStringLiteral("notes.txt"))});
+        QVERIFY(gzip.waitForFinished());
+        QVERIFY(!Archives::extract(dir.filePath(QStringLiteral("notes.txt.gz")), dir.filePath(QStringLiteral("out")), false, kRunning));
+        QVERIFY(!FileSystem::exists(dir.filePath(QStringLiteral("out"))));
+    }
+
+    void takenFolderIsNeitherFilledNorRemoved()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeTar(dir.filePath(QStringLiteral("a.tgz")), {{"new.txt", "new", {}}}));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("a"))));
+        writeFile(dir.filePath(QStringLiteral("a/mine.txt")), "mine");
+        QVERIFY(!Archives::extract(dir.filePath(QStringLiteral("a.tgz")), dir.filePath(QStringLiteral("a")), false, kRunning));
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("a"))).entryList(QDir::Files), QStringList{QStringLiteral("mine.txt")});
+    }
+};
+
+PELMORA_TEST_MAIN(ArchivesTest)
+#include "tst_archives.moc"
