@@ -24,5 +24,7 @@ inline std::function<void(FileOperation* operation)> closeProgress;
 // Switches the application to the Fusion widget style; TarrowTheme::apply() calls it before it
 // sets a light or dark palette (the style belongs to the widget layer).
 inline std::function<void()> useFusionStyle;
+// A modal file dialog with this title for one picture; the chosen file, none when cancelled.
+inline std::function<std::optional<QString>(const QString& title)> chooseIconImage;
 
 } // namespace Hooks

@@ -83,6 +83,11 @@ QIcon themeIcon(const QString& path)
                                                               QIcon::fromTheme(QStringLiteral("text-x-generic"))));
 }
 
+void evict(const QString& path)
+{
+    cache().remove(path);
+}
+
 std::optional<QByteArray> pngOf(const QImage& image)
 {
     if (image.isNull())
@@ -168,11 +173,6 @@ void moved(const QString& from, const QString& to)
         return;
     storeMap(updated);
     cache().clear();
-}
-
-void evict(const QString& path)
-{
-    cache().remove(path);
 }
 
 QString folder()

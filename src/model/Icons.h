@@ -17,14 +17,12 @@ QIcon icon(const QString& path);
 // written before the old one is removed, so a failure loses nothing.
 bool keep(const QImage& image, const QString& path);
 
-// Drops the custom icon of `path` and its PNG.
+// Drops the custom icon of `path` and its PNG. Both keep() and discard() make the next
+// icon() of that path look again.
 void discard(const QString& path);
 
 // Carries the custom icons of `from` and of everything below it over to `to`.
 void moved(const QString& from, const QString& to);
-
-// Forgets the cached icon of one path, so the next icon() looks again.
-void evict(const QString& path);
 
 // Where the PNGs live: the program's data folder + "/Icons".
 QString folder();

@@ -45,4 +45,11 @@ void moveQuick(const QString& path, const QString& before);
 // before the entry that stood at `toOffset`; the list's length means the end.
 void moveQuick(const QSet<int>& fromOffsets, int toOffset);
 
+// --- custom icons (PlacesIcons.cpp) --------------------------------------------------------
+// Lets the user pick a picture as the item's icon; the failure text to show, none otherwise
+// (also when the user chose nothing).
+std::optional<QString> changeIcon(const QString& path);
+// Gives the item back the icon of its type.
+void restoreIcon(const QString& path);
+
 } // namespace Places
