@@ -3,7 +3,6 @@
 #include "OpenRequestChannel.h"
 #include "ProgressWindows.h"
 #include "TarrowWindows.h"
-#include "model/FileTransfer.h"
 #include "model/Hooks.h"
 #include "model/TarrowTheme.h"
 #include "platform/Paths.h"
@@ -38,9 +37,6 @@ int TarrowApp::run(QApplication& app)
     Hooks::closeProgress = [](FileOperation* operation) { ProgressWindows::shared().close(operation); };
 
     app.setQuitOnLastWindowClosed(m_delegate.applicationShouldTerminateAfterLastWindowClosed());
-    // A copy cut off by the process ending would leave a partial file under its final name;
-    // cancelled, the engine removes what it made.
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { FileTransfer::cancelAllAndWait(); });
 
     m_delegate.applicationDidFinishLaunching();
     if (!paths.isEmpty())

@@ -89,7 +89,7 @@ void TarrowWindows::windowWillClose(BrowserWindow* window)
 
 BrowserWindow* TarrowWindows::makeBrowserWindow(const Place& place, std::optional<QString> select)
 {
-    auto* state = new TarrowState(place);
+    auto* state = new TarrowState(place, select);
     if (select) {
         // Kept as the platform's window did it; the first listing selects the item as well, so
         // a listing slower than this delay no longer leaves it unselected.
