@@ -101,6 +101,13 @@ bool isSameOrInside(const QString& path, const QString& folder)
         && path.at(folder.size()) == QLatin1Char('/');
 }
 
+QString abbreviatedHome(const QString& path, const QString& home)
+{
+    if (home.isEmpty() || home == QLatin1String("/") || !isSameOrInside(path, home))
+        return path;
+    return QLatin1Char('~') + path.mid(home.size());
+}
+
 QByteArray encoded(const QString& path)
 {
     if (std::none_of(path.cbegin(), path.cend(), isEscape))

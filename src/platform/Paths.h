@@ -25,6 +25,10 @@ QString child(const QString& folder, const QString& name);
 // Whether `path` is `folder` itself or lies below it (by components, not by text prefix).
 bool isSameOrInside(const QString& path, const QString& folder);
 
+// `path` as shown to people: "~" for `home` itself, "~/..." below it, anything else unchanged.
+// Only whole leading components count, so /home/meg is not shortened for the home /home/me.
+QString abbreviatedHome(const QString& path, const QString& home);
+
 // The bytes handed to system calls, and back. Names that are not valid UTF-8 survive the round
 // trip (their stray bytes travel as lone surrogates), which QFile::encodeName/decodeName do not.
 QByteArray encoded(const QString& path);

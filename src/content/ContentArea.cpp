@@ -1,0 +1,44 @@
+#include "ContentArea.h"
+
+#include "FolderView.h"
+#include "model/TarrowState.h"
+
+ContentArea::ContentArea(TarrowState* state, QWidget* parent) : QStackedWidget(parent), m_state(state)
+{
+    connect(state, &TarrowState::placeChanged, this, &ContentArea::showPlace);
+    showPlace();
+}
+
+QWidget* ContentArea::makePage(Place::Kind kind)
+{
+    switch (kind) {
+    case Place::Kind::folder:
+    case Place::Kind::search:
+        return new FolderView(m_state, this);
+    case Place::Kind::home:
+    case Place::Kind::thisPC:
+    case Place::Kind::gallery:
+        break;
+    }
+    // The home page, this computer and the gallery show nothing yet.
+    return new QWidget(this);
+}
+
+void ContentArea::showPlace()
+{
+    if (!m_state)
+        return;
+    const Place::Kind kind = m_state->place().kind();
+    const auto group = [](Place::Kind k) { return k == Place::Kind::search ? Place::Kind::folder : k; };
+    if (m_pageKind && group(*m_pageKind) == group(kind))
+        return;
+    m_pageKind = kind;
+    QWidget* old = currentWidget();
+    QWidget* page = makePage(kind);
+    addWidget(page);
+    setCurrentWidget(page);
+    if (old) {
+        removeWidget(old);
+        old->deleteLater();
+    }
+}

@@ -1,0 +1,52 @@
+#include "DetailsCell.h"
+
+#include "ItemName.h"
+#include "VisibleItemsModel.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPainter>
+
+namespace {
+constexpr int iconSize = 18;
+constexpr int iconSpacing = 8;
+constexpr int cellMargin = 4;
+} // namespace
+
+QRect DetailsCell::nameRect(const QStyleOptionViewItem& option) const
+{
+    const QRect cell = option.rect.adjusted(cellMargin, 0, -cellMargin, 0);
+    return cell.adjusted(iconSize + iconSpacing, 0, 0, 0);
+}
+
+void DetailsCell::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (m_model->column(index.column()) == VisibleItemsModel::Column::location)
+        option->textElideMode = Qt::ElideMiddle;
+}
+
+void DetailsCell::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (m_model->column(index.column()) != VisibleItemsModel::Column::name || !m_name) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.text.clear();
+    background.icon = QIcon();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+
+    const FileItem& item = m_model->item(index.row());
+    const QRect cell = option.rect.adjusted(cellMargin, 0, -cellMargin, 0);
+    const QRect iconRect(cell.left(), cell.top() + (cell.height() - iconSize) / 2, iconSize, iconSize);
+    const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+    icon.paint(painter, iconRect, Qt::AlignCenter);
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette::ColorGroup group = option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+    const QColor color = option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+    m_name->paint(painter, nameRect(option), item, option.font, color);
+}

@@ -1,0 +1,133 @@
+#include "FolderView.h"
+
+#include "DetailsView.h"
+#include "IconsView.h"
+#include "ListView.h"
+#include "SearchDetailsView.h"
+#include "model/Lang.h"
+#include "model/TarrowState.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int listRowHeight = 24;
+constexpr int mediumIconSize = 48;
+constexpr int largeIconSize = 72;
+constexpr int extraLargeIconSize = 128;
+} // namespace
+
+FolderView::Overlay FolderView::overlay(const Place& place, bool loading, bool itemsEmpty, const QString& search)
+{
+    if (loading && place.isSearch())
+        return Overlay::searching;
+    if (itemsEmpty && !loading)
+        return search.isEmpty() && !place.isSearch() ? Overlay::emptyFolder : Overlay::noMatch;
+    return Overlay::none;
+}
+
+FolderView::FolderView(TarrowState* state, QWidget* parent) : QWidget(parent), m_state(state)
+{
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_emptyText = new QLabel(this);
+    m_emptyText->setTextFormat(Qt::PlainText);
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setForegroundRole(QPalette::PlaceholderText);
+    // Clicks and right clicks go through to the listing below.
+    m_emptyText->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_searching = new QWidget(this);
+    m_searching->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* searchingLayout = new QVBoxLayout(m_searching);
+    auto* spinner = new QProgressBar(m_searching);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(120);
+    m_searchingText = new QLabel(m_searching);
+    m_searchingText->setTextFormat(Qt::PlainText);
+    m_searchingText->setAlignment(Qt::AlignCenter);
+    searchingLayout->addWidget(spinner, 0, Qt::AlignHCenter);
+    searchingLayout->addWidget(m_searchingText, 0, Qt::AlignHCenter);
+
+    layout->addWidget(m_emptyText, 0, 0, Qt::AlignCenter);
+    layout->addWidget(m_searching, 0, 0, Qt::AlignCenter);
+
+    for (auto signal : {&TarrowState::viewModeChanged, &TarrowState::placeChanged})
+        connect(state, signal, this, &FolderView::updateListing);
+    for (auto signal : {&TarrowState::placeChanged, &TarrowState::itemsChanged, &TarrowState::loadingChanged,
+                        &TarrowState::searchChanged, &TarrowState::sortOrderChanged})
+        connect(state, signal, this, &FolderView::updateOverlay);
+    updateListing();
+    updateOverlay();
+}
+
+FolderView::ListingKind FolderView::listingKind() const
+{
+    const ViewMode mode = m_state->viewMode();
+    return {mode, mode == ViewMode::details && m_state->place().isSearch()};
+}
+
+void FolderView::updateListing()
+{
+    if (!m_state)
+        return;
+    const ListingKind kind = listingKind();
+    if (m_kind == kind)
+        return;
+    m_kind = kind;
+    QWidget* listing = nullptr;
+    switch (kind.mode) {
+    case ViewMode::details:
+        listing = kind.search ? static_cast<QWidget*>(new SearchDetailsView(m_state, this))
+                              : static_cast<QWidget*>(new DetailsView(m_state, this));
+        break;
+    case ViewMode::list:
+        listing = new ListView(m_state, listRowHeight, this);
+        break;
+    case ViewMode::mediumIcons:
+        listing = new IconsView(m_state, mediumIconSize, this);
+        break;
+    case ViewMode::largeIcons:
+        listing = new IconsView(m_state, largeIconSize, this);
+        break;
+    case ViewMode::extraLargeIcons:
+        listing = new IconsView(m_state, extraLargeIconSize, this);
+        break;
+    }
+    auto* grid = static_cast<QGridLayout*>(layout());
+    if (m_listing) {
+        grid->removeWidget(m_listing);
+        m_listing->deleteLater();
+    }
+    m_listing = listing;
+    grid->addWidget(m_listing, 0, 0);
+    m_listing->show();
+    m_emptyText->raise();
+    m_searching->raise();
+}
+
+void FolderView::updateOverlay()
+{
+    if (!m_state)
+        return;
+    m_shownOverlay = overlay(m_state->place(), m_state->loading(), m_state->visibleItems().isEmpty(), m_state->search());
+    switch (m_shownOverlay) {
+    case Overlay::emptyFolder:
+        m_emptyText->setText(Lang::text(QStringLiteral("Esta pasta está vazia.")));
+        break;
+    case Overlay::noMatch:
+        m_emptyText->setText(Lang::text(QStringLiteral("Nenhum item corresponde à pesquisa.")));
+        break;
+    case Overlay::searching:
+        m_searchingText->setText(Lang::text(QStringLiteral("Pesquisando…")));
+        break;
+    case Overlay::none:
+        break;
+    }
+    m_emptyText->setVisible(m_shownOverlay == Overlay::emptyFolder || m_shownOverlay == Overlay::noMatch);
+    m_searching->setVisible(m_shownOverlay == Overlay::searching);
+}

@@ -1,0 +1,225 @@
+#include "ItemTable.h"
+
+#include "DetailsCell.h"
+#include "FolderViewHooks.h"
+#include "ItemName.h"
+#include "model/TarrowState.h"
+
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
+
+namespace {
+// Rows a little taller than the 18-pixel icon of the name cell.
+constexpr int tableRowHeight = 24;
+} // namespace
+
+ItemTable::ItemTable(TarrowState* state, const QList<VisibleItemsModel::Column>& columns,
+                     const QList<ColumnWidths>& widths, QWidget* parent)
+    : QTableView(parent), m_state(state), m_widths(widths)
+{
+    m_model = new VisibleItemsModel(state, columns, this);
+    setModel(m_model);
+    m_cells = new DetailsCell(m_model, this);
+    setItemDelegate(m_cells);
+    m_names = new ItemName(state, this, m_model, ItemName::Style{std::nullopt, false, 1, true});
+    m_cells->setItemName(m_names);
+
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // F2 and typing belong to the window's own commands; Tab leaves the table, so that it
+    // can end an in-place rename.
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    setShowGrid(false);
+    setWordWrap(false);
+    setAlternatingRowColors(true);
+    setCornerButtonEnabled(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(tableRowHeight);
+
+    QHeaderView* header = horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    int smallest = widths.isEmpty() ? 0 : widths.first().minimum;
+    for (int i = 0; i < widths.size(); ++i) {
+        header->resizeSection(i, widths.at(i).ideal);
+        smallest = std::min(smallest, widths.at(i).minimum);
+    }
+    header->setMinimumSectionSize(smallest);
+    connect(header, &QHeaderView::sectionResized, this, &ItemTable::keepMinimumWidth);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
+        if (m_state)
+            m_state->setSortOrder(VisibleItemsModel::sortedBy(m_state->sortOrder(), m_model->column(section)));
+        showSortOrder();
+    });
+
+    connect(state, &TarrowState::selectionChanged, this, &ItemTable::selectFromState);
+    connect(state, &TarrowState::sortOrderChanged, this, &ItemTable::showSortOrder);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ItemTable::selectFromState);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ItemTable::writeSelection);
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (m_state && index.isValid())
+            m_state->open(m_state->selection());
+    });
+    selectFromState();
+    showSortOrder();
+}
+
+TarrowState* ItemTable::state() const
+{
+    return m_state;
+}
+
+void ItemTable::keepMinimumWidth(int section, int, int newSize)
+{
+    if (section < m_widths.size() && newSize < m_widths.at(section).minimum)
+        horizontalHeader()->resizeSection(section, m_widths.at(section).minimum);
+}
+
+void ItemTable::showSortOrder()
+{
+    if (!m_state)
+        return;
+    const SortOrder& order = m_state->sortOrder();
+    int section = -1;
+    if (!order.isEmpty()) {
+        for (int i = 0; i < m_model->columns().size() && section < 0; ++i) {
+            const SortComparator c = VisibleItemsModel::comparator(m_model->column(i));
+            if (c.field == order.first().field && c.comparison == order.first().comparison)
+                section = i;
+        }
+    }
+    const Qt::SortOrder direction =
+        section >= 0 && !order.first().ascending ? Qt::DescendingOrder : Qt::AscendingOrder;
+    horizontalHeader()->setSortIndicator(section, direction);
+}
+
+void ItemTable::selectFromState()
+{
+    if (!m_state)
+        return;
+    QList<int> rows;
+    rows.reserve(m_state->selection().size());
+    for (const QString& id : m_state->selection()) {
+        const int row = m_model->row(id);
+        if (row >= 0)
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    QItemSelection selection;
+    const int lastColumn = m_model->columnCount() - 1;
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype end = i;
+        while (end + 1 < rows.size() && rows.at(end + 1) == rows.at(end) + 1)
+            ++end;
+        selection.append(QItemSelectionRange(m_model->index(rows.at(i), 0), m_model->index(rows.at(end), lastColumn)));
+        i = end + 1;
+    }
+    m_applyingState = true;
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_applyingState = false;
+}
+
+void ItemTable::writeSelection()
+{
+    if (m_applyingState || !m_state)
+        return;
+    QSet<QString> ids;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            ids.insert(m_model->item(row).id);
+    }
+    m_state->setSelection(ids);
+}
+
+QSet<QString> ItemTable::menuIds(const QPoint& viewportPos) const
+{
+    const QModelIndex index = indexAt(viewportPos);
+    if (!index.isValid() || !m_state)
+        return {};
+    const QString& id = m_model->item(index.row()).id;
+    if (m_state->selection().contains(id))
+        return m_state->selection();
+    return {id};
+}
+
+void ItemTable::mousePressEvent(QMouseEvent* event)
+{
+    // The toolkit selects the row under a right press; here the selection stays as it is.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void ItemTable::addMenuEntries(QMenu&, const QSet<QString>&)
+{
+}
+
+void ItemTable::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_state)
+        return;
+    const QPoint pos = event->reason() == QContextMenuEvent::Mouse
+        ? event->pos()
+        : visualRect(currentIndex()).center();
+    const QSet<QString> ids = menuIds(pos);
+    QMenu menu(this);
+    if (FolderViewHooks::fillItemMenu)
+        FolderViewHooks::fillItemMenu(menu, *m_state, ids);
+    addMenuEntries(menu, ids);
+    if (!menu.isEmpty())
+        menu.exec(event->globalPos());
+}
+
+void ItemTable::startDrag(Qt::DropActions)
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(m_model->mimeData(rows));
+    // Whatever the target answers, the dragged items are never removed here: a move is the
+    // receiving side's own work.
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+}
+
+void ItemTable::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (acceptDrops() && FolderViewHooks::folderDrop && event->mimeData()->hasUrls()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void ItemTable::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (acceptDrops() && FolderViewHooks::folderDrop && event->mimeData()->hasUrls()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void ItemTable::dropEvent(QDropEvent* event)
+{
+    if (!m_state || !FolderViewHooks::folderDrop || !FolderViewHooks::folderDrop(*event->mimeData(), *m_state)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "model/FileItem.h"
+#include "model/SortComparator.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+
+class TarrowState;
+
+// The rows of a window's visibleItems for the folder views, one row per item in display order
+// (the row index is the index in visibleItems). A change of the items, the filter, the sort
+// order or the place resets it; a selection change never does. Each reset takes the state's
+// list as it is (a shared copy), so nothing walks all items on the main thread for it.
+class VisibleItemsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum class Column { name, modified, kind, size, location };
+
+    // The folder table's columns; the name always comes first.
+    static QList<Column> folderColumns();
+    // The search table's columns.
+    static QList<Column> searchColumns();
+
+    VisibleItemsModel(TarrowState* state, QList<Column> columns, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+
+    const QList<FileItem>& items() const { return m_items; }
+    const FileItem& item(int row) const { return m_items.at(row); }
+    Column column(int section) const { return m_columns.at(section); }
+    const QList<Column>& columns() const { return m_columns; }
+    // The row of an item id, -1 when it is not shown. The index is built at the first lookup
+    // after a change, once.
+    int row(const QString& id) const;
+
+    // The text of one cell.
+    static QString text(const FileItem& item, Column column);
+    // What a header click on `column` makes of the sort order: its comparator first, or
+    // reversed when it already is first.
+    static SortOrder sortedBy(const SortOrder& order, Column column);
+    static SortComparator comparator(Column column);
+    static QString title(Column column);
+
+private:
+    void refresh();
+
+    QPointer<TarrowState> m_state;
+    QList<Column> m_columns;
+    QList<FileItem> m_items;
+    mutable QHash<QString, int> m_rows;
+};
