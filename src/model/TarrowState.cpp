@@ -182,6 +182,11 @@ QList<FileItem> filteredAndSorted(const QList<FileItem>& items, const QString& f
 } // namespace
 
 TarrowState::TarrowState(const Place& place, QObject* parent)
+    : TarrowState(place, std::nullopt, parent)
+{
+}
+
+TarrowState::TarrowState(const Place& place, std::optional<QString> select, QObject* parent)
     : QObject(parent)
     , selectedAt(QDateTime::currentDateTime())
     , lastOpenAt(FileItem::distantPast())
@@ -196,7 +201,7 @@ TarrowState::TarrowState(const Place& place, QObject* parent)
     m_watchReload->setInterval(kWatchReloadDelayMs);
     connect(m_watchReload, &QTimer::timeout, this, &TarrowState::reload);
     connect(&Notifications::shared(), &Notifications::filesChanged, this, &TarrowState::reload);
-    load(std::nullopt, false);
+    load(std::move(select), false);
 }
 
 // The watch and the notification connection go with their members and the QObject.

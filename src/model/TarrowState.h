@@ -31,6 +31,11 @@ public:
     explicit TarrowState(const Place& place, QObject* parent = nullptr);
     ~TarrowState() override;
 
+    // --- window registry ---------------------------------------------------------------
+    // A new window's model whose first listing selects `select` when it arrives, however
+    // long the listing takes.
+    TarrowState(const Place& place, std::optional<QString> select, QObject* parent = nullptr);
+
     // --- published fields ------------------------------------------------------------
     const Place& place() const { return m_place; }
     void setPlace(const Place& place);

@@ -1,0 +1,23 @@
+#include "BrowserWindow.h"
+
+#include "TarrowRoot.h"
+#include "model/TarrowState.h"
+
+#include <QVBoxLayout>
+
+BrowserWindow::BrowserWindow(TarrowState* state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    state->setParent(this);
+    m_root = new TarrowRoot(state, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_root);
+    connect(state, &TarrowState::placeChanged, this, &BrowserWindow::titleChanged);
+}
+
+QString BrowserWindow::title() const
+{
+    return m_state->place().title();
+}

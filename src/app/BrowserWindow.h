@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+class TarrowRoot;
+class TarrowState;
+
+// One browser window of the registry: one tab of a top-level window, showing one place
+// through its own model. It owns the model; the model ends with it.
+class BrowserWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Takes ownership of `state`.
+    explicit BrowserWindow(TarrowState* state, QWidget* parent = nullptr);
+
+    TarrowState* state() const { return m_state; }
+    TarrowRoot* root() const { return m_root; }
+    // The title of the place shown, kept current as the window navigates.
+    QString title() const;
+
+Q_SIGNALS:
+    void titleChanged();
+
+private:
+    TarrowState* m_state = nullptr;
+    TarrowRoot* m_root = nullptr;
+};

@@ -1,0 +1,96 @@
+#include "FrameAutosave.h"
+
+#include "platform/Settings.h"
+
+#include <QEvent>
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace FrameAutosave {
+
+namespace {
+
+// A drag or a live resize sends a stream of events; the frame is written once it settles.
+constexpr int kSaveDelayMs = 250;
+
+// Watches the holder of one name and writes its frame under that name.
+class FrameSaver : public QObject {
+public:
+    FrameSaver(QWidget* window, const QString& name)
+        : QObject(window)
+        , m_window(window)
+        , m_name(name)
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(kSaveDelayMs);
+        connect(&m_timer, &QTimer::timeout, this, &FrameSaver::save);
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (m_window->isVisible())
+                m_timer.start();
+            break;
+        case QEvent::Close:
+            save();
+            release();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void save()
+    {
+        m_timer.stop();
+        Settings::setValue(m_name, m_window->saveGeometry());
+    }
+
+    void release();
+
+    QWidget* m_window = nullptr;
+    QString m_name;
+    QTimer m_timer;
+};
+
+QHash<QString, QPointer<QWidget>>& holders()
+{
+    static QHash<QString, QPointer<QWidget>> table;
+    return table;
+}
+
+void FrameSaver::release()
+{
+    m_window->removeEventFilter(this);
+    if (holders().value(m_name) == m_window)
+        holders().remove(m_name);
+    deleteLater();
+}
+
+} // namespace
+
+bool restore(QWidget* window, const QString& name)
+{
+    const QByteArray frame = Settings::value(name).toByteArray();
+    return !frame.isEmpty() && window->restoreGeometry(frame);
+}
+
+bool take(QWidget* window, const QString& name)
+{
+    QPointer<QWidget>& holder = holders()[name];
+    if (holder)
+        return holder == window;
+    holder = window;
+    new FrameSaver(window, name);
+    return true;
+}
+
+} // namespace FrameAutosave

@@ -1,0 +1,168 @@
+#include "MenuCommands.h"
+
+#include "TabbedWindow.h"
+#include "TarrowWindows.h"
+#include "model/Lang.h"
+#include "model/TarrowState.h"
+#include "model/TarrowUndo.h"
+#include "model/ViewMode.h"
+#include "platform/PlatformTexts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace {
+
+QString platformText(const QString& portuguese)
+{
+    return Lang::isEnglish() ? PlatformTexts::english(portuguese) : portuguese;
+}
+
+// The text classes share these five slots without sharing a base class that has them.
+template <typename Field>
+bool applyToField(Field* field, MenuCommands::Edit command)
+{
+    switch (command) {
+    case MenuCommands::Edit::undo: field->undo(); break;
+    case MenuCommands::Edit::cut: field->cut(); break;
+    case MenuCommands::Edit::copy: field->copy(); break;
+    case MenuCommands::Edit::paste: field->paste(); break;
+    case MenuCommands::Edit::selectAll: field->selectAll(); break;
+    }
+    return true;
+}
+
+} // namespace
+
+MenuCommands& MenuCommands::shared()
+{
+    static MenuCommands* commands = new MenuCommands;
+    return *commands;
+}
+
+MenuCommands::MenuCommands()
+{
+    m_newWindow = makeAction(Lang::text(QStringLiteral("Nova janela")), QKeySequence(Qt::CTRL | Qt::Key_N));
+    connect(m_newWindow, &QAction::triggered, this, [] { TarrowWindows::shared().openWindow(Place::home()); });
+    m_newTab = makeAction(Lang::text(QStringLiteral("Nova aba")), QKeySequence(Qt::CTRL | Qt::Key_T));
+    connect(m_newTab, &QAction::triggered, this, [] { TarrowWindows::shared().openTab(Place::home()); });
+    m_closeWindow = makeAction(platformText(QStringLiteral("Fechar janela")), QKeySequence(Qt::CTRL | Qt::Key_W));
+    connect(m_closeWindow, &QAction::triggered, this, &MenuCommands::closeWindow);
+    m_quit = makeAction(platformText(QStringLiteral("Sair")), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(m_quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });
+
+    m_undo = makeAction(Lang::text(QStringLiteral("Desfazer")), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    connect(m_undo, &QAction::triggered, this, [this] { edit(Edit::undo); });
+    m_cut = makeAction(Lang::text(QStringLiteral("Recortar")), QKeySequence(Qt::CTRL | Qt::Key_X));
+    connect(m_cut, &QAction::triggered, this, [this] { edit(Edit::cut); });
+    m_copy = makeAction(Lang::text(QStringLiteral("Copiar")), QKeySequence(Qt::CTRL | Qt::Key_C));
+    connect(m_copy, &QAction::triggered, this, [this] { edit(Edit::copy); });
+    m_paste = makeAction(Lang::text(QStringLiteral("Colar")), QKeySequence(Qt::CTRL | Qt::Key_V));
+    connect(m_paste, &QAction::triggered, this, [this] { edit(Edit::paste); });
+    m_selectAll = makeAction(Lang::text(QStringLiteral("Selecionar tudo")), QKeySequence(Qt::CTRL | Qt::Key_A));
+    connect(m_selectAll, &QAction::triggered, this, [this] { edit(Edit::selectAll); });
+
+    for (const ViewMode mode : ViewMode::allCases()) {
+        QAction* action = makeAction(mode.title(), QKeySequence());
+        connect(action, &QAction::triggered, this, [mode] {
+            if (TarrowState* state = TarrowWindows::shared().active())
+                state->setViewMode(mode);
+        });
+        m_viewModes.append(action);
+    }
+}
+
+QAction* MenuCommands::makeAction(const QString& text, const QKeySequence& shortcut)
+{
+    auto* action = new QAction(text, this);
+    action->setShortcut(shortcut);
+    // The commands must also work while a properties window or a progress panel is in front.
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    return action;
+}
+
+void MenuCommands::fill(QMenuBar* bar)
+{
+    QMenu* file = bar->addMenu(platformText(QStringLiteral("Arquivo")));
+    file->addAction(m_newWindow);
+    file->addAction(m_newTab);
+    file->addSeparator();
+    file->addAction(m_closeWindow);
+    file->addSeparator();
+    file->addAction(m_quit);
+
+    QMenu* editMenu = bar->addMenu(platformText(QStringLiteral("Editar")));
+    editMenu->addAction(m_undo);
+    editMenu->addSeparator();
+    editMenu->addAction(m_cut);
+    editMenu->addAction(m_copy);
+    editMenu->addAction(m_paste);
+    editMenu->addSeparator();
+    editMenu->addAction(m_selectAll);
+    connect(editMenu, &QMenu::aboutToShow, this, [this] { m_focusBeforeMenu = QApplication::focusWidget(); });
+    // The chosen entry runs right after the menu hides; forget the field only after that.
+    connect(editMenu, &QMenu::aboutToHide, this, [this] {
+        QTimer::singleShot(0, this, [this] { m_focusBeforeMenu = nullptr; });
+    });
+
+    QMenu* view = bar->addMenu(platformText(QStringLiteral("Exibir")));
+    view->addActions(m_viewModes);
+}
+
+void MenuCommands::edit(Edit command)
+{
+    if (textFieldTakes(command))
+        return;
+    TarrowState* state = TarrowWindows::shared().active();
+    if (!state)
+        return;
+    switch (command) {
+    case Edit::undo:
+        if (std::optional<QString> failure = TarrowUndo::undo())
+            state->setMessage(failure);
+        break;
+    case Edit::cut:
+        state->copySelection(true);
+        break;
+    case Edit::copy:
+        state->copySelection(false);
+        break;
+    case Edit::paste:
+        state->paste();
+        break;
+    case Edit::selectAll:
+        state->selectAll();
+        break;
+    }
+}
+
+bool MenuCommands::textFieldTakes(Edit command)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if ((!focused || qobject_cast<QMenu*>(focused)) && m_focusBeforeMenu)
+        focused = m_focusBeforeMenu;
+    if (auto* line = qobject_cast<QLineEdit*>(focused))
+        return applyToField(line, command);
+    if (auto* text = qobject_cast<QTextEdit*>(focused))
+        return applyToField(text, command);
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(focused))
+        return applyToField(plain, command);
+    return false;
+}
+
+void MenuCommands::closeWindow()
+{
+    QWidget* front = QApplication::activeWindow();
+    if (auto* host = qobject_cast<TabbedWindow*>(front)) {
+        host->closeTab(host->currentTab());
+        return;
+    }
+    if (front)
+        front->close();
+}

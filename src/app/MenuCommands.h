@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QAction;
+class QMenuBar;
+class QWidget;
+
+// The menu commands of every window: new window and new tab; undo; cut, copy, paste and select
+// all; the view modes; and the platform's own close-window and quit entries. The actions exist
+// once for the whole application, so their shortcuts work whichever window is in front. The
+// editing commands first go to a focused text field and act on the active browser window only
+// when no text field takes them.
+class MenuCommands : public QObject {
+    Q_OBJECT
+public:
+    enum class Edit { undo, cut, copy, paste, selectAll };
+
+    static MenuCommands& shared();
+
+    // Fills a window's menu bar with the "Arquivo", "Editar" and "Exibir" menus.
+    void fill(QMenuBar* bar);
+
+    QAction* newWindowAction() const { return m_newWindow; }
+    QAction* newTabAction() const { return m_newTab; }
+    QAction* closeWindowAction() const { return m_closeWindow; }
+    QAction* quitAction() const { return m_quit; }
+    QAction* undoAction() const { return m_undo; }
+    QAction* cutAction() const { return m_cut; }
+    QAction* copyAction() const { return m_copy; }
+    QAction* pasteAction() const { return m_paste; }
+    QAction* selectAllAction() const { return m_selectAll; }
+    const QList<QAction*>& viewModeActions() const { return m_viewModes; }
+
+private:
+    MenuCommands();
+    QAction* makeAction(const QString& text, const QKeySequence& shortcut);
+    void edit(Edit command);
+    bool textFieldTakes(Edit command);
+    void undo();
+    void closeWindow();
+
+    QAction* m_newWindow = nullptr;
+    QAction* m_newTab = nullptr;
+    QAction* m_closeWindow = nullptr;
+    QAction* m_quit = nullptr;
+    QAction* m_undo = nullptr;
+    QAction* m_cut = nullptr;
+    QAction* m_copy = nullptr;
+    QAction* m_paste = nullptr;
+    QAction* m_selectAll = nullptr;
+    QList<QAction*> m_viewModes;
+
+    // While a menu is open it holds the focus; the field that had it before is the one a
+    // command chosen from the menu is meant for.
+    QPointer<QWidget> m_focusBeforeMenu;
+};

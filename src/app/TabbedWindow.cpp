@@ -1,0 +1,126 @@
+#include "TabbedWindow.h"
+
+#include "BrowserWindow.h"
+
+#include <QCloseEvent>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+TabbedWindow::TabbedWindow(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_tabBar = new QTabBar(this);
+    m_tabBar->setDocumentMode(true);
+    m_tabBar->setExpanding(true);
+    m_tabBar->setTabsClosable(true);
+    m_tabBar->setMovable(true);
+    m_tabBar->setElideMode(Qt::ElideMiddle);
+    m_tabBar->setFocusPolicy(Qt::NoFocus);
+    m_tabBar->hide();
+
+    m_stack = new QStackedWidget(this);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_tabBar);
+    layout->addWidget(m_stack, 1);
+    setCentralWidget(central);
+
+    connect(m_tabBar, &QTabBar::currentChanged, this, &TabbedWindow::currentChanged);
+    connect(m_tabBar, &QTabBar::tabCloseRequested, this, [this](int index) {
+        closeTab(m_tabBar->tabData(index).value<BrowserWindow*>());
+    });
+}
+
+void TabbedWindow::addTab(BrowserWindow* tab)
+{
+    m_stack->addWidget(tab);
+    const int index = m_tabBar->count() == 0 ? 0 : m_tabBar->currentIndex() + 1;
+    m_tabBar->insertTab(index, tab->title());
+    m_tabBar->setTabData(index, QVariant::fromValue(tab));
+    connect(tab, &BrowserWindow::titleChanged, this, &TabbedWindow::updateTitles);
+    m_tabBar->setVisible(m_tabBar->count() > 1);
+    m_tabBar->setCurrentIndex(index);
+    // Inserting the first tab makes it current before its data is set.
+    currentChanged(index);
+}
+
+void TabbedWindow::closeTab(BrowserWindow* tab)
+{
+    const int index = indexOf(tab);
+    if (index < 0)
+        return;
+    if (m_tabBar->count() == 1) {
+        close();
+        return;
+    }
+    Q_EMIT tabClosing(tab);
+    m_tabBar->removeTab(index);
+    m_stack->removeWidget(tab);
+    tab->deleteLater();
+    m_tabBar->setVisible(m_tabBar->count() > 1);
+}
+
+BrowserWindow* TabbedWindow::currentTab() const
+{
+    return qobject_cast<BrowserWindow*>(m_stack->currentWidget());
+}
+
+QList<BrowserWindow*> TabbedWindow::tabs() const
+{
+    QList<BrowserWindow*> all;
+    for (int i = 0; i < m_tabBar->count(); ++i)
+        all.append(m_tabBar->tabData(i).value<BrowserWindow*>());
+    return all;
+}
+
+void TabbedWindow::closeEvent(QCloseEvent* event)
+{
+    for (BrowserWindow* tab : tabs())
+        Q_EMIT tabClosing(tab);
+    QMainWindow::closeEvent(event);
+}
+
+void TabbedWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (BrowserWindow* tab = currentTab())
+            Q_EMIT tabActivated(tab);
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void TabbedWindow::currentChanged(int index)
+{
+    auto* tab = m_tabBar->tabData(index).value<BrowserWindow*>();
+    if (!tab)
+        return;
+    m_stack->setCurrentWidget(tab);
+    updateTitles();
+    Q_EMIT tabActivated(tab);
+}
+
+void TabbedWindow::updateTitles()
+{
+    for (int i = 0; i < m_tabBar->count(); ++i) {
+        const QString title = m_tabBar->tabData(i).value<BrowserWindow*>()->title();
+        m_tabBar->setTabText(i, title);
+        m_tabBar->setTabToolTip(i, title);
+    }
+    if (BrowserWindow* tab = currentTab())
+        setWindowTitle(tab->title());
+}
+
+int TabbedWindow::indexOf(BrowserWindow* tab) const
+{
+    for (int i = 0; i < m_tabBar->count(); ++i) {
+        if (m_tabBar->tabData(i).value<BrowserWindow*>() == tab)
+            return i;
+    }
+    return -1;
+}

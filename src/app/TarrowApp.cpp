@@ -1,0 +1,66 @@
+#include "TarrowApp.h"
+
+#include "OpenRequestChannel.h"
+#include "ProgressWindows.h"
+#include "TarrowWindows.h"
+#include "model/Hooks.h"
+#include "model/TarrowTheme.h"
+#include "platform/Paths.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStyleFactory>
+#include <QUrl>
+
+int TarrowApp::run(QApplication& app)
+{
+    const QStringList paths = openRequestPaths(app.arguments().mid(1));
+    if (OpenRequestChannel::handOff(paths))
+        return 0;
+
+    // Without the channel this instance still works; a later start just opens its own.
+    OpenRequestChannel channel;
+    channel.listen();
+    QObject::connect(&channel, &OpenRequestChannel::received, &m_delegate, [this](const QStringList& requested) {
+        if (requested.isEmpty())
+            m_delegate.applicationShouldHandleReopen(hasVisibleWindows());
+        else
+            m_delegate.open(requested);
+    });
+
+    TarrowTheme::captureSystemAccent();
+    Hooks::useFusionStyle = [] { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); };
+    Hooks::openWindow = [](const Place& place, std::optional<QString> select) {
+        TarrowWindows::shared().openWindow(place, std::move(select));
+    };
+    Hooks::showProgress = [](FileOperation* operation) { ProgressWindows::shared().show(operation); };
+    Hooks::closeProgress = [](FileOperation* operation) { ProgressWindows::shared().close(operation); };
+
+    app.setQuitOnLastWindowClosed(m_delegate.applicationShouldTerminateAfterLastWindowClosed());
+
+    m_delegate.applicationDidFinishLaunching();
+    if (!paths.isEmpty())
+        m_delegate.open(paths);
+    return app.exec();
+}
+
+QStringList TarrowApp::openRequestPaths(const QStringList& arguments)
+{
+    QStringList paths;
+    for (const QString& argument : arguments) {
+        const QString path = argument.startsWith(QLatin1String("file:"))
+                                 ? Paths::fromUrl(QUrl(argument))
+                                 : Paths::canonical(QDir::current().absoluteFilePath(argument));
+        if (!path.isEmpty())
+            paths.append(path);
+    }
+    return paths;
+}
+
+bool TarrowApp::hasVisibleWindows()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
+        return window->isVisible() && !window->isMinimized();
+    });
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "TarrowDelegate.h"
+
+#include <QStringList>
+
+class QApplication;
+
+// Pelmora as an application: hands its open requests to an instance already running, or
+// becomes that instance, answers the platform's requests through its delegate and runs until
+// the last window closes or the user quits.
+class TarrowApp {
+public:
+    // Runs the application that `app` was made for; returns the process's exit code.
+    int run(QApplication& app);
+
+    // The open requests of a command line: paths (relative ones against the working folder)
+    // and file URLs, in canonical form; anything else is left out.
+    static QStringList openRequestPaths(const QStringList& arguments);
+
+private:
+    static bool hasVisibleWindows();
+
+    TarrowDelegate m_delegate;
+};

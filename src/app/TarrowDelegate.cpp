@@ -1,0 +1,51 @@
+#include "TarrowDelegate.h"
+
+#include "TarrowWindows.h"
+#include "model/Places.h"
+#include "model/TarrowTheme.h"
+#include "platform/Paths.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+void TarrowDelegate::applicationDidFinishLaunching()
+{
+    TarrowTheme::apply();
+    installMonitors();
+    QTimer::singleShot(kFirstWindowDelayMs, this, &TarrowDelegate::openFirstWindow);
+}
+
+// The key, click and scroll monitors are installed here once they exist; until then the
+// windows take their keys, clicks and wheel turns as the toolkit delivers them.
+void TarrowDelegate::installMonitors() {}
+
+void TarrowDelegate::openFirstWindow()
+{
+    if (m_openedByURL || !TarrowWindows::shared().windows().isEmpty())
+        return;
+    TarrowWindows::shared().openWindow(Place::home());
+}
+
+void TarrowDelegate::open(const QStringList& paths)
+{
+    m_openedByURL = true;
+    for (const QString& path : paths) {
+        // The resolved path only tells a folder from anything else; the window keeps the path
+        // as it was given, so a link to a folder opens on the link. A missing item resolves to
+        // nothing and opens like a file.
+        const QString resolved = QFileInfo(path).canonicalFilePath();
+        const bool isFolder = !resolved.isEmpty() && QFileInfo(resolved).isDir();
+        const QString shown = Places::friendly(path);
+        if (isFolder)
+            TarrowWindows::shared().openWindow(Place::folder(shown));
+        else
+            TarrowWindows::shared().openWindow(Place::folder(Paths::parent(shown)), shown);
+    }
+}
+
+bool TarrowDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
+{
+    if (!hasVisibleWindows)
+        TarrowWindows::shared().openWindow(Place::home());
+    return true;
+}

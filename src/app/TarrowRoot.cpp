@@ -1,0 +1,182 @@
+#include "TarrowRoot.h"
+
+#include "model/FileOps.h"
+#include "model/Lang.h"
+#include "model/TarrowState.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget* emptyRegion(const QString& name, QWidget* parent)
+{
+    auto* region = new QWidget(parent);
+    region->setObjectName(name);
+    return region;
+}
+
+QFrame* divider(QFrame::Shape shape, QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(shape);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+} // namespace
+
+TarrowRoot::TarrowRoot(TarrowState* state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
+
+    m_topBar = emptyRegion(QStringLiteral("topBar"), this);
+    m_topBar->setFixedHeight(kTopBarHeight);
+    m_commandBar = emptyRegion(QStringLiteral("commandBar"), this);
+    m_commandBar->setFixedHeight(kCommandBarHeight);
+    m_sidebar = emptyRegion(QStringLiteral("sidebar"), this);
+    m_sidebar->setFixedWidth(kSidebarWidth);
+    m_contentArea = emptyRegion(QStringLiteral("contentArea"), this);
+    m_contentArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_previewDivider = divider(QFrame::VLine, this);
+    m_previewPane = emptyRegion(QStringLiteral("previewPane"), this);
+    m_previewPane->setFixedWidth(kPreviewWidth);
+    m_statusDivider = divider(QFrame::HLine, this);
+    m_statusBar = emptyRegion(QStringLiteral("statusBar"), this);
+    m_statusBar->setFixedHeight(kStatusBarHeight);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_sidebar);
+    row->addWidget(divider(QFrame::VLine, this));
+    row->addWidget(m_contentArea, 1);
+    row->addWidget(m_previewDivider);
+    row->addWidget(m_previewPane);
+
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(0);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_topBar);
+    column->addWidget(m_commandBar);
+    column->addWidget(divider(QFrame::HLine, this));
+    column->addLayout(row, 1);
+    column->addWidget(m_statusDivider);
+    column->addWidget(m_statusBar);
+
+    connect(state, &TarrowState::placeChanged, this, &TarrowRoot::updateRegions);
+    connect(state, &TarrowState::showPreviewChanged, this, &TarrowRoot::updateRegions);
+    connect(state, &TarrowState::confirmDeleteChanged, this, &TarrowRoot::updateAlerts);
+    connect(state, &TarrowState::messageChanged, this, &TarrowRoot::updateAlerts);
+    updateRegions();
+    updateAlerts();
+}
+
+void TarrowRoot::updateRegions()
+{
+    const bool preview = m_state->showPreview();
+    m_previewDivider->setVisible(preview);
+    m_previewPane->setVisible(preview);
+    // The gallery has a bottom bar of its own.
+    const bool status = m_state->place().kind() != Place::Kind::gallery;
+    m_statusDivider->setVisible(status);
+    m_statusBar->setVisible(status);
+}
+
+// The alerts follow the model: each is open exactly while its field holds a value, and the
+// confirmation goes first, so a failed deletion's message waits until the confirmation closes.
+void TarrowRoot::updateAlerts()
+{
+    if (m_state->confirmDelete()) {
+        if (!m_confirmation)
+            showDeleteConfirmation();
+    } else if (m_confirmation) {
+        QMessageBox* stale = m_confirmation;
+        m_confirmation = nullptr;
+        stale->disconnect(this);
+        stale->close();
+        stale->deleteLater();
+    }
+
+    if (m_state->message()) {
+        if (m_messageAlert)
+            m_messageAlert->setText(*m_state->message());
+        else if (!m_confirmation)
+            showMessage();
+    } else if (m_messageAlert) {
+        QMessageBox* stale = m_messageAlert;
+        m_messageAlert = nullptr;
+        stale->disconnect(this);
+        stale->close();
+        stale->deleteLater();
+    }
+}
+
+void TarrowRoot::showDeleteConfirmation()
+{
+    auto* box = new QMessageBox(this);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Warning);
+    const QString title = Lang::text(QStringLiteral("Excluir permanentemente estes itens?"));
+    box->setWindowTitle(title);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(title);
+    box->setInformativeText(Lang::text(QStringLiteral("Eles não vão para a Lixeira e não podem ser recuperados.")));
+    QPushButton* deleteButton = box->addButton(Lang::text(QStringLiteral("Excluir permanentemente")), QMessageBox::DestructiveRole);
+    QPushButton* cancelButton = box->addButton(Lang::text(QStringLiteral("Cancelar")), QMessageBox::RejectRole);
+    box->setDefaultButton(cancelButton);
+    box->setEscapeButton(cancelButton);
+    connect(box, &QMessageBox::finished, this, [this, box, deleteButton] {
+        confirmationFinished(box->clickedButton() == deleteButton);
+    });
+    m_confirmation = box;
+    box->open();
+}
+
+void TarrowRoot::confirmationFinished(bool deleteConfirmed)
+{
+    if (m_confirmation) {
+        m_confirmation->deleteLater();
+        m_confirmation = nullptr;
+    }
+    const std::optional<QStringList> paths = m_state->confirmDelete();
+    m_state->setConfirmDelete(std::nullopt);
+    if (!deleteConfirmed || !paths)
+        return;
+    const QStringList failures = FileOps::deletePermanently(*paths);
+    if (!failures.isEmpty())
+        m_state->setMessage(failures.join(QLatin1Char('\n')));
+}
+
+void TarrowRoot::showMessage()
+{
+    auto* box = new QMessageBox(this);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(Lang::text(QStringLiteral("Pelmora")));
+    // The text carries file names and system reasons: never read as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setText(*m_state->message());
+    QPushButton* ok = box->addButton(Lang::text(QStringLiteral("OK")), QMessageBox::AcceptRole);
+    box->setDefaultButton(ok);
+    box->setEscapeButton(ok);
+    connect(box, &QMessageBox::finished, this, &TarrowRoot::messageFinished);
+    m_messageAlert = box;
+    box->open();
+}
+
+void TarrowRoot::messageFinished()
+{
+    if (m_messageAlert) {
+        m_messageAlert->deleteLater();
+        m_messageAlert = nullptr;
+    }
+    m_state->setMessage(std::nullopt);
+}

@@ -1,0 +1,122 @@
+#include "TarrowWindows.h"
+
+#include "BrowserWindow.h"
+#include "FrameAutosave.h"
+#include "MenuCommands.h"
+#include "TabbedWindow.h"
+#include "model/TarrowState.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+const QString kFrameName = QStringLiteral("TarrowMain");
+} // namespace
+
+TarrowWindows& TarrowWindows::shared()
+{
+    static TarrowWindows* registry = new TarrowWindows;
+    return *registry;
+}
+
+BrowserWindow* TarrowWindows::openWindow(const Place& place, std::optional<QString> select)
+{
+    // Read before the new window exists: it is placed relative to the window in front now.
+    BrowserWindow* key = keyWindow();
+
+    BrowserWindow* window = makeBrowserWindow(place, select);
+    auto* host = new TabbedWindow;
+    host->resize(kWidth, kHeight);
+    host->setMinimumSize(kMinimumWidth, kMinimumHeight);
+    MenuCommands::shared().fill(host->menuBar());
+    host->addTab(window);
+    registerWindow(window, host);
+
+    if (key) {
+        QWidget* keyHost = key->window();
+        host->resize(keyHost->size());
+        host->move(keyHost->pos() + QPoint(kCascadeOffset, kCascadeOffset));
+    } else if (!FrameAutosave::restore(host, kFrameName)) {
+        const QRect screen = (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect());
+        host->move(screen.center() - host->rect().center());
+    }
+    FrameAutosave::take(host, kFrameName);
+
+    host->show();
+    host->raise();
+    host->activateWindow();
+    clearFocusSoon(host);
+    return window;
+}
+
+void TarrowWindows::openTab(const Place& place)
+{
+    BrowserWindow* key = keyWindow();
+    if (!key) {
+        openWindow(place);
+        return;
+    }
+    auto* host = static_cast<TabbedWindow*>(key->window());
+    BrowserWindow* window = makeBrowserWindow(place, std::nullopt);
+    host->addTab(window);
+    registerWindow(window, host);
+    host->raise();
+    host->activateWindow();
+    clearFocusSoon(host);
+}
+
+TarrowState* TarrowWindows::active() const
+{
+    if (BrowserWindow* key = keyWindow())
+        return key->state();
+    return m_windows.isEmpty() ? nullptr : m_windows.constLast()->state();
+}
+
+BrowserWindow* TarrowWindows::keyWindow() const
+{
+    auto* host = qobject_cast<TabbedWindow*>(QApplication::activeWindow());
+    if (!host)
+        return nullptr;
+    BrowserWindow* current = host->currentTab();
+    return m_windows.contains(current) ? current : nullptr;
+}
+
+void TarrowWindows::windowWillClose(BrowserWindow* window)
+{
+    m_windows.removeAll(window);
+}
+
+BrowserWindow* TarrowWindows::makeBrowserWindow(const Place& place, std::optional<QString> select)
+{
+    auto* state = new TarrowState(place, select);
+    if (select) {
+        // Kept as the platform's window did it; the first listing selects the item as well, so
+        // a listing slower than this delay no longer leaves it unselected.
+        QTimer::singleShot(kSelectDelayMs, state, [state, item = *select] { state->setSelection({item}); });
+    }
+    return new BrowserWindow(state);
+}
+
+void TarrowWindows::registerWindow(BrowserWindow* window, TabbedWindow* host)
+{
+    m_windows.append(window);
+    connect(host, &TabbedWindow::tabClosing, this, &TarrowWindows::windowWillClose, Qt::UniqueConnection);
+    connect(host, &TabbedWindow::tabActivated, this, &TarrowWindows::noteActive, Qt::UniqueConnection);
+}
+
+void TarrowWindows::noteActive(BrowserWindow* window)
+{
+    if (m_windows.removeAll(window) > 0)
+        m_windows.append(window);
+}
+
+// Qt gives focus to the first focusable control of a new window; the window itself should have
+// it, so that the application-wide keys see Space, Backspace and Return.
+void TarrowWindows::clearFocusSoon(TabbedWindow* host)
+{
+    QTimer::singleShot(0, host, [host] {
+        if (QWidget* focused = host->focusWidget())
+            focused->clearFocus();
+    });
+}

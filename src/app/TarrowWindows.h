@@ -1,0 +1,57 @@
+#pragma once
+
+#include "model/Place.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class BrowserWindow;
+class TabbedWindow;
+class TarrowState;
+
+// The only creator of browser windows and the registry that pairs each open one with its
+// model. Menu commands and monitors find the window they act on through active().
+class TarrowWindows : public QObject {
+    Q_OBJECT
+public:
+    static TarrowWindows& shared();
+
+    // Opens, shows and activates a new top-level window on `place`; when `select` is given,
+    // that item is selected once the first listing arrives (and again 0.3 s after opening).
+    BrowserWindow* openWindow(const Place& place, std::optional<QString> select = std::nullopt);
+    // Opens `place` as a new tab of the key browser window, or as a window when none is key.
+    void openTab(const Place& place);
+
+    // The key browser window's model; else the most recently active browser window's; none
+    // when no browser window is open.
+    TarrowState* active() const;
+    // The open browser windows, the most recently active last.
+    const QList<BrowserWindow*>& windows() const { return m_windows; }
+    // The current tab of the application's active window when it is a registered browser
+    // window; none while another window (properties, a progress panel) or no window is key.
+    BrowserWindow* keyWindow() const;
+
+    // Forgets a browser window that is closing.
+    void windowWillClose(BrowserWindow* window);
+
+    // Window geometry, in device-independent pixels.
+    static constexpr int kWidth = 1120;
+    static constexpr int kHeight = 700;
+    static constexpr int kMinimumWidth = 640;
+    static constexpr int kMinimumHeight = 420;
+    static constexpr int kCascadeOffset = 26;
+    static constexpr int kSelectDelayMs = 300;
+
+private:
+    TarrowWindows() = default;
+
+    BrowserWindow* makeBrowserWindow(const Place& place, std::optional<QString> select);
+    void registerWindow(BrowserWindow* window, TabbedWindow* host);
+    void noteActive(BrowserWindow* window);
+    static void clearFocusSoon(TabbedWindow* host);
+
+    QList<BrowserWindow*> m_windows;
+};

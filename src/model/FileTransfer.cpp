@@ -1,0 +1,318 @@
+#include "FileTransfer.h"
+
+#include "FileOperation.h"
+#include "FileOps.h"
+#include "Hooks.h"
+#include "Icons.h"
+#include "Lang.h"
+#include "Places.h"
+#include "platform/FileCopier.h"
+#include "platform/FileSystem.h"
+#include "platform/Notifications.h"
+#include "platform/Paths.h"
+#include "platform/Queues.h"
+
+#include <QSharedPointer>
+#include <QTimer>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+namespace FileTransfer {
+
+namespace {
+
+// The panel appears only for jobs that last: a quick paste should not flash a window.
+constexpr int kPanelDelayMs = 500;
+
+struct Registry {
+    std::mutex lock;
+    std::condition_variable ended;
+    std::set<std::atomic<bool>*> running;
+};
+
+Registry& registry()
+{
+    static Registry instance;
+    return instance;
+}
+
+std::function<void(FileOperation&, const QString&, qint64)>& progressProbe()
+{
+    static std::function<void(FileOperation&, const QString&, qint64)> probe;
+    return probe;
+}
+
+// /proc and /sys report sizes that mean nothing and are slow, even endless, to walk.
+bool isPseudoFileSystem(int folder)
+{
+    struct statfs info {};
+    return fstatfs(folder, &info) == 0 && (info.f_type == PROC_SUPER_MAGIC || info.f_type == SYSFS_MAGIC);
+}
+
+qint64 treeSize(int folder)
+{
+    const int listingFd = dup(folder);
+    DIR* listing = listingFd >= 0 ? fdopendir(listingFd) : nullptr;
+    if (!listing) {
+        if (listingFd >= 0)
+            close(listingFd);
+        return 0;
+    }
+    qint64 total = 0;
+    while (const dirent* entry = readdir(listing)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        struct stat info {};
+        if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!S_ISDIR(info.st_mode)) {
+            total += info.st_size;
+            continue;
+        }
+        const int child = openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child < 0)
+            continue;
+        if (!isPseudoFileSystem(child))
+            total += treeSize(child);
+        close(child);
+    }
+    closedir(listing);
+    return total;
+}
+
+// The folder a path lies in with its links resolved, joined with the path's own last name:
+// a link given as a source is the link, not what it points to.
+QString resolvedKeepingName(const QString& path)
+{
+    char* parent = realpath(Paths::encoded(Paths::parent(path)).constData(), nullptr);
+    if (!parent)
+        return path;
+    const QString resolved = Paths::child(Paths::decoded(parent), Paths::fileName(path));
+    std::free(parent);
+    return resolved;
+}
+
+QString resolved(const QString& path)
+{
+    char* real = realpath(Paths::encoded(path).constData(), nullptr);
+    if (!real)
+        return path;
+    const QString result = Paths::decoded(real);
+    std::free(real);
+    return result;
+}
+
+// The destination is the source or lies inside it, by name or once links are resolved:
+// a destination reached through a link into the source would copy until the disk is full.
+bool isIntoItself(const QString& source, const QString& dest)
+{
+    return Paths::isSameOrInside(dest, source) || Paths::isSameOrInside(resolved(dest), resolvedKeepingName(source));
+}
+
+// One copy by our copier, feeding the record: the bytes of the file under way, and each
+// finished file's bytes once. Returns 0 or the copier's errno; `copied` gets the data bytes.
+int copy(const QString& source, const QString& target, FileOperation& op, qint64& copied)
+{
+    FileCopier copier;
+    copier.isCancelled = [&op] { return op.cancelled.load(std::memory_order_relaxed); };
+    copier.onProgress = [&op, &source](qint64 copiedOfFile) {
+        op.currentBytes = copiedOfFile;
+        op.publish();
+        if (progressProbe())
+            progressProbe()(op, source, copiedOfFile);
+    };
+    copier.onFileDone = [&op](qint64 bytes) {
+        op.doneBytes += bytes;
+        op.currentBytes = 0;
+        op.publish();
+    };
+    const int error = copier.copy(source, target);
+    copied = copier.copiedBytes();
+    return error;
+}
+
+QString line(const QString& source, const QString& reason)
+{
+    return Paths::fileName(source) + QStringLiteral(": ") + reason;
+}
+
+// The worker of one run: the items in order. Finished items' bytes are summed as they end,
+// never measured again.
+void work(const QSharedPointer<FileOperation>& shared, const QStringList& urls, const QList<qint64>& sizes, const QString& dest,
+          bool move, QList<Pair>& pairs, QStringList& lines)
+{
+    FileOperation& op = *shared;
+    qint64 finishedBytes = 0;
+    for (int i = 0; i < urls.size(); ++i) {
+        if (op.cancelled.load(std::memory_order_relaxed))
+            return;
+        const QString& source = urls.at(i);
+        if (isIntoItself(source, dest)) {
+            lines << line(source, Lang::text(QStringLiteral("não dá para colocar uma pasta dentro dela mesma.")));
+            continue;
+        }
+        const QString target = FileOps::uniqueURL(Paths::fileName(source), dest);
+        int moveError = EXDEV;
+        if (move && sameVolume(source, dest)) {
+            moveError = FileSystem::moveNoReplace(source, target);
+            if (moveError == 0) {
+                pairs << Pair{source, target};
+                finishedBytes += sizes.at(i);
+                Queues::onMain({}, [source, target] { Icons::moved(source, target); });
+            } else if (moveError != EXDEV) {
+                lines << line(source, FileSystem::reason(moveError));
+            }
+        }
+        // EXDEV also comes from one volume id seen as two by the kernel (a bind mount): copy.
+        if (moveError == EXDEV) {
+            qint64 copied = 0;
+            const int error = copy(source, target, op, copied);
+            if (op.cancelled.load(std::memory_order_relaxed)) {
+                // A failed or stopped copy has removed its own output; a finished one is ours.
+                if (error == 0)
+                    FileSystem::removeTree(target);
+                return;
+            }
+            if (error == 0) {
+                // The source goes only now that its copy is complete.
+                if (move) {
+                    if (const int removeError = FileSystem::removeTree(source))
+                        lines << line(source, FileSystem::reason(removeError));
+                }
+                pairs << Pair{source, target};
+                finishedBytes += copied;
+            } else {
+                lines << line(source, Lang::text(QStringLiteral("não foi possível copiar.")));
+            }
+        }
+        op.doneBytes = finishedBytes;
+        op.currentBytes = 0;
+        Queues::onMain({}, [shared] { shared->setItemsLeft(std::max(shared->itemsLeft() - 1, 0)); });
+        op.publish();
+    }
+}
+
+} // namespace
+
+void run(const QStringList& urls, const QString& dest, bool move, Done done)
+{
+    QStringList sources;
+    for (const QString& url : urls) {
+        if (!(move && Paths::parent(url) == dest))
+            sources << url;
+    }
+    if (sources.isEmpty()) {
+        if (done)
+            done({}, {});
+        return;
+    }
+    QList<qint64> sizes;
+    qint64 total = 0;
+    for (const QString& source : sources) {
+        sizes << size(source);
+        total += sizes.last();
+    }
+    const QString title = Lang::text(move ? QStringLiteral("Movendo") : QStringLiteral("Copiando")) + QLatin1Char(' ')
+        + QString::number(sources.size()) + QLatin1Char(' ')
+        + Lang::text(sources.size() == 1 ? QStringLiteral("item") : QStringLiteral("itens"));
+    const QString detail = Lang::text(QStringLiteral("de")) + QLatin1Char(' ') + Places::displayName(Paths::parent(sources.first()))
+        + QLatin1Char(' ') + Lang::text(QStringLiteral("para")) + QLatin1Char(' ') + Places::displayName(dest);
+    const QSharedPointer<FileOperation> op(new FileOperation(title, detail, int(sources.size()), total), &QObject::deleteLater);
+
+    // Shown only by the delayed call, and then closed exactly once at the end.
+    const auto shown = std::make_shared<bool>(false);
+    QTimer::singleShot(kPanelDelayMs, op.data(), [op, shown] {
+        if (op->finished())
+            return;
+        *shown = true;
+        if (Hooks::showProgress)
+            Hooks::showProgress(op.data());
+    });
+
+    jobStarted(&op->cancelled);
+    Queues::longJobs().start([op, sources, sizes, dest, move, shown, done = std::move(done)] {
+        auto pairs = std::make_shared<QList<Pair>>();
+        auto lines = std::make_shared<QStringList>();
+        work(op, sources, sizes, dest, move, *pairs, *lines);
+        Queues::onMain({}, [op, shown, pairs, lines, done] {
+            op->setFinished(true);
+            if (*shown && Hooks::closeProgress)
+                Hooks::closeProgress(op.data());
+            Notifications::shared().postFilesChanged();
+            if (done)
+                done(*pairs, *lines);
+        });
+        jobEnded(&op->cancelled);
+    });
+}
+
+qint64 size(const QString& path)
+{
+    const QByteArray bytes = Paths::encoded(path);
+    struct stat info {};
+    if (stat(bytes.constData(), &info) != 0 || lstat(bytes.constData(), &info) != 0)
+        return 0;
+    if (!S_ISDIR(info.st_mode))
+        return info.st_size;
+    const int folder = open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return 0;
+    const qint64 total = isPseudoFileSystem(folder) ? 0 : treeSize(folder);
+    close(folder);
+    return total;
+}
+
+bool sameVolume(const QString& a, const QString& b)
+{
+    const auto volume = [](const QString& path) -> std::optional<dev_t> {
+        struct stat info {};
+        if (stat(Paths::encoded(path).constData(), &info) != 0)
+            return std::nullopt;
+        return info.st_dev;
+    };
+    return volume(a) == volume(b);
+}
+
+void jobStarted(std::atomic<bool>* cancelled)
+{
+    Registry& r = registry();
+    const std::lock_guard lock(r.lock);
+    r.running.insert(cancelled);
+}
+
+void jobEnded(std::atomic<bool>* cancelled)
+{
+    Registry& r = registry();
+    {
+        const std::lock_guard lock(r.lock);
+        r.running.erase(cancelled);
+    }
+    r.ended.notify_all();
+}
+
+void cancelAllAndWait()
+{
+    Registry& r = registry();
+    std::unique_lock lock(r.lock);
+    for (std::atomic<bool>* cancelled : r.running)
+        cancelled->store(true, std::memory_order_relaxed);
+    r.ended.wait(lock, [&r] { return r.running.empty(); });
+}
+
+void setProgressProbeForTesting(std::function<void(FileOperation& op, const QString& source, qint64 copiedOfFile)> probe)
+{
+    progressProbe() = std::move(probe);
+}
+
+} // namespace FileTransfer

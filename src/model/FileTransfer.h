@@ -1,0 +1,48 @@
+#pragma once
+
+#include "UndoAction.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+class FileOperation;
+
+// Copies or moves items into a folder in the background, one FileOperation and at most one
+// progress panel per run. Moves within a volume are no-replace renames; everything else is
+// a copy by our copier (then, for a move, the removal of the source). Nothing is ever
+// overwritten; a cancelled or failed item leaves only what stood there before.
+namespace FileTransfer {
+
+// One source item and the item made of it in the destination.
+using Pair = UndoAction::MovedItem;
+// Called on the main thread with the pairs and the error lines, both in source order.
+using Done = std::function<void(const QList<Pair>& pairs, const QStringList& lines)>;
+
+// Starts the job and returns at once; `done` is called at once, with nothing, when a move
+// leaves no source to handle. Main thread.
+void run(const QStringList& urls, const QString& dest, bool move, Done done);
+
+// Logical bytes of an item, a folder's whole tree counted; never enters /proc or /sys.
+qint64 size(const QString& path);
+
+// Whether two items lie on the same volume; two unreadable items count as the same.
+bool sameVolume(const QString& a, const QString& b);
+
+// Background jobs that must not outlive the program (copies, moves, archive jobs) announce
+// their cancel flag on the main thread before they start, and withdraw it as their worker's
+// last act, after tidying up.
+void jobStarted(std::atomic<bool>* cancelled);
+void jobEnded(std::atomic<bool>* cancelled);
+
+// At quit: cancels every announced job and returns once all have withdrawn, so no partial
+// copy is left behind. Main thread.
+void cancelAllAndWait();
+
+// Called on the worker at every progress report of a copy, before the cancel check.
+void setProgressProbeForTesting(std::function<void(FileOperation& op, const QString& source, qint64 copiedOfFile)> probe);
+
+} // namespace FileTransfer

@@ -1,0 +1,294 @@
+#include "TestEnvironment.h"
+#include "model/FileOperation.h"
+#include "model/FileTransfer.h"
+#include "model/Hooks.h"
+#include "model/Lang.h"
+#include "platform/FileSystem.h"
+#include "platform/Notifications.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QThread>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A small tmpfs of its own: a second volume, and one that fills up. Needs root.
+class ScratchVolume {
+public:
+    explicit ScratchVolume(const QString& sizeOption)
+    {
+        if (geteuid() != 0 || !m_dir.isValid())
+            return;
+        const QByteArray options = "size=" + sizeOption.toLatin1();
+        m_mounted = mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~ScratchVolume()
+    {
+        if (m_mounted)
+            umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
+struct Result {
+    bool called = false;
+    QList<FileTransfer::Pair> pairs;
+    QStringList lines;
+};
+
+// Runs a job and hands back a record that fills in when `done` is called.
+std::shared_ptr<Result> start(const QStringList& urls, const QString& dest, bool move)
+{
+    auto result = std::make_shared<Result>();
+    FileTransfer::run(urls, dest, move, [result](const QList<FileTransfer::Pair>& pairs, const QStringList& lines) {
+        QVERIFY(!result->called);
+        result->called = true;
+        result->pairs = pairs;
+        result->lines = lines;
+    });
+    return result;
+}
+
+QStringList targets(const QList<FileTransfer::Pair>& pairs)
+{
+    QStringList list;
+    for (const auto& pair : pairs)
+        list << pair.to;
+    return list;
+}
+
+} // namespace
+
+class FileTransferTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { Lang::setPreferredLanguagesForTesting(QStringList{QStringLiteral("pt")}); }
+
+    void cleanup()
+    {
+        Hooks::showProgress = nullptr;
+        Hooks::closeProgress = nullptr;
+        FileTransfer::setProgressProbeForTesting(nullptr);
+    }
+
+    // A taken name, also one held by a dangling link, is never written: the copy is numbered.
+    void clashesAreNumbered()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("dest"))));
+        writeFile(dir.filePath(QStringLiteral("relatório.pdf")), "novo");
+        writeFile(dir.filePath(QStringLiteral("dest/relatório.pdf")), "antigo");
+        writeFile(dir.filePath(QStringLiteral("b.txt")), "b");
+        const QString pointee = dir.filePath(QStringLiteral("pointee"));
+        QCOMPARE(symlink(QFile::encodeName(pointee).constData(), QFile::encodeName(dir.filePath(QStringLiteral("dest/b.txt"))).constData()), 0);
+
+        QSignalSpy posts(&Notifications::shared(), &Notifications::filesChanged);
+        const auto result = start({dir.filePath(QStringLiteral("relatório.pdf")), dir.filePath(QStringLiteral("b.txt"))},
+                                  dir.filePath(QStringLiteral("dest")), false);
+        QTRY_VERIFY(result->called);
+        QCOMPARE(targets(result->pairs), QStringList({dir.filePath(QStringLiteral("dest/relatório (2).pdf")), dir.filePath(QStringLiteral("dest/b (2).txt"))}));
+        QVERIFY(result->lines.isEmpty());
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("dest/relatório.pdf"))), QByteArray("antigo"));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("dest/relatório (2).pdf"))), QByteArray("novo"));
+        QVERIFY(!FileSystem::exists(pointee));
+        QCOMPARE(posts.count(), 1);
+    }
+
+    void folderIntoItselfIsRefusedAlsoThroughALink()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("A"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/sub")));
+        writeFile(dir.filePath(QStringLiteral("x.txt")), "x");
+        const QString link = dir.filePath(QStringLiteral("L"));
+        QCOMPARE(symlink("A/sub", QFile::encodeName(link).constData()), 0);
+
+        for (const QString& dest : {folder + QStringLiteral("/sub"), folder, link}) {
+            const auto result = start({folder, dir.filePath(QStringLiteral("x.txt"))}, dest, false);
+            QTRY_VERIFY(result->called);
+            QCOMPARE(result->lines, QStringList{QStringLiteral("A: não dá para colocar uma pasta dentro dela mesma.")});
+            QCOMPARE(result->pairs.size(), 1);
+        }
+        QVERIFY(!FileSystem::exists(folder + QStringLiteral("/sub/A")));
+    }
+
+    void moveIntoTheSameFolderDoesNothingAtOnce()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("a.txt")), "a");
+        QSignalSpy posts(&Notifications::shared(), &Notifications::filesChanged);
+        const auto result = start({dir.filePath(QStringLiteral("a.txt"))}, dir.path(), true);
+        QVERIFY(result->called);
+        QVERIFY(result->pairs.isEmpty() && result->lines.isEmpty());
+        QTest::qWait(50);
+        QCOMPARE(posts.count(), 0);
+    }
+
+    void cancelDuringTheThirdOfFiveItems()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("dest"))));
+        QStringList sources;
+        for (int i = 1; i <= 5; ++i) {
+            sources << dir.filePath(QStringLiteral("item%1.bin").arg(i));
+            writeFile(sources.last(), QByteArray(i == 3 ? 32 << 20 : 1000, char('0' + i)));
+        }
+        const QString third = sources.at(2);
+        FileTransfer::setProgressProbeForTesting([third](FileOperation& op, const QString& source, qint64 copied) {
+            if (source == third && copied > 0 && copied < (32 << 20))
+                op.cancelled = true;
+        });
+        QSignalSpy posts(&Notifications::shared(), &Notifications::filesChanged);
+        const auto result = start(sources, dir.filePath(QStringLiteral("dest")), false);
+        QTRY_VERIFY(result->called);
+        QCOMPARE(targets(result->pairs), QStringList({dir.filePath(QStringLiteral("dest/item1.bin")), dir.filePath(QStringLiteral("dest/item2.bin"))}));
+        QVERIFY(result->lines.isEmpty());
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("dest"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({QStringLiteral("item1.bin"), QStringLiteral("item2.bin")}));
+        QCOMPARE(QFileInfo(third).size(), qint64(32 << 20));
+        QTRY_COMPARE(posts.count(), 1);
+    }
+
+    void quickJobShowsNoPanel()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("a.txt")), "a");
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("dest"))));
+        int calls = 0;
+        Hooks::showProgress = [&calls](FileOperation*) { ++calls; };
+        Hooks::closeProgress = [&calls](FileOperation*) { ++calls; };
+        const auto result = start({dir.filePath(QStringLiteral("a.txt"))}, dir.filePath(QStringLiteral("dest")), false);
+        QTRY_VERIFY(result->called);
+        // Past the moment the panel would have appeared.
+        QTest::qWait(700);
+        QCOMPARE(calls, 0);
+    }
+
+    void longJobShowsThePanelOnceAndClosesItOnce()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("a.bin")), QByteArray(1 << 20, 'a'));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("dest"))));
+        QList<FileOperation*> shown;
+        QList<FileOperation*> closed;
+        Hooks::showProgress = [&shown](FileOperation* op) { shown << op; };
+        Hooks::closeProgress = [&closed](FileOperation* op) {
+            QVERIFY(op->finished());
+            closed << op;
+        };
+        // The worker stays inside its copy until the panel has been shown.
+        auto release = std::make_shared<QSemaphore>();
+        FileTransfer::setProgressProbeForTesting([release](FileOperation&, const QString&, qint64) { release->acquire(); });
+        const auto result = start({dir.filePath(QStringLiteral("a.bin"))}, dir.filePath(QStringLiteral("dest")), false);
+        QTRY_COMPARE(shown.size(), 1);
+        QCOMPARE(shown.first()->title(), QStringLiteral("Copiando 1 item"));
+        QVERIFY(closed.isEmpty());
+        release->release(1000);
+        QTRY_VERIFY(result->called);
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(closed.first(), shown.first());
+        QCOMPARE(shown.size(), 1);
+    }
+
+    // At quit the program cancels and waits: when the call returns, no partial copy is left.
+    void cancelAllAndWaitLeavesNothingPartial()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("big.bin")), QByteArray(32 << 20, 'b'));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("dest"))));
+        std::atomic<bool> copying{false};
+        FileTransfer::setProgressProbeForTesting([&copying](FileOperation& op, const QString&, qint64) {
+            copying = true;
+            while (!op.cancelled)
+                QThread::yieldCurrentThread();
+        });
+        const auto result = start({dir.filePath(QStringLiteral("big.bin"))}, dir.filePath(QStringLiteral("dest")), false);
+        QTRY_VERIFY(copying);
+        FileTransfer::cancelAllAndWait();
+        QVERIFY(QDir(dir.filePath(QStringLiteral("dest"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("big.bin"))).size(), qint64(32 << 20));
+        QTRY_VERIFY(result->called);
+    }
+
+    void moveAcrossVolumes()
+    {
+        ScratchVolume volume(QStringLiteral("8m"));
+        if (!volume.mounted())
+            QSKIP("a tmpfs can only be mounted as root");
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("Fotos"));
+        QVERIFY(QDir().mkpath(folder));
+        writeFile(folder + QStringLiteral("/a.jpg"), QByteArray(100'000, 'a'));
+        writeFile(dir.filePath(QStringLiteral("b.txt")), "b");
+        QVERIFY(!FileTransfer::sameVolume(dir.path(), volume.path()));
+
+        const auto result = start({folder, dir.filePath(QStringLiteral("b.txt"))}, volume.path(), true);
+        QTRY_VERIFY(result->called);
+        QVERIFY(result->lines.isEmpty());
+        QCOMPARE(targets(result->pairs), QStringList({volume.path() + QStringLiteral("/Fotos"), volume.path() + QStringLiteral("/b.txt")}));
+        QCOMPARE(readFile(volume.path() + QStringLiteral("/Fotos/a.jpg")), QByteArray(100'000, 'a'));
+        QVERIFY(!FileSystem::exists(folder));
+        QVERIFY(!FileSystem::exists(dir.filePath(QStringLiteral("b.txt"))));
+    }
+
+    void fullTargetGivesALineAndNoPartialFile()
+    {
+        ScratchVolume volume(QStringLiteral("1m"));
+        if (!volume.mounted())
+            QSKIP("a tmpfs can only be mounted as root");
+        QTemporaryDir dir;
+        const QString big = dir.filePath(QStringLiteral("grande.bin"));
+        writeFile(big, QByteArray(3 << 20, 'g'));
+        for (const bool move : {false, true}) {
+            const auto result = start({big}, volume.path(), move);
+            QTRY_VERIFY(result->called);
+            QCOMPARE(result->lines, QStringList{QStringLiteral("grande.bin: não foi possível copiar.")});
+            QVERIFY(result->pairs.isEmpty());
+            QVERIFY(QDir(volume.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+            QCOMPARE(QFileInfo(big).size(), qint64(3 << 20));
+        }
+    }
+
+    void sizeCountsTheTreeOnce()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("f/g"))));
+        writeFile(dir.filePath(QStringLiteral("f/a")), QByteArray(10, 'a'));
+        writeFile(dir.filePath(QStringLiteral("f/g/b")), QByteArray(20, 'b'));
+        // A link inside the tree counts as itself, never as what it points to.
+        QCOMPARE(symlink(QFile::encodeName(dir.filePath(QStringLiteral("f"))).constData(), QFile::encodeName(dir.filePath(QStringLiteral("f/g/up"))).constData()), 0);
+        const qint64 linkSize = QFile::encodeName(dir.filePath(QStringLiteral("f"))).size();
+        QCOMPARE(FileTransfer::size(dir.filePath(QStringLiteral("f"))), 30 + linkSize);
+        QCOMPARE(FileTransfer::size(dir.filePath(QStringLiteral("missing"))), qint64(0));
+        QCOMPARE(FileTransfer::size(QStringLiteral("/proc")), qint64(0));
+    }
+};
+
+PELMORA_TEST_MAIN(FileTransferTest)
+#include "tst_filetransfer.moc"
