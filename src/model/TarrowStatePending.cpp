@@ -5,13 +5,6 @@
 void TarrowState::deepSearch() {}
 void TarrowState::runSearch(const QString&, const QString&) {}
 
-void TarrowState::startRename() {}
-void TarrowState::nameClicked(const FileItem&) {}
-void TarrowState::finishRename(const FileItem&, const std::optional<QString>&) {}
-void TarrowState::rename(const FileItem&, const QString&) {}
-void TarrowState::renameMany(const QList<FileItem>&, const QString&) {}
-void TarrowState::insertAndRename(const QString&, bool) {}
-
 void TarrowState::newFolder() {}
 void TarrowState::newTextFile() {}
 void TarrowState::copySelection(bool) {}

@@ -2,11 +2,14 @@
 
 #include "Icons.h"
 
+#include "platform/FileCopier.h"
 #include "platform/FileSystem.h"
 #include "platform/Notifications.h"
 #include "platform/Trash.h"
 
 #include <QList>
+
+#include <cerrno>
 
 namespace TarrowUndo {
 
@@ -46,7 +49,19 @@ struct Reverser {
         else
             Icons::moved(from, to);
     }
-    void moveBack(const UndoAction::MovedItem& item) { settle(FileSystem::moveNoReplace(item.to, item.from), item.to, item.from); }
+    void moveBack(const UndoAction::MovedItem& item) { settle(moveAcross(item.to, item.from), item.to, item.from); }
+
+    // A move between volumes (a paste or drop that moved) goes back as a copy and a removal
+    // of the copied item, never following its links.
+    static int moveAcross(const QString& from, const QString& to)
+    {
+        const int error = FileSystem::moveNoReplace(from, to);
+        if (error != EXDEV)
+            return error;
+        if (const int copyError = FileCopier().copy(from, to))
+            return copyError;
+        return FileSystem::removeTree(from);
+    }
 
     void operator()(const UndoAction::Trash& action)
     {

@@ -1,0 +1,174 @@
+// In-place rename of a window's model: when a rename starts, how it ends, and how a typed
+// name is applied to one item or, with numbers, to several.
+#include "TarrowState.h"
+
+#include "FileOps.h"
+#include "Icons.h"
+#include "InputState.h"
+#include "Lang.h"
+#include "TarrowUndo.h"
+#include "UndoAction.h"
+#include "platform/DelayedWork.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+
+namespace {
+
+// The first click selects; only a click on an item selected longer ago than this renames.
+constexpr qint64 kSelectionSettleMs = 600;
+// A rename waits this long past the double-click interval, so a double click (an open) wins.
+constexpr int kDoubleClickMarginMs = 50;
+// A click this soon after an open belongs to the open's double click, not to a rename.
+constexpr qint64 kAfterOpenMs = 1000;
+// Shift, Control, Alt and Meta make a click a selection gesture; Caps Lock and keypad do not.
+constexpr Qt::KeyboardModifiers kGestureModifiers =
+    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+QString invalidNameText()
+{
+    return Lang::text(QStringLiteral("Esse nome não é válido."));
+}
+
+QString nameTakenText()
+{
+    return Lang::text(QStringLiteral("Já existe um item com esse nome nesta pasta."));
+}
+
+} // namespace
+
+void TarrowState::startRename()
+{
+    QList<FileItem> chosen;
+    for (const FileItem& item : visibleItems()) {
+        if (m_selection.contains(item.id))
+            chosen.append(item);
+    }
+    if (chosen.isEmpty())
+        return;
+    renamingMany = chosen.size() >= 2 ? chosen : QList<FileItem>();
+    setRenaming(chosen.first());
+}
+
+void TarrowState::nameClicked(const FileItem& item)
+{
+    if (pendingRename)
+        pendingRename->cancel();
+    if (m_renaming)
+        return;
+    if (InputState::clickCount() > 1)
+        return;
+    if (m_selection != QSet<QString>{item.id})
+        return;
+    if (selectedAt.msecsTo(InputState::now()) <= kSelectionSettleMs)
+        return;
+    if (InputState::modifiers() & kGestureModifiers)
+        return;
+    // The timer belongs to this model, so a closed window's rename never fires.
+    pendingRename = DelayedWork::schedule(InputState::doubleClickIntervalMs() + kDoubleClickMarginMs, this, [this, item] {
+        if (m_selection != QSet<QString>{item.id} || m_renaming)
+            return;
+        if (InputState::pressedButtons() != Qt::NoButton)
+            return;
+        if (lastOpenAt.msecsTo(InputState::now()) <= kAfterOpenMs)
+            return;
+        setRenaming(item);
+    });
+}
+
+void TarrowState::finishRename(const FileItem& item, const std::optional<QString>& name)
+{
+    if (!m_renaming || m_renaming->id != item.id)
+        return;
+    setRenaming(std::nullopt);
+    const QList<FileItem> many = renamingMany;
+    renamingMany.clear();
+    if (name) {
+        if (many.size() < 2)
+            rename(item, *name);
+        else
+            renameMany(many, *name);
+    }
+    if (reloadAfterRename) {
+        reloadAfterRename = false;
+        reload();
+    }
+}
+
+void TarrowState::rename(const FileItem& item, const QString& name)
+{
+    const QString trimmed = Text::trimBlanks(name);
+    if (!FileOps::validName(trimmed)) {
+        setMessage(invalidNameText());
+        return;
+    }
+    if (trimmed == Paths::fileName(item.id))
+        return;
+    const QString target = Paths::child(Paths::parent(item.id), trimmed);
+    if (FileSystem::exists(target)) {
+        setMessage(nameTakenText());
+        return;
+    }
+    if (const int error = FileSystem::moveNoReplace(item.id, target)) {
+        setMessage(FileSystem::reason(error));
+        return;
+    }
+    Icons::moved(item.id, target);
+    TarrowUndo::record(UndoAction::rename(item.id, target));
+    setSelection({target});
+    reload();
+}
+
+void TarrowState::renameMany(const QList<FileItem>& items, const QString& name)
+{
+    const QString base = Text::baseName(Text::trimBlanks(name));
+    if (!FileOps::validName(base)) {
+        setMessage(invalidNameText());
+        return;
+    }
+    QStringList lines;
+    QList<UndoAction::MovedItem> done;
+    QSet<QString> targets;
+    int number = 0;
+    for (const FileItem& item : items) {
+        ++number;
+        const QString extension = item.isFolder ? QString() : Text::extension(Paths::fileName(item.id));
+        const QString newName = base + QStringLiteral(" (") + QString::number(number) + QLatin1Char(')')
+            + (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
+        const QString target = Paths::child(Paths::parent(item.id), newName);
+        if (target == item.id)
+            continue;
+        if (FileSystem::exists(target)) {
+            lines.append(newName + QStringLiteral(": ") + nameTakenText());
+            continue;
+        }
+        if (const int error = FileSystem::moveNoReplace(item.id, target)) {
+            lines.append(Paths::fileName(item.id) + QStringLiteral(": ") + FileSystem::reason(error));
+            continue;
+        }
+        Icons::moved(item.id, target);
+        done.append({item.id, target});
+        targets.insert(target);
+    }
+    if (!done.isEmpty())
+        TarrowUndo::record(UndoAction::move(done));
+    setSelection(targets);
+    if (!lines.isEmpty())
+        setMessage(lines.join(QLatin1Char('\n')));
+    reload();
+}
+
+void TarrowState::insertAndRename(const QString& path, bool isFolder)
+{
+    const FileItem item{path,
+                        Paths::fileName(path),
+                        isFolder,
+                        isFolder ? -1 : 0,
+                        InputState::now(),
+                        Lang::text(isFolder ? QStringLiteral("Pasta de arquivos") : QStringLiteral("Documento de texto"))};
+    const bool listed = std::any_of(m_items.cbegin(), m_items.cend(), [&](const FileItem& listedItem) { return listedItem.id == path; });
+    if (!listed)
+        setItems(m_items + QList<FileItem>{item});
+    setSelection({path});
+    setRenaming(item);
+}
