@@ -1,0 +1,196 @@
+#include "TestEnvironment.h"
+#include "app/TarrowRoot.h"
+#include "model/Lang.h"
+#include "model/TarrowState.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+namespace {
+
+void writeFile(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("content");
+}
+
+QAbstractButton* buttonWithText(QMessageBox* box, const QString& text)
+{
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class RootTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void regionsFollowPreviewAndGallery();
+    void confirmationTexts();
+    void dismissingTheConfirmationDeletesNothing_data();
+    void dismissingTheConfirmationDeletesNothing();
+    void confirmedDeletionReportsItsFailures();
+    void laterMessageReplacesAnUnreadOne();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<TarrowState> m_state;
+    std::unique_ptr<TarrowRoot> m_root;
+};
+
+void RootTest::initTestCase()
+{
+    Lang::setPreferredLanguagesForTesting(QStringList{QStringLiteral("pt-BR")});
+}
+
+void RootTest::init()
+{
+    QVERIFY(m_dir.isValid());
+    m_state = std::make_unique<TarrowState>(Place::folder(m_dir.path()));
+    m_root = std::make_unique<TarrowRoot>(m_state.get());
+    m_root->resize(1120, 700);
+    m_root->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_root.get()));
+    QTRY_COMPARE(m_state->loading(), false);
+}
+
+void RootTest::cleanup()
+{
+    m_root.reset();
+    m_state.reset();
+}
+
+void RootTest::regionsFollowPreviewAndGallery()
+{
+    auto* sidebar = m_root->findChild<QWidget*>(QStringLiteral("sidebar"));
+    auto* content = m_root->findChild<QWidget*>(QStringLiteral("contentArea"));
+    auto* preview = m_root->findChild<QWidget*>(QStringLiteral("previewPane"));
+    auto* status = m_root->findChild<QWidget*>(QStringLiteral("statusBar"));
+    QVERIFY(sidebar && content && preview && status);
+
+    m_state->setShowPreview(false);
+    QTRY_COMPARE(sidebar->width(), TarrowRoot::kSidebarWidth);
+    const int contentWidth = content->width();
+    QVERIFY(!preview->isVisible());
+
+    m_state->setShowPreview(true);
+    QVERIFY(preview->isVisible());
+    QTRY_COMPARE(preview->width(), TarrowRoot::kPreviewWidth);
+    QTRY_VERIFY(content->width() < contentWidth - TarrowRoot::kPreviewWidth + 1);
+    QCOMPARE(sidebar->width(), TarrowRoot::kSidebarWidth);
+
+    QVERIFY(status->isVisible());
+    m_state->setPlace(Place::gallery());
+    QVERIFY(!status->isVisible());
+    m_state->setPlace(Place::home());
+    QVERIFY(status->isVisible());
+    m_state->setShowPreview(false);
+}
+
+void RootTest::confirmationTexts()
+{
+    m_state->setConfirmDelete(QStringList{m_dir.filePath(QStringLiteral("x"))});
+    QMessageBox* box = m_root->deleteConfirmation();
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("Excluir permanentemente estes itens?"));
+    QCOMPARE(box->informativeText(), QStringLiteral("Eles não vão para a Lixeira e não podem ser recuperados."));
+    const QList<QAbstractButton*> buttons = box->buttons();
+    QCOMPARE(buttons.size(), 2);
+    QVERIFY(buttonWithText(box, QStringLiteral("Excluir permanentemente")));
+    QCOMPARE(box->buttonRole(buttonWithText(box, QStringLiteral("Excluir permanentemente"))), QMessageBox::DestructiveRole);
+    QCOMPARE(box->escapeButton(), buttonWithText(box, QStringLiteral("Cancelar")));
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    m_state->setConfirmDelete(std::nullopt);
+    QVERIFY(!m_root->deleteConfirmation());
+}
+
+void RootTest::dismissingTheConfirmationDeletesNothing_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Cancelar") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void RootTest::dismissingTheConfirmationDeletesNothing()
+{
+    QFETCH(bool, escape);
+    const QString file = m_dir.filePath(QStringLiteral("keep.txt"));
+    writeFile(file);
+    m_state->setConfirmDelete(QStringList{file});
+    QMessageBox* box = m_root->deleteConfirmation();
+    QVERIFY(box);
+    if (escape)
+        QTest::keyClick(box, Qt::Key_Escape);
+    else
+        buttonWithText(box, QStringLiteral("Cancelar"))->click();
+
+    QVERIFY(QFile::exists(file));
+    QVERIFY(!m_state->confirmDelete());
+    QVERIFY(!m_state->message());
+    QTRY_VERIFY(!m_root->deleteConfirmation());
+
+    // Asking again asks again.
+    m_state->setConfirmDelete(QStringList{file});
+    QVERIFY(m_root->deleteConfirmation());
+    m_state->setConfirmDelete(std::nullopt);
+}
+
+void RootTest::confirmedDeletionReportsItsFailures()
+{
+    const QString file = m_dir.filePath(QStringLiteral("goes.txt"));
+    const QString folder = m_dir.filePath(QStringLiteral("goes too"));
+    const QString missing = m_dir.filePath(QStringLiteral("never there"));
+    writeFile(file);
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/inner")));
+    m_state->setSelection({file});
+    m_state->setConfirmDelete(QStringList{file, missing, folder});
+    buttonWithText(m_root->deleteConfirmation(), QStringLiteral("Excluir permanentemente"))->click();
+
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(!QFile::exists(folder));
+    QVERIFY(!m_state->confirmDelete());
+    QVERIFY(m_state->message());
+    const QStringList lines = m_state->message()->split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines.first().startsWith(QStringLiteral("never there: ")));
+    // The selection is left to the reload that the deletion causes.
+    QCOMPARE(m_state->selection(), QSet<QString>{file});
+
+    QMessageBox* alert = m_root->messageAlert();
+    QVERIFY(alert);
+    QCOMPARE(alert->windowTitle(), QStringLiteral("Pelmora"));
+    QCOMPARE(alert->text(), *m_state->message());
+    QCOMPARE(alert->textFormat(), Qt::PlainText);
+    QCOMPARE(alert->buttons().size(), 1);
+    QCOMPARE(alert->buttons().first()->text(), QStringLiteral("OK"));
+    alert->buttons().first()->click();
+    QVERIFY(!m_state->message());
+    QTRY_VERIFY(!m_root->messageAlert());
+}
+
+void RootTest::laterMessageReplacesAnUnreadOne()
+{
+    m_state->setMessage(QStringLiteral("<b>first</b>"));
+    QMessageBox* alert = m_root->messageAlert();
+    QVERIFY(alert);
+    m_state->setMessage(QStringLiteral("second"));
+    QCOMPARE(m_root->messageAlert(), alert);
+    QCOMPARE(alert->text(), QStringLiteral("second"));
+    QTest::keyClick(alert, Qt::Key_Escape);
+    QVERIFY(!m_state->message());
+}
+
+PELMORA_WIDGETS_TEST_MAIN(RootTest)
+#include "tst_root.moc"

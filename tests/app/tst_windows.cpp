@@ -1,0 +1,443 @@
+#include "TestEnvironment.h"
+#include "app/BrowserWindow.h"
+#include "app/MenuCommands.h"
+#include "app/OpenRequestChannel.h"
+#include "app/TabbedWindow.h"
+#include "app/TarrowApp.h"
+#include "app/TarrowDelegate.h"
+#include "app/TarrowWindows.h"
+#include "model/Lang.h"
+#include "model/TarrowState.h"
+#include "model/TarrowUndo.h"
+#include "model/UndoAction.h"
+#include "platform/Paths.h"
+#include "platform/Queues.h"
+#include "platform/Settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QtConcurrent>
+
+namespace {
+
+void writeFile(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("content");
+}
+
+TarrowWindows& registry()
+{
+    return TarrowWindows::shared();
+}
+
+BrowserWindow* newest()
+{
+    return registry().windows().isEmpty() ? nullptr : registry().windows().constLast();
+}
+
+// A window that is not a browser window, standing in for a properties window or a panel.
+std::unique_ptr<QWidget> showOtherWindow()
+{
+    auto other = std::make_unique<QWidget>();
+    other->resize(300, 200);
+    other->show();
+    other->activateWindow();
+    return other;
+}
+
+} // namespace
+
+class WindowsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+
+    void openDecision_data();
+    void openDecision();
+    void threeFilesOfOneFolderOpenThreeWindows();
+    void selectionSurvivesASlowFirstListing();
+    void firstWindowStep_data();
+    void firstWindowStep();
+    void reopen();
+    void secondStartHandsItsPathsOver();
+    void channelRefusesRelativePaths();
+
+    void activeFollowsTheKeyWindowAndForgetsClosedOnes();
+    void cascadeFromTheKeyBrowserWindowOnly();
+    void onlyTheFirstWindowSavesItsFrame();
+    void titleFollowsThePlace();
+    void newTab();
+    void closingTheLastTabClosesItsWindow();
+
+    void editCommandsGoToAFocusedTextFieldFirst();
+    void undoWithoutABrowserWindowLeavesTheStack();
+    void viewModeEntryActsOnTheActiveWindow();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void WindowsTest::initTestCase()
+{
+    Lang::setPreferredLanguagesForTesting(QStringList{QStringLiteral("pt-BR")});
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("dir/sub")));
+    writeFile(m_dir.filePath(QStringLiteral("dir/f.txt")));
+    writeFile(m_dir.filePath(QStringLiteral("dir/g.txt")));
+    writeFile(m_dir.filePath(QStringLiteral("dir/h.txt")));
+    QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("dir/sub")), m_dir.filePath(QStringLiteral("linkToFolder"))));
+    QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("dir/f.txt")), m_dir.filePath(QStringLiteral("linkToFile"))));
+}
+
+void WindowsTest::cleanup()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        window->close();
+    QTRY_VERIFY(registry().windows().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void WindowsTest::openDecision_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("selected");
+
+    QTest::newRow("folder") << "dir" << "dir" << "";
+    QTest::newRow("file") << "dir/f.txt" << "dir" << "dir/f.txt";
+    QTest::newRow("link to a folder keeps the link") << "linkToFolder" << "linkToFolder" << "";
+    QTest::newRow("link to a file") << "linkToFile" << "" << "linkToFile";
+    QTest::newRow("missing item") << "dir/gone" << "dir" << "dir/gone";
+    QTest::newRow("trailing slash") << "dir/" << "dir" << "";
+    QTest::newRow("file URL") << "file://" + m_dir.filePath(QStringLiteral("dir/sub")) << "dir/sub" << "";
+}
+
+void WindowsTest::openDecision()
+{
+    QFETCH(QString, argument);
+    QFETCH(QString, folder);
+    QFETCH(QString, selected);
+    const auto inFixture = [this](const QString& relative) {
+        return relative.isEmpty() ? Paths::canonical(m_dir.path()) : Paths::canonical(m_dir.filePath(relative));
+    };
+
+    QDir::setCurrent(m_dir.path());
+    const QStringList paths = TarrowApp::openRequestPaths({argument});
+    QCOMPARE(paths.size(), 1);
+    TarrowDelegate delegate;
+    delegate.open(paths);
+
+    QVERIFY(delegate.openedByURL());
+    QCOMPARE(registry().windows().size(), 1);
+    TarrowState* state = newest()->state();
+    QCOMPARE(state->place(), Place::folder(inFixture(folder)));
+    const QSet<QString> expected = selected.isEmpty() ? QSet<QString>() : QSet<QString>{inFixture(selected)};
+    QTRY_COMPARE(state->loading(), false);
+    QTRY_COMPARE(state->selection(), expected);
+}
+
+void WindowsTest::threeFilesOfOneFolderOpenThreeWindows()
+{
+    TarrowDelegate delegate;
+    const QStringList files = {m_dir.filePath(QStringLiteral("dir/f.txt")), m_dir.filePath(QStringLiteral("dir/g.txt")),
+                               m_dir.filePath(QStringLiteral("dir/h.txt"))};
+    delegate.open(files);
+    QCOMPARE(registry().windows().size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        TarrowState* state = registry().windows().at(i)->state();
+        QCOMPARE(state->place(), Place::folder(Paths::canonical(m_dir.filePath(QStringLiteral("dir")))));
+        QTRY_COMPARE(state->selection(), QSet<QString>{files.at(i)});
+    }
+}
+
+// The platform's window selected the item 0.3 s after opening, and a listing that finished
+// later emptied the selection again. The first listing carries the item now.
+void WindowsTest::selectionSurvivesASlowFirstListing()
+{
+    // Hold every listing thread until the delayed selection has happened.
+    QSemaphore gate;
+    const int threads = Queues::listing().maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        Queues::listing().start([&gate] { gate.acquire(); });
+
+    const QString file = m_dir.filePath(QStringLiteral("dir/g.txt"));
+    TarrowState* state = registry().openWindow(Place::folder(m_dir.filePath(QStringLiteral("dir"))), file)->state();
+    QTRY_COMPARE(state->selection(), QSet<QString>{file});
+    QVERIFY(state->loading());
+
+    gate.release(threads);
+    QTRY_COMPARE(state->loading(), false);
+    QCOMPARE(state->selection(), QSet<QString>{file});
+}
+
+void WindowsTest::firstWindowStep_data()
+{
+    QTest::addColumn<bool>("openRequest");
+    QTest::addColumn<bool>("windowExists");
+    QTest::addColumn<int>("expectedWindows");
+    QTest::newRow("nothing opened: one home window") << false << false << 1;
+    QTest::newRow("a folder opened before the step") << true << false << 1;
+    QTest::newRow("a window already open") << false << true << 1;
+}
+
+void WindowsTest::firstWindowStep()
+{
+    QFETCH(bool, openRequest);
+    QFETCH(bool, windowExists);
+    QFETCH(int, expectedWindows);
+
+    TarrowDelegate delegate;
+    QElapsedTimer clock;
+    clock.start();
+    delegate.applicationDidFinishLaunching();
+    if (openRequest)
+        delegate.open({m_dir.filePath(QStringLiteral("dir"))});
+    if (windowExists)
+        registry().openWindow(Place::thisPC());
+    const int before = registry().windows().size();
+    QTRY_VERIFY(clock.elapsed() > TarrowDelegate::kFirstWindowDelayMs + 200);
+    QCOMPARE(registry().windows().size(), expectedWindows);
+    if (!openRequest && !windowExists) {
+        QCOMPARE(before, 0);
+        QCOMPARE(newest()->state()->place(), Place::home());
+        QCOMPARE(newest()->window()->windowTitle(), QStringLiteral("Início"));
+    }
+}
+
+void WindowsTest::reopen()
+{
+    TarrowDelegate delegate;
+    QVERIFY(delegate.applicationShouldHandleReopen(true));
+    QVERIFY(registry().windows().isEmpty());
+    QVERIFY(delegate.applicationShouldHandleReopen(false));
+    QCOMPARE(registry().windows().size(), 1);
+    QCOMPARE(newest()->state()->place(), Place::home());
+}
+
+void WindowsTest::secondStartHandsItsPathsOver()
+{
+    OpenRequestChannel channel;
+    QVERIFY(channel.listen());
+    QSignalSpy received(&channel, &OpenRequestChannel::received);
+    const QStringList paths = {m_dir.filePath(QStringLiteral("dir")), m_dir.filePath(QStringLiteral("dir/f.txt"))};
+    // The second start blocks on the socket; the running instance answers from its event loop.
+    QFuture<bool> handedOver = QtConcurrent::run([paths] { return OpenRequestChannel::handOff(paths); });
+    QTRY_COMPARE(received.size(), 1);
+    QCOMPARE(received.at(0).at(0).toStringList(), paths);
+    QTRY_VERIFY(handedOver.isFinished());
+    QVERIFY(handedOver.result());
+
+    // An empty request is the reopen request.
+    QFuture<bool> reopen = QtConcurrent::run([] { return OpenRequestChannel::handOff({}); });
+    QTRY_COMPARE(received.size(), 2);
+    QCOMPARE(received.at(1).at(0).toStringList(), QStringList());
+    QTRY_VERIFY(reopen.isFinished());
+    QVERIFY(reopen.result());
+}
+
+void WindowsTest::channelRefusesRelativePaths()
+{
+    // A socket file left by a run that ended abruptly does not keep a new instance out.
+    {
+        OpenRequestChannel crashed;
+        QVERIFY(crashed.listen());
+    }
+    QFile stale(OpenRequestChannel::serverName());
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    OpenRequestChannel channel;
+    QVERIFY(channel.listen());
+    QSignalSpy received(&channel, &OpenRequestChannel::received);
+    QFuture<bool> refused = QtConcurrent::run([] { return OpenRequestChannel::handOff({QStringLiteral("dir/f.txt")}); });
+    QTRY_VERIFY(refused.isFinished());
+    QVERIFY(!refused.result());
+    QCOMPARE(received.size(), 0);
+}
+
+void WindowsTest::activeFollowsTheKeyWindowAndForgetsClosedOnes()
+{
+    QVERIFY(registry().active() == nullptr);
+    BrowserWindow* first = registry().openWindow(Place::home());
+    QVERIFY(QTest::qWaitForWindowActive(first->window()));
+    BrowserWindow* second = registry().openWindow(Place::thisPC());
+    QVERIFY(QTest::qWaitForWindowActive(second->window()));
+    QCOMPARE(registry().active(), second->state());
+
+    first->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(first->window()));
+    QCOMPARE(registry().active(), first->state());
+
+    // Another kind of window in front: the most recently active browser window.
+    auto other = showOtherWindow();
+    QVERIFY(QTest::qWaitForWindowActive(other.get()));
+    QCOMPARE(registry().keyWindow(), nullptr);
+    QCOMPARE(registry().active(), first->state());
+
+    first->window()->close();
+    QCOMPARE(registry().windows(), QList<BrowserWindow*>{second});
+    QCOMPARE(registry().active(), second->state());
+}
+
+void WindowsTest::cascadeFromTheKeyBrowserWindowOnly()
+{
+    BrowserWindow* first = registry().openWindow(Place::home());
+    QWidget* firstHost = first->window();
+    QVERIFY(QTest::qWaitForWindowActive(firstHost));
+    QCOMPARE(firstHost->size(), QSize(TarrowWindows::kWidth, TarrowWindows::kHeight));
+    QCOMPARE(firstHost->minimumSize(), QSize(TarrowWindows::kMinimumWidth, TarrowWindows::kMinimumHeight));
+
+    BrowserWindow* second = registry().openWindow(Place::home());
+    QCOMPARE(second->window()->pos(), firstHost->pos() + QPoint(26, 26));
+    QCOMPARE(second->window()->size(), firstHost->size());
+
+    // With a properties window in front there is nothing to cascade from.
+    auto other = showOtherWindow();
+    QVERIFY(QTest::qWaitForWindowActive(other.get()));
+    BrowserWindow* third = registry().openWindow(Place::home());
+    QVERIFY(third->window()->pos() != second->window()->pos() + QPoint(26, 26));
+}
+
+void WindowsTest::onlyTheFirstWindowSavesItsFrame()
+{
+    Settings::remove(QStringLiteral("TarrowMain"));
+    BrowserWindow* first = registry().openWindow(Place::home());
+    QWidget* firstHost = first->window();
+    QVERIFY(QTest::qWaitForWindowActive(firstHost));
+    BrowserWindow* second = registry().openWindow(Place::home());
+    QWidget* secondHost = second->window();
+
+    firstHost->move(40, 50);
+    QTRY_COMPARE(Settings::value(QStringLiteral("TarrowMain")).toByteArray(), firstHost->saveGeometry());
+    const QByteArray saved = firstHost->saveGeometry();
+
+    // The holder writes at once when it closes; the second window is no holder.
+    secondHost->move(300, 310);
+    secondHost->close();
+    QCOMPARE(Settings::value(QStringLiteral("TarrowMain")).toByteArray(), saved);
+
+    // A window opened while another kind of window is key takes the saved frame.
+    auto other = showOtherWindow();
+    QVERIFY(QTest::qWaitForWindowActive(other.get()));
+    BrowserWindow* third = registry().openWindow(Place::home());
+    QCOMPARE(third->window()->pos(), firstHost->pos());
+}
+
+void WindowsTest::titleFollowsThePlace()
+{
+    BrowserWindow* window = registry().openWindow(Place::home());
+    QCOMPARE(window->window()->windowTitle(), QStringLiteral("Início"));
+    window->state()->go(Place::folder(m_dir.filePath(QStringLiteral("dir"))));
+    QCOMPARE(window->window()->windowTitle(), QStringLiteral("dir"));
+}
+
+void WindowsTest::newTab()
+{
+    // Without a browser window in front: a separate window.
+    MenuCommands::shared().newTabAction()->trigger();
+    QCOMPARE(registry().windows().size(), 1);
+    BrowserWindow* first = newest();
+    auto* host = qobject_cast<TabbedWindow*>(first->window());
+    QVERIFY(QTest::qWaitForWindowActive(host));
+    QVERIFY(!host->tabBar()->isVisible());
+
+    MenuCommands::shared().newTabAction()->trigger();
+    QCOMPARE(registry().windows().size(), 2);
+    BrowserWindow* tab = newest();
+    QCOMPARE(tab->window(), host);
+    QCOMPARE(host->tabs().size(), 2);
+    QCOMPARE(host->currentTab(), tab);
+    QVERIFY(host->tabBar()->isVisible());
+    QCOMPARE(tab->state()->place(), Place::home());
+    QCOMPARE(registry().active(), tab->state());
+    QVERIFY(tab->state() != first->state());
+}
+
+void WindowsTest::closingTheLastTabClosesItsWindow()
+{
+    BrowserWindow* first = registry().openWindow(Place::home());
+    QPointer<QWidget> host = first->window();
+    QVERIFY(QTest::qWaitForWindowActive(host));
+    registry().openTab(Place::thisPC());
+    BrowserWindow* tab = newest();
+    QCOMPARE(registry().windows().size(), 2);
+
+    MenuCommands::shared().closeWindowAction()->trigger();
+    QCOMPARE(registry().windows(), QList<BrowserWindow*>{first});
+    QVERIFY(host->isVisible());
+    QVERIFY(tab != nullptr);
+
+    MenuCommands::shared().closeWindowAction()->trigger();
+    QVERIFY(registry().windows().isEmpty());
+    QTRY_VERIFY(host.isNull());
+}
+
+void WindowsTest::editCommandsGoToAFocusedTextFieldFirst()
+{
+    BrowserWindow* window = registry().openWindow(Place::folder(m_dir.filePath(QStringLiteral("dir"))));
+    TarrowState* state = window->state();
+    QVERIFY(QTest::qWaitForWindowActive(window->window()));
+    QTRY_COMPARE(state->loading(), false);
+    auto* field = new QLineEdit(QStringLiteral("typed text"), window);
+    field->show();
+    field->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+
+    MenuCommands::shared().selectAllAction()->trigger();
+    QCOMPARE(field->selectedText(), QStringLiteral("typed text"));
+    QVERIFY(state->selection().isEmpty());
+    MenuCommands::shared().copyAction()->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("typed text"));
+
+    // With the field gone from focus the same command acts on the window's files.
+    field->clearFocus();
+    delete field;
+    MenuCommands::shared().selectAllAction()->trigger();
+    QCOMPARE(state->selection().size(), state->visibleItems().size());
+    QVERIFY(!state->selection().isEmpty());
+}
+
+void WindowsTest::undoWithoutABrowserWindowLeavesTheStack()
+{
+    const QString from = m_dir.filePath(QStringLiteral("before.txt"));
+    const QString to = m_dir.filePath(QStringLiteral("after.txt"));
+    writeFile(to);
+    TarrowUndo::record(UndoAction::rename(from, to));
+
+    MenuCommands::shared().undoAction()->trigger();
+    QVERIFY(QFile::exists(to));
+
+    registry().openWindow(Place::home());
+    MenuCommands::shared().undoAction()->trigger();
+    QVERIFY(QFile::exists(from));
+    QVERIFY(!QFile::exists(to));
+    QVERIFY(!newest()->state()->message());
+}
+
+void WindowsTest::viewModeEntryActsOnTheActiveWindow()
+{
+    BrowserWindow* first = registry().openWindow(Place::home());
+    BrowserWindow* second = registry().openWindow(Place::home());
+    QVERIFY(QTest::qWaitForWindowActive(second->window()));
+    const ViewMode before = first->state()->viewMode();
+    const QList<QAction*>& entries = MenuCommands::shared().viewModeActions();
+    QCOMPARE(entries.size(), 5);
+    QVERIFY(!entries.at(ViewMode::largeIcons)->isCheckable());
+    QVERIFY(entries.at(ViewMode::largeIcons)->shortcut().isEmpty());
+    entries.at(ViewMode::largeIcons)->trigger();
+    QCOMPARE(second->state()->viewMode(), ViewMode(ViewMode::largeIcons));
+    QCOMPARE(first->state()->viewMode(), before);
+}
+
+PELMORA_WIDGETS_TEST_MAIN(WindowsTest)
+#include "tst_windows.moc"
