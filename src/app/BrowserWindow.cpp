@@ -2,6 +2,7 @@
 
 #include "TarrowRoot.h"
 #include "model/TarrowState.h"
+#include "model/TarrowTheme.h"
 
 #include <QVBoxLayout>
 
@@ -10,6 +11,10 @@ BrowserWindow::BrowserWindow(TarrowState* state, QWidget* parent)
     , m_state(state)
 {
     state->setParent(this);
+    // The accent is read once per window: a later change of the setting reaches new windows.
+    QPalette tinted = palette();
+    tinted.setColor(QPalette::Highlight, TarrowTheme::accent());
+    setPalette(tinted);
     m_root = new TarrowRoot(state, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

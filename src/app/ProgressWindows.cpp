@@ -2,6 +2,7 @@
 
 #include "ProgressView.h"
 #include "model/FileOperation.h"
+#include "model/TarrowTheme.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -21,6 +22,9 @@ void ProgressWindows::show(FileOperation* operation)
                                            | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     panel->setAttribute(Qt::WA_ShowWithoutActivating);
     panel->setWindowTitle(operation->title());
+    QPalette tinted = panel->palette();
+    tinted.setColor(QPalette::Highlight, TarrowTheme::accent());
+    panel->setPalette(tinted);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ProgressView(operation, panel));

@@ -3,14 +3,37 @@
 #include "OpenRequestChannel.h"
 #include "ProgressWindows.h"
 #include "TarrowWindows.h"
+#include "model/FileTransfer.h"
 #include "model/Hooks.h"
 #include "model/TarrowTheme.h"
 #include "platform/Paths.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QImageReader>
 #include <QStyleFactory>
 #include <QUrl>
+
+namespace {
+
+// One picture, of any type the image reader knows or an icon image.
+std::optional<QString> chooseIconImage(const QString& title)
+{
+    QFileDialog dialog(QApplication::activeWindow(), title);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    QStringList types;
+    for (const QByteArray& type : QImageReader::supportedMimeTypes())
+        types.append(QString::fromLatin1(type));
+    types.append(QStringLiteral("image/x-icns"));
+    types.removeDuplicates();
+    dialog.setMimeTypeFilters(types);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
 
 int TarrowApp::run(QApplication& app)
 {
@@ -35,8 +58,12 @@ int TarrowApp::run(QApplication& app)
     };
     Hooks::showProgress = [](FileOperation* operation) { ProgressWindows::shared().show(operation); };
     Hooks::closeProgress = [](FileOperation* operation) { ProgressWindows::shared().close(operation); };
+    Hooks::chooseIconImage = chooseIconImage;
 
     app.setQuitOnLastWindowClosed(m_delegate.applicationShouldTerminateAfterLastWindowClosed());
+    // A copy cut off by the process ending would leave a partial file under its final name;
+    // cancelled, the engine removes what it made before it lets the quit go on.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { FileTransfer::cancelAllAndWait(); });
 
     m_delegate.applicationDidFinishLaunching();
     if (!paths.isEmpty())

@@ -1,5 +1,6 @@
 #include "TarrowRoot.h"
 
+#include "content/ContentArea.h"
 #include "model/FileOps.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
@@ -43,7 +44,8 @@ TarrowRoot::TarrowRoot(TarrowState* state, QWidget* parent)
     m_commandBar->setFixedHeight(kCommandBarHeight);
     m_sidebar = emptyRegion(QStringLiteral("sidebar"), this);
     m_sidebar->setFixedWidth(kSidebarWidth);
-    m_contentArea = emptyRegion(QStringLiteral("contentArea"), this);
+    m_contentArea = new ContentArea(state, this);
+    m_contentArea->setObjectName(QStringLiteral("contentArea"));
     m_contentArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_previewDivider = divider(QFrame::VLine, this);
     m_previewPane = emptyRegion(QStringLiteral("previewPane"), this);
