@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "platform/DelayedWork.h"
 #include "platform/Notifications.h"
 #include "platform/Settings.h"
 #include "platform/UserFolders.h"
@@ -105,6 +106,26 @@ private Q_SLOTS:
         QCOMPARE(pins.count(), 0);
         Notifications::shared().postPinsChanged();
         QCOMPARE(pins.count(), 1);
+    }
+
+    void delayedWork()
+    {
+        QObject context;
+        int ran = 0;
+        const auto kept = DelayedWork::schedule(10, &context, [&ran] { ++ran; });
+        const auto cancelled = DelayedWork::schedule(10, &context, [&ran] { ran += 100; });
+        cancelled->cancel();
+        QTRY_VERIFY(kept->hasRun());
+        QCOMPARE(ran, 1);
+        QVERIFY(cancelled->isCancelled() && !cancelled->hasRun());
+
+        // Work whose context went away never runs.
+        auto* shortLived = new QObject;
+        const auto orphaned = DelayedWork::schedule(0, shortLived, [&ran] { ran += 10; });
+        delete shortLived;
+        const auto marker = DelayedWork::schedule(20, &context, [] {});
+        QTRY_VERIFY(marker->hasRun());
+        QCOMPARE(ran, 1);
     }
 };
 
