@@ -1,0 +1,48 @@
+#include "TestEnvironment.h"
+#include "model/FileDropLoader.h"
+
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+
+#include <memory>
+
+class DropLoaderTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void handsBackLocalFilesInDropOrderLater()
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/z b")), QUrl(QStringLiteral("https://example.org/a")),
+                      QUrl::fromLocalFile(QStringLiteral("/tmp/a/")), QUrl::fromLocalFile(QStringLiteral("/tmp/m#1"))});
+        QList<QStringList> calls;
+        QObject receiver;
+        FileDropLoader::urls(&data, &receiver, [&](const QStringList& paths) { calls.append(paths); });
+        QVERIFY2(calls.isEmpty(), "the drop event returns before the paths are handed on");
+        QTRY_COMPARE(calls.size(), 1);
+        QCOMPARE(calls.first(), (QStringList{QStringLiteral("/tmp/z b"), QStringLiteral("/tmp/a"), QStringLiteral("/tmp/m#1")}));
+    }
+
+    void nothingLocalOrAGoneReceiverCallsNothing()
+    {
+        int calls = 0;
+        QObject receiver;
+        QMimeData text;
+        text.setText(QStringLiteral("/tmp/a"));
+        FileDropLoader::urls(&text, &receiver, [&](const QStringList&) { ++calls; });
+        QMimeData empty;
+        FileDropLoader::urls(&empty, &receiver, [&](const QStringList&) { ++calls; });
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a"))});
+        auto gone = std::make_unique<QObject>();
+        FileDropLoader::urls(&files, gone.get(), [&](const QStringList&) { ++calls; });
+        gone.reset();
+        FileDropLoader::urls(&files, &receiver, [&](const QStringList&) { ++calls; });
+        QTRY_COMPARE(calls, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(calls, 1);
+    }
+};
+
+PELMORA_TEST_MAIN(DropLoaderTest)
+#include "tst_droploader.moc"
