@@ -55,7 +55,11 @@ MenuCommands::MenuCommands()
     m_closeWindow = makeAction(platformText(QStringLiteral("Fechar janela")), QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(m_closeWindow, &QAction::triggered, this, &MenuCommands::closeWindow);
     m_quit = makeAction(platformText(QStringLiteral("Sair")), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(m_quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });
+    // Closing first lets every window finish as it does when closed by hand (its frame saved).
+    connect(m_quit, &QAction::triggered, this, [] {
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
 
     m_undo = makeAction(Lang::text(QStringLiteral("Desfazer")), QKeySequence(Qt::CTRL | Qt::Key_Z));
     connect(m_undo, &QAction::triggered, this, [this] { edit(Edit::undo); });
