@@ -99,7 +99,10 @@ Listing listFolder(const QString& folder, bool showHidden)
 
 QCollator standardCollator()
 {
-    QCollator collator(QLocale::system());
+    // The C locale's collator compares code units and ignores the numeric mode, so a system
+    // without a language set would put file10 before file2.
+    const QLocale system = QLocale::system();
+    QCollator collator(system.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : system);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator;

@@ -1,0 +1,314 @@
+#include <QApplication>
+
+#include "TestEnvironment.h"
+#include "content/ContentArea.h"
+#include "content/DetailsView.h"
+#include "content/FolderView.h"
+#include "content/IconsView.h"
+#include "content/ListView.h"
+#include "content/SearchDetailsView.h"
+#include "model/Formatters.h"
+#include "model/Lang.h"
+#include "model/TarrowState.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+// A folder of files and subfolders, listed by a window model.
+struct Listed {
+    QTemporaryDir dir;
+    std::unique_ptr<TarrowState> state;
+
+    explicit Listed(const QStringList& files, const QStringList& folders = {})
+    {
+        for (const QString& name : files) {
+            QFile file(dir.filePath(name));
+            file.open(QIODevice::WriteOnly);
+        }
+        for (const QString& name : folders)
+            QDir(dir.path()).mkdir(name);
+        state = std::make_unique<TarrowState>(Place::folder(dir.path()));
+        QTRY_VERIFY(!state->loading() && state->items().size() == files.size() + folders.size());
+    }
+
+    QString path(const QString& name) const { return Paths::child(dir.path(), name); }
+    QStringList shownNames() const
+    {
+        QStringList names;
+        for (const FileItem& item : state->visibleItems())
+            names.append(item.name);
+        return names;
+    }
+};
+
+template <typename View>
+void show(View& view)
+{
+    view.resize(900, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+}
+
+QPoint rowCenter(QTableView& table, int row)
+{
+    return table.visualRect(table.model()->index(row, 0)).center();
+}
+} // namespace
+
+class TestFolderViews : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void overlay_data()
+    {
+        using O = FolderView::Overlay;
+        QTest::addColumn<Place>("place");
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<O>("overlay");
+        const Place folder = Place::folder(QStringLiteral("/tmp"));
+        const Place search = Place::search(QStringLiteral("foto"), QStringLiteral("/tmp"));
+        QTest::newRow("empty folder") << folder << false << true << "" << O::emptyFolder;
+        QTest::newRow("filter matching nothing") << folder << false << true << "xyz" << O::noMatch;
+        QTest::newRow("blank filter, empty folder") << folder << false << true << "  " << O::noMatch;
+        QTest::newRow("folder being listed") << folder << true << true << "" << O::none;
+        QTest::newRow("folder with items") << folder << false << false << "" << O::none;
+        QTest::newRow("search gathering") << search << true << true << "" << O::searching;
+        QTest::newRow("search gathering, results so far") << search << true << false << "" << O::searching;
+        QTest::newRow("search without results") << search << false << true << "" << O::noMatch;
+        QTest::newRow("search with results") << search << false << false << "" << O::none;
+    }
+
+    void overlay()
+    {
+        QFETCH(Place, place);
+        QFETCH(bool, loading);
+        QFETCH(bool, empty);
+        QFETCH(QString, search);
+        QFETCH(FolderView::Overlay, overlay);
+        QCOMPARE(FolderView::overlay(place, loading, empty, search), overlay);
+    }
+
+    void emptyFolderShowsItsText()
+    {
+        Listed listed({});
+        FolderView view(listed.state.get());
+        show(view);
+        QCOMPARE(view.shownOverlay(), FolderView::Overlay::emptyFolder);
+        listed.state->setSearch(QStringLiteral(" "));
+        QCOMPARE(view.shownOverlay(), FolderView::Overlay::noMatch);
+    }
+
+    void viewModeMakesANewListingEachTime()
+    {
+        Listed listed({QStringLiteral("a.txt")});
+        FolderView view(listed.state.get());
+        QVERIFY(qobject_cast<DetailsView*>(view.listingView()));
+        listed.state->setViewMode(ViewMode::largeIcons);
+        auto* large = qobject_cast<IconsView*>(view.listingView());
+        QVERIFY(large);
+        QCOMPARE(large->iconSize(), 72);
+        listed.state->setViewMode(ViewMode::extraLargeIcons);
+        QCOMPARE(qobject_cast<IconsView*>(view.listingView())->iconSize(), 128);
+        listed.state->setViewMode(ViewMode::list);
+        QVERIFY(qobject_cast<ListView*>(view.listingView()));
+    }
+
+    void contentAreaKeepsTheFolderViewBetweenFolders()
+    {
+        Listed listed({QStringLiteral("a.txt")}, {QStringLiteral("sub")});
+        ContentArea area(listed.state.get());
+        auto* folderPage = qobject_cast<FolderView*>(area.page());
+        QVERIFY(folderPage);
+        listed.state->go(Place::folder(listed.path(QStringLiteral("sub"))));
+        QCOMPARE(area.page(), folderPage);
+        listed.state->go(Place::home());
+        QVERIFY(!qobject_cast<FolderView*>(area.page()));
+    }
+
+    void nameSortIsNumericAndHeaderClicksWriteTheSortOrder()
+    {
+        Listed listed({QStringLiteral("file10"), QStringLiteral("file2"), QStringLiteral("File1")});
+        DetailsView table(listed.state.get());
+        QCOMPARE(listed.shownNames(), (QStringList{"File1", "file2", "file10"}));
+        QCOMPARE(table.model()->index(1, 0).data().toString(), QStringLiteral("file2"));
+
+        table.horizontalHeader()->sectionClicked(0);
+        QCOMPARE(listed.state->sortOrder().first().ascending, false);
+        QCOMPARE(listed.shownNames(), (QStringList{"file10", "file2", "File1"}));
+        QCOMPARE(table.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+
+        table.horizontalHeader()->sectionClicked(3);
+        QCOMPARE(listed.state->sortOrder().size(), 2);
+        QCOMPARE(listed.state->sortOrder().first().field, SortComparator::Field::size);
+        QCOMPARE(table.horizontalHeader()->sortIndicatorSection(), 3);
+    }
+
+    // "Local" shows where a result lies but sorts by name, in plain case-sensitive order.
+    void locationColumnSortsNamesInPlainOrder()
+    {
+        Listed listed({QStringLiteral("b.txt"), QStringLiteral("B.txt"), QStringLiteral("a.txt")});
+        SearchDetailsView table(listed.state.get());
+        QCOMPARE(table.itemsModel()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), Lang::text(QStringLiteral("Local")));
+        table.horizontalHeader()->sectionClicked(1);
+        QCOMPARE(listed.state->sortOrder().first().comparison, SortComparator::Comparison::plain);
+        QCOMPARE(listed.shownNames(), (QStringList{"B.txt", "a.txt", "b.txt"}));
+        // "Nome" is a comparator of its own: clicking it puts it first instead of reversing.
+        table.horizontalHeader()->sectionClicked(0);
+        QCOMPARE(listed.state->sortOrder().first().comparison, SortComparator::Comparison::localizedStandard);
+        QVERIFY(listed.state->sortOrder().first().ascending);
+    }
+
+    void cells()
+    {
+        using C = VisibleItemsModel::Column;
+        FileItem folder{QStringLiteral("/x/Fotos"), QStringLiteral("Fotos"), true, -1, QDateTime(), QString()};
+        FileItem empty{QStringLiteral("/x/empty"), QStringLiteral("empty"), false, 0, QDateTime(), QString()};
+        QCOMPARE(VisibleItemsModel::text(folder, C::size), QString());
+        QCOMPARE(VisibleItemsModel::text(empty, C::size), Formatters::bytes(0));
+        QVERIFY(!Formatters::bytes(0).isEmpty());
+    }
+
+    void locationAbbreviatesOnlyTheHomeFolder_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("home itself") << "/home/me" << "~";
+        QTest::newRow("below home") << "/home/me/Documents" << "~/Documents";
+        QTest::newRow("a neighbour sharing the prefix") << "/home/meg/x" << "/home/meg/x";
+        QTest::newRow("elsewhere") << "/opt/apps" << "/opt/apps";
+    }
+
+    void locationAbbreviatesOnlyTheHomeFolder()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, shown);
+        QCOMPARE(Paths::abbreviatedHome(path, QStringLiteral("/home/me")), shown);
+    }
+
+    void tableSelectionIsTheModelsBothWays()
+    {
+        Listed listed({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+        DetailsView table(listed.state.get());
+        show(table);
+        QSignalSpy resets(table.model(), &QAbstractItemModel::modelAboutToBeReset);
+
+        listed.state->setSelection({listed.path("b"), listed.path("c")});
+        QCOMPARE(table.selectionModel()->selectedRows().size(), 2);
+
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, rowCenter(table, 0));
+        QCOMPARE(listed.state->selection(), QSet<QString>{listed.path("a")});
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCenter(table, 2));
+        QCOMPARE(listed.state->selection(), (QSet<QString>{listed.path("a"), listed.path("b"), listed.path("c")}));
+        QCOMPARE(resets.size(), 0);
+    }
+
+    void rightClickLeavesTheTableSelection()
+    {
+        Listed listed({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        DetailsView table(listed.state.get());
+        show(table);
+        const QSet<QString> selected{listed.path("a"), listed.path("b")};
+        listed.state->setSelection(selected);
+        QTest::mousePress(table.viewport(), Qt::RightButton, {}, rowCenter(table, 2));
+        QTest::mouseRelease(table.viewport(), Qt::RightButton, {}, rowCenter(table, 2));
+        QCOMPARE(listed.state->selection(), selected);
+        QCOMPARE(table.menuIds(rowCenter(table, 2)), QSet<QString>{listed.path("c")});
+        QCOMPARE(table.menuIds(rowCenter(table, 1)), selected);
+        QCOMPARE(table.menuIds(QPoint(10, table.viewport()->height() - 5)), QSet<QString>());
+    }
+
+    void tableDragCarriesTheSelectedFilesAsUrls()
+    {
+        Listed listed({QStringLiteral("a b#1.txt"), QStringLiteral("c.txt")});
+        DetailsView table(listed.state.get());
+        std::unique_ptr<QMimeData> data(table.model()->mimeData({table.model()->index(1, 0), table.model()->index(0, 2)}));
+        QCOMPARE(data->urls(), (QList<QUrl>{QUrl::fromLocalFile(listed.path("a b#1.txt")),
+                                            QUrl::fromLocalFile(listed.path("c.txt"))}));
+    }
+
+    void gridClicksFollowTheClickRule()
+    {
+        QStringList names;
+        for (int i = 1; i <= 9; ++i)
+            names.append(QStringLiteral("f%1").arg(i));
+        Listed listed(names);
+        IconsView view(listed.state.get(), 48);
+        show(view);
+        auto click = [&](int row, Qt::KeyboardModifiers modifiers = {}) {
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers,
+                              view.visualRect(view.model()->index(row, 0)).center());
+        };
+        auto run = [&](int from, int to) {
+            QSet<QString> set;
+            for (int i = from; i <= to; ++i)
+                set.insert(listed.path(names.at(i)));
+            return set;
+        };
+        click(5, Qt::ShiftModifier); // no anchor yet: the item alone
+        QCOMPARE(listed.state->selection(), run(5, 5));
+        click(2);
+        click(6, Qt::ShiftModifier);
+        QCOMPARE(listed.state->selection(), run(2, 6));
+        // Empty space clears the selection and keeps the anchor.
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(view.viewport()->width() - 3, view.viewport()->height() - 3));
+        QVERIFY(listed.state->selection().isEmpty());
+        click(8, Qt::ShiftModifier);
+        QCOMPARE(listed.state->selection(), run(6, 8));
+        click(7, Qt::ControlModifier);
+        QCOMPARE(listed.state->selection(), run(6, 8) - run(7, 7));
+    }
+
+    void gridRightClickAndDragTakeOneItem()
+    {
+        Listed listed({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        ListView view(listed.state.get(), 24);
+        show(view);
+        const QSet<QString> selected{listed.path("a"), listed.path("b")};
+        listed.state->setSelection(selected);
+        const QPoint c = view.visualRect(view.model()->index(2, 0)).center();
+        QTest::mousePress(view.viewport(), Qt::RightButton, {}, c);
+        QTest::mouseRelease(view.viewport(), Qt::RightButton, {}, c);
+        QCOMPARE(listed.state->selection(), selected);
+        QCOMPARE(view.menuIds(c), QSet<QString>{listed.path("c")});
+        QCOMPARE(view.menuIds(view.visualRect(view.model()->index(0, 0)).center()), selected);
+        std::unique_ptr<QMimeData> data(view.model()->mimeData({view.model()->index(2, 0)}));
+        QCOMPARE(data->urls(), QList<QUrl>{QUrl::fromLocalFile(listed.path("c"))});
+    }
+
+    void listFlowsDownColumnsOfTheComputedRows()
+    {
+        QStringList names;
+        for (int i = 0; i < 30; ++i)
+            names.append(QStringLiteral("n%1").arg(i, 2, 10, QLatin1Char('0')));
+        Listed listed(names);
+        ListView view(listed.state.get(), 24);
+        show(view);
+        const int rows = ListView::rows(view.viewport()->height(), 24);
+        const QRect first = view.visualRect(view.model()->index(0, 0));
+        const QRect below = view.visualRect(view.model()->index(1, 0));
+        const QRect nextColumn = view.visualRect(view.model()->index(rows, 0));
+        QCOMPARE(first.topLeft(), QPoint(10, 10));
+        QCOMPARE(below.top(), first.top() + 24 + 2);
+        QCOMPARE(nextColumn.left(), first.left() + 250 + 18);
+        QCOMPARE(nextColumn.top(), first.top());
+        QCOMPARE(view.indexAt(below.center()).row(), 1);
+    }
+
+    void doubleClickOpensAFolder()
+    {
+        Listed listed({QStringLiteral("a.txt")}, {QStringLiteral("sub")});
+        ListView view(listed.state.get(), 24);
+        show(view);
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model()->index(0, 0)).center());
+        QCOMPARE(listed.state->place(), Place::folder(listed.path("sub")));
+    }
+};
+
+PELMORA_WIDGETS_TEST_MAIN(TestFolderViews)
+#include "tst_folderviews.moc"
