@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -71,7 +72,8 @@ private Q_SLOTS:
     void firstWindowStep();
     void reopen();
     void secondStartHandsItsPathsOver();
-    void channelRefusesRelativePaths();
+    void secondProcessExitsOnceHandedOver();
+    void staleSocketAndRelativePaths();
 
     void activeFollowsTheKeyWindowAndForgetsClosedOnes();
     void cascadeFromTheKeyBrowserWindowOnly();
@@ -246,18 +248,34 @@ void WindowsTest::secondStartHandsItsPathsOver()
     QVERIFY(reopen.result());
 }
 
-void WindowsTest::channelRefusesRelativePaths()
+void WindowsTest::secondProcessExitsOnceHandedOver()
+{
+    const QString pelmora = QCoreApplication::applicationDirPath() + QStringLiteral("/../pelmora");
+    if (!QFile::exists(pelmora))
+        QSKIP("the pelmora executable is not built");
+    OpenRequestChannel channel;
+    QVERIFY(channel.listen());
+    QSignalSpy received(&channel, &OpenRequestChannel::received);
+    QProcess second;
+    second.setWorkingDirectory(m_dir.path());
+    second.start(pelmora, {QStringLiteral("dir/")});
+    QTRY_COMPARE(received.size(), 1);
+    QCOMPARE(received.at(0).at(0).toStringList(), QStringList{Paths::canonical(m_dir.filePath(QStringLiteral("dir")))});
+    QTRY_COMPARE(second.state(), QProcess::NotRunning);
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+}
+
+void WindowsTest::staleSocketAndRelativePaths()
 {
     // A socket file left by a run that ended abruptly does not keep a new instance out.
-    {
-        OpenRequestChannel crashed;
-        QVERIFY(crashed.listen());
-    }
     QFile stale(OpenRequestChannel::serverName());
     QVERIFY(stale.open(QIODevice::WriteOnly));
     stale.close();
     OpenRequestChannel channel;
     QVERIFY(channel.listen());
+
+    // Only absolute paths are taken: a relative one would depend on the receiver's folder.
     QSignalSpy received(&channel, &OpenRequestChannel::received);
     QFuture<bool> refused = QtConcurrent::run([] { return OpenRequestChannel::handOff({QStringLiteral("dir/f.txt")}); });
     QTRY_VERIFY(refused.isFinished());
