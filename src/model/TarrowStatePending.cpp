@@ -5,14 +5,6 @@
 void TarrowState::deepSearch() {}
 void TarrowState::runSearch(const QString&, const QString&) {}
 
-void TarrowState::newFolder() {}
-void TarrowState::newTextFile() {}
-void TarrowState::copySelection(bool) {}
-void TarrowState::paste() {}
-void TarrowState::copyPath() {}
-void TarrowState::openInFinder() {}
-void TarrowState::deleteSelection(bool) {}
-
 void TarrowState::zipSelection() {}
 void TarrowState::extract(const QString&) {}
 const QSet<QString>& TarrowState::archiveExtensions()
