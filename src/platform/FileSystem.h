@@ -18,8 +18,8 @@ QString reason(int error);
 int moveNoReplace(const QString& from, const QString& to);
 
 // Removes `path` and, when it is a real folder, everything below it. A symbolic link is
-// removed itself; the walk never enters one. Stops at nothing: every removable entry goes,
-// and the first failure is returned.
+// removed itself; the walk never enters one. A failure does not stop the walk: every removable
+// entry goes, and the first failure is returned.
 int removeTree(const QString& path);
 
 } // namespace FileSystem

@@ -91,7 +91,8 @@ private Q_SLOTS:
         QCOMPARE(after.value(base + QStringLiteral("/Imagens/deep/a.png")), before.value(base + QStringLiteral("/Fotos/deep/a.png")));
         QCOMPARE(after.value(base + QStringLiteral("/Fotos 2/b.png")), before.value(base + QStringLiteral("/Fotos 2/b.png")));
         QCOMPARE(after.size(), 3);
-        QVERIFY(!Icons::icon(base + QStringLiteral("/Imagens/deep/a.png")).isNull());
+        const QImage shown = Icons::icon(base + QStringLiteral("/Imagens/deep/a.png")).pixmap(32).toImage();
+        QCOMPARE(shown.pixelColor(16, 16), QColor(Qt::red));
     }
 
     void undoingARenameCarriesTheIconBack()
