@@ -10,15 +10,15 @@ BrowserWindow::BrowserWindow(TarrowState* state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
 {
-    state->setParent(this);
     // The accent is read once per window: a later change of the setting reaches new windows.
     QPalette tinted = palette();
     tinted.setColor(QPalette::Highlight, TarrowTheme::accent());
     setPalette(tinted);
-    m_root = new TarrowRoot(state, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_root);
+    layout->addWidget(new TarrowRoot(state, this));
+    // Children go in the order they were added: the views end before the model they show.
+    state->setParent(this);
     connect(state, &TarrowState::placeChanged, this, &BrowserWindow::titleChanged);
 }
 

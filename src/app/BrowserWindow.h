@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-class TarrowRoot;
 class TarrowState;
 
 // One browser window of the registry: one tab of a top-level window, showing one place
@@ -14,7 +13,6 @@ public:
     explicit BrowserWindow(TarrowState* state, QWidget* parent = nullptr);
 
     TarrowState* state() const { return m_state; }
-    TarrowRoot* root() const { return m_root; }
     // The title of the place shown, kept current as the window navigates.
     QString title() const;
 
@@ -23,5 +21,4 @@ Q_SIGNALS:
 
 private:
     TarrowState* m_state = nullptr;
-    TarrowRoot* m_root = nullptr;
 };

@@ -22,14 +22,10 @@ public:
     // Fills a window's menu bar with the "Arquivo", "Editar" and "Exibir" menus.
     void fill(QMenuBar* bar);
 
-    QAction* newWindowAction() const { return m_newWindow; }
     QAction* newTabAction() const { return m_newTab; }
     QAction* closeWindowAction() const { return m_closeWindow; }
-    QAction* quitAction() const { return m_quit; }
     QAction* undoAction() const { return m_undo; }
-    QAction* cutAction() const { return m_cut; }
     QAction* copyAction() const { return m_copy; }
-    QAction* pasteAction() const { return m_paste; }
     QAction* selectAllAction() const { return m_selectAll; }
     const QList<QAction*>& viewModeActions() const { return m_viewModes; }
 

@@ -17,8 +17,6 @@ class TarrowRoot : public QWidget {
 public:
     explicit TarrowRoot(TarrowState* state, QWidget* parent = nullptr);
 
-    TarrowState* state() const { return m_state; }
-
     // The open alerts, for whoever drives the window (tests, the key monitor).
     QMessageBox* deleteConfirmation() const { return m_confirmation; }
     QMessageBox* messageAlert() const { return m_messageAlert; }
