@@ -1,13 +1,13 @@
 #include "VisibleItemsModel.h"
 
 #include "model/Formatters.h"
+#include "model/Icons.h"
 #include "model/Lang.h"
 #include "model/Places.h"
 #include "model/TarrowState.h"
 #include "platform/Paths.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QMimeData>
 #include <QPalette>
 
@@ -109,7 +109,7 @@ QVariant VisibleItemsModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         return text(file, col);
     case Qt::DecorationRole:
-        return col == Column::name ? QVariant(QIcon::fromTheme(file.isFolder ? QStringLiteral("folder") : QStringLiteral("text-x-generic"))) : QVariant();
+        return col == Column::name ? QVariant(Icons::icon(file.id)) : QVariant();
     case Qt::TextAlignmentRole:
         return col == Column::size ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                    : QVariant(Qt::AlignLeft | Qt::AlignVCenter);

@@ -1,0 +1,75 @@
+#include "Bench.h"
+
+#include "content/FolderView.h"
+#include "model/TarrowState.h"
+#include "model/ViewMode.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+// Folder-like synthetic items: one folder in ten, names with words and numbers, sizes and
+// dates spread out, so sorting and drawing see what a real folder gives them.
+QList<FileItem> syntheticItems(int count)
+{
+    QList<FileItem> items;
+    items.reserve(count);
+    const QDateTime base(QDate(2024, 1, 1), QTime(9, 0));
+    for (int i = 0; i < count; ++i) {
+        const bool folder = i % 10 == 0;
+        FileItem item;
+        item.name = folder ? QStringLiteral("Pasta %1").arg(i) : QStringLiteral("Relatório %1 versão.txt").arg(i);
+        item.id = QStringLiteral("/bench/") + item.name;
+        item.isFolder = folder;
+        item.size = folder ? -1 : qint64(i) * 37;
+        item.modified = base.addSecs(qint64(i) * 61);
+        item.kind = folder ? QStringLiteral("Pasta de arquivos") : QStringLiteral("Documento de texto");
+        items.append(item);
+    }
+    return items;
+}
+
+int run(const QStringList& arguments)
+{
+    const int count = arguments.value(0).toInt();
+    const std::optional<ViewMode> mode = ViewMode::fromRawValue(arguments.value(1));
+    if (count <= 0 || !mode) {
+        std::fprintf(stderr, "usage: pelmora-bench view N MODE (details, list, mediumIcons, largeIcons, extraLargeIcons)\n");
+        return 2;
+    }
+    // The view mode is a saved setting: keep the user's own settings out of the run.
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+    const QList<FileItem> items = syntheticItems(count);
+    const QString missingFolder = settings.path() + QStringLiteral("/nothing");
+    TarrowState state(Place::folder(missingFolder));
+    state.setViewMode(*mode);
+    FolderView view(&state);
+    view.resize(1120 - 230, 700 - 112);
+    view.show();
+    QCoreApplication::processEvents();
+
+    // The model reset (filter, sort, folders first, the view's rows) plus one full paint.
+    {
+        // The first collation of a run loads the locale's rules; a window has done that long
+        // before it shows a big folder.
+        TarrowState warmUp(Place::folder(missingFolder));
+        warmUp.setItems(items);
+        warmUp.visibleItems();
+    }
+    QElapsedTimer timer;
+    timer.start();
+    state.setItems(items);
+    state.setLoading(false);
+    view.grab();
+    const qint64 ms = timer.elapsed();
+    std::printf("view items=%d mode=%s ms=%lld\n", count, qPrintable(mode->rawValue()), static_cast<long long>(ms));
+    return 0;
+}
+
+const Bench::Registrar registrar("view", "view N MODE", run);
+} // namespace
