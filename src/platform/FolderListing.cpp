@@ -3,6 +3,7 @@
 #include "Paths.h"
 
 #include <QFile>
+#include <QMutex>
 
 #include <cerrno>
 #include <cstdlib>
@@ -26,6 +27,20 @@ FolderListing::Values valuesOf(const struct stat& info)
     values.modified = QDateTime::fromMSecsSinceEpoch(
         qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000, Qt::UTC);
     return values;
+}
+
+QMutex g_seamMutex;
+std::optional<std::function<void(const QString&)>> g_listedHook;
+
+void runListedHook(const QString& folder)
+{
+    std::optional<std::function<void(const QString&)>> hook;
+    {
+        QMutexLocker lock(&g_seamMutex);
+        hook = g_listedHook;
+    }
+    if (hook)
+        (*hook)(folder);
 }
 
 QString reason(int error)
@@ -86,6 +101,7 @@ bool FolderListing::next(Entry& entry)
         if (!raw) {
             if (errno != 0)
                 m_failure = reason(errno);
+            runListedHook(m_folder);
             return false;
         }
         const char* name = raw->d_name;
@@ -117,4 +133,10 @@ std::optional<FolderListing::Target> FolderListing::resolve(const QString& name)
     if (target.name.isEmpty())
         target.name = QStringLiteral("/");
     return target;
+}
+
+void FolderListing::setListedHookForTesting(std::optional<std::function<void(const QString& folder)>> hook)
+{
+    QMutexLocker lock(&g_seamMutex);
+    g_listedHook = std::move(hook);
 }

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include <dirent.h>
@@ -52,6 +53,10 @@ public:
 
     // Follows every link of `name` inside the folder; none when the target cannot be read.
     std::optional<Target> resolve(const QString& name) const;
+
+    // Called on the listing's thread when a listing has read its last entry, before its reader
+    // gets the end; lets tests hold a listing back. nullopt removes it.
+    static void setListedHookForTesting(std::optional<std::function<void(const QString& folder)>> hook);
 
 private:
     void readHiddenNames();

@@ -1,7 +1,9 @@
 #include "TestEnvironment.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
+#include "platform/FolderListing.h"
 #include "platform/Notifications.h"
+#include "platform/Queues.h"
 #include "platform/Settings.h"
 
 #include <QDir>
@@ -9,6 +11,10 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <QSemaphore>
+
+#include <atomic>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,6 +34,19 @@ QStringList namesOf(const QList<FileItem>& items)
         names.append(item.name);
     names.sort();
     return names;
+}
+
+// The watches this process holds on its inotify descriptors, as the kernel reports them.
+int inotifyWatchCount()
+{
+    int count = 0;
+    const QDir fdinfo(QStringLiteral("/proc/self/fdinfo"));
+    for (const QString& fd : fdinfo.entryList(QDir::Files)) {
+        QFile info(fdinfo.filePath(fd));
+        if (info.open(QIODevice::ReadOnly))
+            count += int(info.readAll().count("inotify wd:"));
+    }
+    return count;
 }
 
 const FileItem* itemWithId(const TarrowState& state, const QString& id)
@@ -125,6 +144,10 @@ private Q_SLOTS:
         TarrowState state(Place::folder(dir.path()));
         QTRY_VERIFY(!state.loading());
         QCOMPARE(state.items().size(), 1);
+        // The id leads back to the very same bytes.
+        QVERIFY(TarrowState::makeItem(state.items().first().id));
+        // QDir cannot see this name, so the temporary folder could not remove it.
+        QCOMPARE(::unlink(raw.constData()), 0);
     }
 
     void missingFolderGivesAMessage()
@@ -138,6 +161,125 @@ private Q_SLOTS:
         QVERIFY(state.items().isEmpty());
         QCOMPARE(state.message().value_or(QString()),
                  QStringLiteral("Não foi possível abrir esta pasta. No such file or directory"));
+    }
+
+    void changesInsideTheFolderReload()
+    {
+        QTemporaryDir dir;
+        makeFile(dir.filePath(QStringLiteral("a.txt")));
+        TarrowState state(Place::folder(dir.path()));
+        QTRY_COMPARE(state.items().size(), 1);
+        state.setSelection({dir.filePath(QStringLiteral("a.txt"))});
+
+        makeFile(dir.filePath(QStringLiteral("b.txt")));
+        QTRY_COMPARE(namesOf(state.items()), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+        QCOMPARE(state.selection(), QSet<QString>{dir.filePath(QStringLiteral("a.txt"))});
+
+        // A selected item renamed elsewhere is no longer selected: its path changed.
+        QVERIFY(QFile::rename(dir.filePath(QStringLiteral("a.txt")), dir.filePath(QStringLiteral("c.txt"))));
+        QTRY_COMPARE(namesOf(state.items()), (QStringList{QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
+        QVERIFY(state.selection().isEmpty());
+    }
+
+    void theFolderItselfGoingAwayReloads_data()
+    {
+        QTest::addColumn<bool>("renamed");
+        QTest::newRow("renamed") << true;
+        QTest::newRow("deleted") << false;
+    }
+
+    void theFolderItselfGoingAwayReloads()
+    {
+        QFETCH(bool, renamed);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("shown"));
+        QVERIFY(QDir().mkdir(folder));
+        makeFile(folder + QStringLiteral("/a.txt"));
+        TarrowState state(Place::folder(folder));
+        QTRY_COMPARE(state.items().size(), 1);
+        if (renamed)
+            QVERIFY(QDir().rename(folder, dir.filePath(QStringLiteral("moved"))));
+        else
+            QVERIFY(QDir(folder).removeRecursively());
+        QTRY_VERIFY(state.message().has_value());
+        QVERIFY(state.items().isEmpty());
+        QCOMPARE(state.place(), Place::folder(folder));
+        QCOMPARE(inotifyWatchCount(), 0);
+    }
+
+    void aBurstOfChangesGivesAHandfulOfReloads()
+    {
+        QTemporaryDir dir;
+        TarrowState state(Place::folder(dir.path()));
+        QTRY_VERIFY(!state.loading());
+        QSignalSpy loads(&state, &TarrowState::loadingChanged);
+        for (int i = 0; i < 1000; ++i)
+            makeFile(dir.filePath(QStringLiteral("f%1").arg(i)));
+        QTRY_COMPARE(state.items().size(), 1000);
+        // Let any reload still scheduled by the burst run before counting.
+        QTest::qWait(400);
+        QCOMPARE(state.items().size(), 1000);
+        // Each reload sets and clears loading.
+        QVERIFY2(loads.count() <= 10, qPrintable(QString::number(loads.count())));
+    }
+
+    void aModelHoldsOneWatchAtMost()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("a")));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("b")));
+        {
+            TarrowState state(Place::folder(dir.filePath(QStringLiteral("a"))));
+            QCOMPARE(inotifyWatchCount(), 1);
+            state.go(Place::folder(dir.filePath(QStringLiteral("b"))));
+            state.reload();
+            QCOMPARE(inotifyWatchCount(), 1);
+            QTRY_VERIFY(!state.loading());
+            state.go(Place::home());
+            QCOMPARE(inotifyWatchCount(), 0);
+            state.goBack();
+            QCOMPARE(inotifyWatchCount(), 1);
+        }
+        QCOMPARE(inotifyWatchCount(), 0);
+    }
+
+    void onlyTheNewestLoadPublishes()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a"));
+        const QString b = dir.filePath(QStringLiteral("b"));
+        QVERIFY(QDir().mkdir(a));
+        QVERIFY(QDir().mkdir(b));
+        makeFile(a + QStringLiteral("/old.txt"));
+        makeFile(b + QStringLiteral("/b.txt"));
+
+        // The first listing of A is held back after reading its folder; meanwhile A changes, the
+        // window goes to B and back to A, and that second listing of A is published first.
+        QSemaphore firstListingRead;
+        QSemaphore release;
+        std::atomic<bool> first = true;
+        FolderListing::setListedHookForTesting([&, a](const QString& folder) {
+            if (folder != a || !first.exchange(false))
+                return;
+            firstListingRead.release();
+            release.acquire();
+        });
+        TarrowState state(Place::folder(a));
+        QVERIFY(firstListingRead.tryAcquire(1, 5000));
+        makeFile(a + QStringLiteral("/new.txt"));
+        state.go(Place::folder(b));
+        QTRY_COMPARE(namesOf(state.items()), QStringList{QStringLiteral("b.txt")});
+        state.goBack();
+        QTRY_COMPARE(state.items().size(), 2);
+        QVERIFY(!state.loading());
+
+        QSignalSpy published(&state, &TarrowState::itemsChanged);
+        release.release();
+        Queues::listing().waitForDone();
+        QCoreApplication::processEvents();
+        FolderListing::setListedHookForTesting(std::nullopt);
+        QCOMPARE(published.count(), 0);
+        QCOMPARE(namesOf(state.items()), (QStringList{QStringLiteral("new.txt"), QStringLiteral("old.txt")}));
     }
 };
 
