@@ -11,7 +11,6 @@
 #include "platform/Settings.h"
 #include "platform/Text.h"
 
-#include <QCollator>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QTimer>
@@ -97,17 +96,6 @@ Listing listFolder(const QString& folder, bool showHidden)
     return result;
 }
 
-QCollator standardCollator()
-{
-    // The C locale's collator compares code units and ignores the numeric mode, so a system
-    // without a language set would put file10 before file2.
-    const QLocale system = QLocale::system();
-    QCollator collator(system.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : system);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
-}
-
 QList<FileItem> filteredAndSorted(const QList<FileItem>& items, const QString& filter, const SortOrder& order)
 {
     std::vector<qsizetype> kept;
@@ -125,7 +113,7 @@ QList<FileItem> filteredAndSorted(const QList<FileItem>& items, const QString& f
 
     // Collation keys are built once per item and text field: comparing keys is several times
     // faster than collating the texts at every comparison.
-    const QCollator collator = standardCollator();
+    const QCollator collator = Text::standardCollator();
     std::vector<std::vector<QCollatorSortKey>> keys(size_t(order.size()));
     for (qsizetype c = 0; c < order.size(); ++c) {
         const SortComparator& comparator = order.at(c);

@@ -50,4 +50,15 @@ bool equal(const QString& a, const QString& b)
     return a == b || nfc(a) == nfc(b);
 }
 
+QCollator standardCollator()
+{
+    QLocale locale = QLocale::system();
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
 } // namespace Text

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollator>
 #include <QString>
 
 // Text rules shared by every layer. Texts are equal under Unicode canonical equivalence, so
@@ -19,5 +20,10 @@ QString baseName(const QString& name);
 
 QString nfc(const QString& text);
 bool equal(const QString& a, const QString& b);
+
+// The localized standard comparison of names: the user's locale, letter case ignored, digits
+// compared as numbers ("foto 2" before "foto 10"). The C locale collates by code unit alone,
+// ignoring both rules, so it gives way to English collation.
+QCollator standardCollator();
 
 } // namespace Text

@@ -1,0 +1,248 @@
+#include "TestEnvironment.h"
+#include "model/TarrowState.h"
+#include "platform/DelayedWork.h"
+#include "platform/Notifications.h"
+#include "platform/Settings.h"
+
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+FileItem item(const QString& name, bool isFolder = false, qint64 size = 0)
+{
+    FileItem made;
+    made.id = QStringLiteral("/pasta/") + name;
+    made.name = name;
+    made.isFolder = isFolder;
+    made.size = isFolder ? -1 : size;
+    made.modified = FileItem::distantPast();
+    return made;
+}
+
+QStringList namesOf(const QList<FileItem>& items)
+{
+    QStringList names;
+    for (const FileItem& i : items)
+        names.append(i.name);
+    return names;
+}
+
+const QString kViewModeKey = QStringLiteral("Tarrow.viewMode");
+const QString kShowHiddenKey = QStringLiteral("Tarrow.showHidden");
+const QString kPreviewKey = QStringLiteral("Tarrow.preview");
+} // namespace
+
+class WindowModelTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        for (const QString& key : {kViewModeKey, kShowHiddenKey, kPreviewKey})
+            Settings::remove(key);
+    }
+
+    void creationReadsSettingsWithoutWritingThem_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("large icons") << QVariant(QStringLiteral("largeIcons")) << int(ViewMode::largeIcons);
+        QTest::newRow("unknown") << QVariant(QStringLiteral("tiles")) << int(ViewMode::details);
+        QTest::newRow("wrong case") << QVariant(QStringLiteral("List")) << int(ViewMode::details);
+        QTest::newRow("absent") << QVariant() << int(ViewMode::details);
+    }
+
+    void creationReadsSettingsWithoutWritingThem()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, mode);
+        if (stored.isValid())
+            Settings::setValue(kViewModeKey, stored);
+        Settings::setValue(kPreviewKey, true);
+        TarrowState state(Place::home());
+        QCOMPARE(int(state.viewMode()), mode);
+        QVERIFY(state.showPreview());
+        QVERIFY(!state.showHidden());
+        QCOMPARE(state.sortOrder(), SortOrder{SortComparator{}});
+        QCOMPARE(Settings::value(kViewModeKey), stored);
+        QVERIFY(!Settings::contains(kShowHiddenKey));
+    }
+
+    void filterAndSort_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<SortOrder>("order");
+        QTest::addColumn<QStringList>("visible");
+        const SortOrder byName{SortComparator{}};
+        const SortOrder byNameDescending{SortComparator{SortComparator::Field::name, false}};
+        QTest::newRow("no filter, folders first") << QString() << byName
+            << QStringList{"fotos", "Zeta", "foto 2.jpg", "foto 10.jpg", "notas.txt", "Relatório.pdf", "relatorio.txt"};
+        QTest::newRow("descending keeps folders first") << QString() << byNameDescending
+            << QStringList{"Zeta", "fotos", "relatorio.txt", "Relatório.pdf", "notas.txt", "foto 10.jpg", "foto 2.jpg"};
+        QTest::newRow("case ignored, accents kept") << QStringLiteral("RELAT") << byName
+            << QStringList{"Relatório.pdf", "relatorio.txt"};
+        QTest::newRow("accentless filter misses accented name") << QStringLiteral("relatorio") << byName
+            << QStringList{"relatorio.txt"};
+        QTest::newRow("decomposed filter matches composed name") << QStringLiteral("Relato\u0301rio") << byName
+            << QStringList{"Relatório.pdf"};
+        QTest::newRow("blanks trimmed") << QStringLiteral("  foto ") << byName
+            << QStringList{"fotos", "foto 2.jpg", "foto 10.jpg"};
+        QTest::newRow("only blanks shows all") << QStringLiteral(" \t ") << byName
+            << QStringList{"fotos", "Zeta", "foto 2.jpg", "foto 10.jpg", "notas.txt", "Relatório.pdf", "relatorio.txt"};
+        QTest::newRow("line feed is not a blank") << QStringLiteral("foto\n") << byName << QStringList{};
+        QTest::newRow("by size, ties keep listing order")
+            << QString() << SortOrder{SortComparator{SortComparator::Field::size, true}}
+            << QStringList{"Zeta", "fotos", "notas.txt", "relatorio.txt", "foto 10.jpg", "Relatório.pdf", "foto 2.jpg"};
+        QTest::newRow("empty order keeps listing order") << QString() << SortOrder{}
+            << QStringList{"Zeta", "fotos", "notas.txt", "foto 10.jpg", "Relatório.pdf", "relatorio.txt", "foto 2.jpg"};
+    }
+
+    void filterAndSort()
+    {
+        QFETCH(QString, filter);
+        QFETCH(SortOrder, order);
+        QFETCH(QStringList, visible);
+        TarrowState state(Place::home());
+        state.setItems({item("Zeta", true), item("fotos", true), item("notas.txt", false, 1), item("foto 10.jpg", false, 5),
+                        item("Relatório.pdf", false, 7), item("relatorio.txt", false, 1), item("foto 2.jpg", false, 9)});
+        state.setSortOrder(order);
+        state.setSearch(filter);
+        QCOMPARE(namesOf(state.visibleItems()), visible);
+    }
+
+    void visibleItemsFollowEveryInput()
+    {
+        TarrowState state(Place::home());
+        state.setItems({item("b"), item("a")});
+        QCOMPARE(namesOf(state.visibleItems()), (QStringList{"a", "b"}));
+        state.setItems({item("c"), item("a"), item("b")});
+        QCOMPARE(namesOf(state.visibleItems()), (QStringList{"a", "b", "c"}));
+        state.setSortOrder({SortComparator{SortComparator::Field::name, false}});
+        QCOMPARE(namesOf(state.visibleItems()), (QStringList{"c", "b", "a"}));
+        state.setSearch(QStringLiteral("b"));
+        QCOMPARE(namesOf(state.visibleItems()), QStringList{"b"});
+        // A search place lists results its own way: the search box does not filter them.
+        state.setPlace(Place::search(QStringLiteral("x"), QStringLiteral("/pasta")));
+        QCOMPARE(namesOf(state.visibleItems()), (QStringList{"c", "b", "a"}));
+    }
+
+    void selectAllTakesTheFilteredItems()
+    {
+        TarrowState state(Place::home());
+        state.setItems({item("zeta.txt"), item("alfa.txt"), item("beta.pdf"), item("gama.txt")});
+        state.setSearch(QStringLiteral("TXT"));
+        state.selectAll();
+        QCOMPARE(state.selection().size(), 3);
+        QVERIFY(!state.selection().contains(QStringLiteral("/pasta/beta.pdf")));
+        QCOMPARE(namesOf(state.selectedItems()), (QStringList{"zeta.txt", "alfa.txt", "gama.txt"}));
+        // A selected item the filter hides is still a selected item; an unlisted path is not.
+        state.setSelection({QStringLiteral("/pasta/beta.pdf"), QStringLiteral("/pasta/sumiu.txt")});
+        QCOMPARE(namesOf(state.selectedItems()), QStringList{"beta.pdf"});
+    }
+
+    void zoomStepsAndStopsAtTheEnds_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<bool>("bigger");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("smallest, smaller") << int(ViewMode::details) << false << int(ViewMode::details) << false;
+        QTest::newRow("largest, bigger") << int(ViewMode::extraLargeIcons) << true << int(ViewMode::extraLargeIcons) << false;
+        QTest::newRow("list, bigger") << int(ViewMode::list) << true << int(ViewMode::mediumIcons) << true;
+        QTest::newRow("list, smaller") << int(ViewMode::list) << false << int(ViewMode::details) << true;
+    }
+
+    void zoomStepsAndStopsAtTheEnds()
+    {
+        QFETCH(int, from);
+        QFETCH(bool, bigger);
+        QFETCH(int, to);
+        QFETCH(bool, written);
+        Settings::setValue(kViewModeKey, ViewMode(ViewMode::Value(from)).rawValue());
+        TarrowState state(Place::home());
+        Settings::remove(kViewModeKey);
+        QSignalSpy announced(&state, &TarrowState::viewModeChanged);
+        state.zoom(bigger);
+        QCOMPARE(int(state.viewMode()), to);
+        QCOMPARE(Settings::contains(kViewModeKey), written);
+        QCOMPARE(announced.count(), written ? 1 : 0);
+        if (written)
+            QCOMPARE(Settings::value(kViewModeKey).toString(), ViewMode(ViewMode::Value(to)).rawValue());
+    }
+
+    void equalAssignmentsAnnounceAndSave()
+    {
+        QTemporaryDir dir;
+        TarrowState state(Place::folder(dir.path()));
+        QTRY_VERIFY(!state.loading());
+        QSignalSpy hidden(&state, &TarrowState::showHiddenChanged);
+        QSignalSpy loading(&state, &TarrowState::loadingChanged);
+        QSignalSpy search(&state, &TarrowState::searchChanged);
+        state.setShowHidden(false);
+        QCOMPARE(hidden.count(), 1);
+        QVERIFY(Settings::contains(kShowHiddenKey));
+        QVERIFY(state.loading());
+        QTRY_VERIFY(!state.loading());
+        QCOMPARE(loading.count(), 2);
+        state.setSearch(state.search());
+        QCOMPARE(search.count(), 1);
+        state.setShowPreview(false);
+        QVERIFY(Settings::contains(kPreviewKey));
+    }
+
+    void selectionChangeCancelsAPendingRename()
+    {
+        TarrowState state(Place::home());
+        state.setSelection({QStringLiteral("/pasta/a")});
+        const QDateTime before = state.selectedAt;
+        state.pendingRename = DelayedWork::schedule(60000, &state, [] {});
+        QSignalSpy announced(&state, &TarrowState::selectionChanged);
+        state.setSelection({QStringLiteral("/pasta/a")});
+        QCOMPARE(announced.count(), 1);
+        QVERIFY(!state.pendingRename->isCancelled());
+        QCOMPARE(state.selectedAt, before);
+        state.setSelection({QStringLiteral("/pasta/b")});
+        QVERIFY(state.pendingRename->isCancelled());
+        QVERIFY(state.selectedAt >= before);
+    }
+
+    void renamingAnotherItemDropsTheDraft()
+    {
+        TarrowState state(Place::home());
+        state.setRenaming(item("a"));
+        state.renameDraft = QStringLiteral("novo");
+        state.setRenaming(item("a"));
+        QCOMPARE(state.renameDraft, std::optional<QString>(QStringLiteral("novo")));
+        state.setRenaming(item("b"));
+        QVERIFY(!state.renameDraft);
+        state.renameDraft = QStringLiteral("outro");
+        state.setRenaming(std::nullopt);
+        QVERIFY(!state.renameDraft);
+    }
+
+    void aReloadDuringARenameWaitsForIt()
+    {
+        QTemporaryDir dir;
+        TarrowState state(Place::folder(dir.path()));
+        QTRY_VERIFY(!state.loading());
+        state.setRenaming(item("a"));
+        QSignalSpy loading(&state, &TarrowState::loadingChanged);
+        Notifications::shared().postFilesChanged();
+        QVERIFY(state.reloadAfterRename);
+        QCOMPARE(loading.count(), 0);
+    }
+
+    void aReloadKeepsTheItemAGoWasToSelect()
+    {
+        QTemporaryDir dir;
+        QFile(dir.filePath(QStringLiteral("alvo.txt"))).open(QIODevice::WriteOnly);
+        TarrowState state(Place::home());
+        state.go(Place::folder(dir.path()), dir.filePath(QStringLiteral("alvo.txt")));
+        state.reload();
+        QTRY_VERIFY(!state.loading());
+        QCOMPARE(state.selection(), QSet<QString>{dir.filePath(QStringLiteral("alvo.txt"))});
+    }
+};
+
+PELMORA_TEST_MAIN(WindowModelTest)
+#include "tst_windowmodel.moc"
