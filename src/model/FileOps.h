@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 // The small file services shared by the window model, the copy engine, the menus and the
 // root view. Error lines read "<last path component>: <reason>"; callers join them with "\n".
 namespace FileOps {
@@ -21,5 +24,11 @@ QStringList trash(const QStringList& paths);
 // Removes the items for good; a symbolic link is removed, never what it points to.
 // Always posts files-changed, also for an empty list.
 QStringList deletePermanently(const QStringList& paths);
+
+// --- archives (FileOpsArchives.cpp) -------------------------------------------------------
+// Compresses `urls` (not empty) into a new ZIP archive in `folder`: one item under its own
+// name, several inside one top folder named like the archive. Returns at once; `done` gets
+// the archive's path, or none on failure, on the main thread after files-changed is posted.
+void zip(const QStringList& urls, const QString& folder, std::function<void(const std::optional<QString>& archive)> done);
 
 } // namespace FileOps

@@ -4,11 +4,3 @@
 
 void TarrowState::deepSearch() {}
 void TarrowState::runSearch(const QString&, const QString&) {}
-
-void TarrowState::zipSelection() {}
-void TarrowState::extract(const QString&) {}
-const QSet<QString>& TarrowState::archiveExtensions()
-{
-    static const QSet<QString> none;
-    return none;
-}

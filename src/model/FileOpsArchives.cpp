@@ -1,0 +1,66 @@
+#include "FileOps.h"
+
+#include "FileTransfer.h"
+#include "Lang.h"
+#include "platform/Archives.h"
+#include "platform/FileCopier.h"
+#include "platform/FileSystem.h"
+#include "platform/Notifications.h"
+#include "platform/Paths.h"
+#include "platform/Queues.h"
+#include "platform/Text.h"
+
+#include <QDir>
+#include <QUuid>
+
+#include <memory>
+
+namespace FileOps {
+
+namespace {
+
+// Copies the items into a fresh folder `staging`; false when any of them is missing there,
+// since an archive without it would be reported as a success.
+bool stage(const QStringList& urls, const QString& staging, const std::atomic<bool>& cancelled)
+{
+    if (!QDir().mkpath(staging))
+        return false;
+    for (const QString& url : urls) {
+        FileCopier copier;
+        copier.isCancelled = [&cancelled] { return cancelled.load(std::memory_order_relaxed); };
+        if (copier.copy(url, Paths::child(staging, Paths::fileName(url))) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void zip(const QStringList& urls, const QString& folder, std::function<void(const std::optional<QString>& archive)> done)
+{
+    const QString name = urls.size() == 1 ? Text::baseName(Paths::fileName(urls.first())) + QStringLiteral(".zip")
+                                          : Lang::text(QStringLiteral("Arquivos")) + QStringLiteral(".zip");
+    const QString archive = uniqueURL(name, folder);
+    // Several items go in through one top folder named like the archive.
+    const QString stagingRoot = Paths::child(QDir::tempPath(), QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString staging = Paths::child(stagingRoot, Text::baseName(Paths::fileName(archive)));
+    const auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    FileTransfer::jobStarted(cancelled.get());
+    Queues::longJobs().start([urls, archive, stagingRoot, staging, cancelled, done = std::move(done)] {
+        bool ok = false;
+        if (urls.size() == 1) {
+            ok = Archives::writeZip(urls.first(), archive, *cancelled);
+        } else {
+            ok = stage(urls, staging, *cancelled) && Archives::writeZip(staging, archive, *cancelled);
+            FileSystem::removeTree(stagingRoot);
+        }
+        Queues::onMain({}, [ok, archive, done] {
+            Notifications::shared().postFilesChanged();
+            if (done)
+                done(ok ? std::optional<QString>(archive) : std::nullopt);
+        });
+        FileTransfer::jobEnded(cancelled.get());
+    });
+}
+
+} // namespace FileOps

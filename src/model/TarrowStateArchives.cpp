@@ -1,0 +1,119 @@
+// Compressing a window's selection and extracting an archive beside itself.
+#include "TarrowState.h"
+
+#include "FileOps.h"
+#include "FileTransfer.h"
+#include "Lang.h"
+#include "TarrowUndo.h"
+#include "platform/Archives.h"
+#include "platform/FileSystem.h"
+#include "platform/Notifications.h"
+#include "platform/Paths.h"
+#include "platform/Queues.h"
+#include "platform/Text.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QUuid>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+// The extraction folder's name: the archive's name without its extension and then without
+// a trailing ".tar", so "dados.tar.gz" and "dados.tgz" both give "dados". The ".tar" test is
+// case-sensitive: "backup.TAR.GZ" gives "backup.TAR".
+QString extractionName(const QString& archiveName)
+{
+    const QString name = Text::baseName(archiveName);
+    const QString tar = QStringLiteral(".tar");
+    // An archive named ".tar.gz" would leave no name at all.
+    if (name.endsWith(tar) && name.size() > tar.size())
+        return name.chopped(tar.size());
+    return name;
+}
+
+// An archive whose content is one folder yields that folder under the extraction folder's
+// name, instead of a folder within a folder. Resource-fork folders and dot-files do not
+// count as content; only a real folder, not a link to one, is lifted.
+void liftSingleTopFolder(const QString& dest)
+{
+    QStringList names;
+    for (const QString& name : QDir(dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (name != QLatin1String("__MACOSX") && !name.startsWith(QLatin1Char('.')))
+            names << name;
+    }
+    if (names.size() != 1)
+        return;
+    const QString top = Paths::child(dest, names.first());
+    struct stat info {};
+    if (lstat(Paths::encoded(top).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return;
+    const QString lift = Paths::child(Paths::parent(dest),
+        QStringLiteral(".orvane-extract-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (FileSystem::moveNoReplace(top, lift) != 0)
+        return;
+    FileSystem::removeTree(dest);
+    FileSystem::moveNoReplace(lift, dest);
+}
+
+} // namespace
+
+void TarrowState::zipSelection()
+{
+    if (!m_place.isFolder())
+        return;
+    QStringList urls;
+    for (const FileItem& item : selectedItems())
+        urls << item.id;
+    if (urls.isEmpty())
+        return;
+    const QPointer<TarrowState> self(this);
+    FileOps::zip(urls, m_place.url(), [self](const std::optional<QString>& archive) {
+        if (!self)
+            return;
+        if (archive)
+            self->setSelection({*archive});
+        else
+            self->setMessage(Lang::text(QStringLiteral("Não foi possível compactar.")));
+    });
+}
+
+void TarrowState::extract(const QString& archive)
+{
+    const QString parent = Paths::parent(archive);
+    const QString dest = FileOps::uniqueURL(extractionName(Paths::fileName(archive)), parent);
+    const bool zip = Text::extension(Paths::fileName(archive)).toLower() == QLatin1String("zip");
+    setLoading(true);
+    const QPointer<TarrowState> self(this);
+    const auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    FileTransfer::jobStarted(cancelled.get());
+    Queues::longJobs().start([self, archive, dest, zip, cancelled] {
+        const bool ok = Archives::extract(archive, dest, zip, *cancelled);
+        if (ok)
+            liftSingleTopFolder(dest);
+        Queues::onMain({}, [self, dest, ok] {
+            if (self)
+                self->setLoading(false);
+            // Recorded also when the window has closed: the folder is there all the same.
+            if (ok)
+                TarrowUndo::record(UndoAction::create(dest));
+            Notifications::shared().postFilesChanged();
+            if (!self)
+                return;
+            if (ok)
+                self->go(Place::folder(dest));
+            else
+                self->setMessage(Lang::text(QStringLiteral("Não foi possível extrair este arquivo.")));
+        });
+        FileTransfer::jobEnded(cancelled.get());
+    });
+}
+
+const QSet<QString>& TarrowState::archiveExtensions()
+{
+    static const QSet<QString> extensions{QStringLiteral("zip"), QStringLiteral("tar"), QStringLiteral("gz"),
+        QStringLiteral("tgz"), QStringLiteral("bz2"), QStringLiteral("xz"), QStringLiteral("tbz")};
+    return extensions;
+}

@@ -1,0 +1,206 @@
+#include "TestEnvironment.h"
+#include "model/Lang.h"
+#include "model/TarrowState.h"
+#include "model/TarrowUndo.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+namespace {
+
+void makeFile(const QString& path, const QByteArray& content = {})
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// Writes an archive holding exactly these entries: names ending in "/" are folders, the rest
+// files with their own name as content. ZIP when `zip`, else gzip-compressed tar.
+void writeArchive(const QString& path, const QStringList& entries, bool zip)
+{
+    archive* out = archive_write_new();
+    if (zip) {
+        archive_write_set_format_zip(out);
+    } else {
+        archive_write_set_format_pax_restricted(out);
+        archive_write_add_filter_gzip(out);
+    }
+    QCOMPARE(archive_write_open_filename(out, QFile::encodeName(path).constData()), ARCHIVE_OK);
+    for (const QString& name : entries) {
+        const QByteArray bytes = name.toUtf8();
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname_utf8(entry, bytes.constData());
+        const bool folder = name.endsWith(QLatin1Char('/'));
+        archive_entry_set_filetype(entry, folder ? AE_IFDIR : AE_IFREG);
+        archive_entry_set_perm(entry, folder ? 0755 : 0644);
+        archive_entry_set_size(entry, folder ? 0 : bytes.size());
+        archive_write_header(out, entry);
+        if (!folder)
+            archive_write_data(out, bytes.constData(), bytes.size());
+        archive_entry_free(entry);
+    }
+    archive_write_close(out);
+    archive_write_free(out);
+}
+
+QStringList listed(const QString& archive)
+{
+    QProcess bsdtar;
+    bsdtar.start(QStringLiteral("bsdtar"), {QStringLiteral("-tf"), archive});
+    if (!bsdtar.waitForFinished() || bsdtar.exitCode() != 0)
+        return {QStringLiteral("<unreadable>")};
+    QStringList names = QString::fromUtf8(bsdtar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    names.sort();
+    return names;
+}
+
+QStringList contents(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+std::unique_ptr<TarrowState> windowOn(const QString& folder, const QStringList& names = {})
+{
+    auto state = std::make_unique<TarrowState>(Place::folder(folder));
+    if (!QTest::qWaitFor([&state] { return !state->loading(); }))
+        return nullptr;
+    QSet<QString> selection;
+    for (const QString& name : names)
+        selection.insert(folder + QLatin1Char('/') + name);
+    state->setSelection(selection);
+    return state;
+}
+
+} // namespace
+
+class ArchiveActionsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { Lang::setPreferredLanguagesForTesting(QStringList{QStringLiteral("pt")}); }
+
+    void oneFileBesideATakenName()
+    {
+        QTemporaryDir dir;
+        makeFile(dir.filePath(QStringLiteral("notas.txt")), "notas");
+        makeFile(dir.filePath(QStringLiteral("notas.zip")), "older");
+        const auto state = windowOn(dir.path(), {QStringLiteral("notas.txt")});
+        QVERIFY(state);
+        state->zipSelection();
+        const QString archive = dir.filePath(QStringLiteral("notas (2).zip"));
+        QTRY_COMPARE(state->selection(), QSet<QString>{archive});
+        QCOMPARE(listed(archive), QStringList{QStringLiteral("notas.txt")});
+        QCOMPARE(QFile(dir.filePath(QStringLiteral("notas.zip"))).size(), qint64(5));
+    }
+
+    void severalItemsGoInOneTopFolder()
+    {
+        QTemporaryDir dir;
+        makeFile(dir.filePath(QStringLiteral("a.txt")), "a");
+        makeFile(dir.filePath(QStringLiteral("b.txt")), "b");
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("c"))));
+        const QStringList tempBefore = contents(QDir::tempPath());
+        const auto state = windowOn(dir.path(), {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c")});
+        QVERIFY(state);
+        state->zipSelection();
+        const QString archive = dir.filePath(QStringLiteral("Arquivos.zip"));
+        QTRY_COMPARE(state->selection(), QSet<QString>{archive});
+        QCOMPARE(listed(archive), QStringList({QStringLiteral("Arquivos/"), QStringLiteral("Arquivos/a.txt"),
+                                              QStringLiteral("Arquivos/b.txt"), QStringLiteral("Arquivos/c/")}));
+        // The staging copies are gone.
+        QCOMPARE(contents(QDir::tempPath()), tempBefore);
+    }
+
+    void extractionFolder_data()
+    {
+        QTest::addColumn<QString>("archiveName");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("folderName");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("one top folder is lifted") << "fotos.zip"
+            << QStringList{"fotos/", "fotos/a.jpg", "fotos/b.jpg", "__MACOSX/", "__MACOSX/fotos/._a.jpg", ".DS_Store"}
+            << "fotos" << QStringList{"a.jpg", "b.jpg"};
+        QTest::newRow("two top entries stay together") << "dados.tar.gz"
+            << QStringList{"um.txt", "dois/", "dois/x.txt"} << "dados" << QStringList{"dois", "um.txt"};
+        QTest::newRow("a single file is not lifted") << "só.tgz" << QStringList{"leia.txt"} << "só" << QStringList{"leia.txt"};
+        QTest::newRow("upper-case tar keeps its .TAR") << "backup.TAR.GZ" << QStringList{"a.txt", "b.txt"} << "backup.TAR" << QStringList{"a.txt", "b.txt"};
+    }
+
+    void extractionFolder()
+    {
+        QFETCH(QString, archiveName);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, folderName);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(archiveName);
+        writeArchive(archive, entries, archiveName.endsWith(QLatin1String(".zip")));
+        const auto state = windowOn(dir.path());
+        QVERIFY(state);
+        state->extract(archive);
+        const QString dest = dir.filePath(folderName);
+        QTRY_COMPARE(state->place(), Place::folder(dest));
+        QCOMPARE(contents(dest), expected);
+        QCOMPARE(state->back.last(), Place::folder(dir.path()));
+        // Only the archive and the new folder: no lift folder is left behind.
+        QCOMPARE(contents(dir.path()).size(), 2);
+    }
+
+    void failedExtractionLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("archiveName");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("corrupt") << "quebrado.zip" << QStringList();
+        QTest::newRow("climbs out") << "mau.tar.gz" << QStringList{"ok.txt", "../evil.txt"};
+        QTest::newRow("absolute") << "mau.zip" << QStringList{"/tmp/pelmora-evil.txt"};
+    }
+
+    void failedExtractionLeavesNothing()
+    {
+        QFETCH(QString, archiveName);
+        QFETCH(QStringList, entries);
+        QTemporaryDir dir;
+        const QString home = dir.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(home));
+        const QString archive = Paths::child(home, archiveName);
+        if (entries.isEmpty())
+            makeFile(archive, "PK\x03\x04 this is not really a zip");
+        else
+            writeArchive(archive, entries, archiveName.endsWith(QLatin1String(".zip")));
+        const auto state = windowOn(home);
+        QVERIFY(state);
+        state->extract(archive);
+        QTRY_COMPARE(state->message(), std::optional<QString>(QStringLiteral("Não foi possível extrair este arquivo.")));
+        QVERIFY(!state->loading());
+        QCOMPARE(contents(home), QStringList{archiveName});
+        QVERIFY(!FileSystem::exists(dir.filePath(QStringLiteral("evil.txt"))));
+        QVERIFY(!FileSystem::exists(QStringLiteral("/tmp/pelmora-evil.txt")));
+    }
+
+    void undoAfterExtractionTrashesTheFolder()
+    {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("pacote.zip"));
+        writeArchive(archive, {QStringLiteral("x.txt"), QStringLiteral("y.txt")}, true);
+        const auto state = windowOn(dir.path());
+        QVERIFY(state);
+        state->extract(archive);
+        const QString dest = dir.filePath(QStringLiteral("pacote"));
+        QTRY_COMPARE(state->place(), Place::folder(dest));
+        QVERIFY(!TarrowUndo::undo());
+        QVERIFY(!FileSystem::exists(dest));
+        QVERIFY(FileSystem::exists(archive));
+    }
+};
+
+PELMORA_TEST_MAIN(ArchiveActionsTest)
+#include "tst_archiveactions.moc"
