@@ -48,5 +48,6 @@ void DetailsCell::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette::ColorGroup group = option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
     const QColor color = option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
-    m_name->paint(painter, nameRect(option), item, option.font, color);
+    if (!m_name->isEditing(index))
+        m_name->paint(painter, nameRect(option), item, option.font, color);
 }

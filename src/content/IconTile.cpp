@@ -83,6 +83,6 @@ void IconTile::paint(QPainter* painter, const QStyleOptionViewItem& option, cons
     } else {
         index.data(Qt::DecorationRole).value<QIcon>().paint(painter, frame, Qt::AlignCenter);
     }
-    if (m_name)
+    if (m_name && !m_name->isEditing(index))
         m_name->paint(painter, nameRect(option), item, option.font, option.palette.color(QPalette::Text));
 }

@@ -23,7 +23,10 @@ void ItemCellDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionV
     const QRect name = nameRect(option);
     const int height = editor->height();
     const int width = std::max(editor->minimumWidth(), name.width());
-    editor->setGeometry(name.left(), name.top() + (name.height() - height) / 2, width, height);
+    // A name of several lines is edited on its first line; a one-line name in place.
+    const bool severalLines = m_name && m_name->style().lines > 1;
+    const int top = severalLines ? name.top() : name.top() + (name.height() - height) / 2;
+    editor->setGeometry(name.left() + (name.width() - width) / 2, top, width, height);
 }
 
 void ItemCellDelegate::setEditorData(QWidget*, const QModelIndex&) const

@@ -110,6 +110,11 @@ InlineNameField* ItemName::makeEditor(const FileItem& item, const QFont& surroun
     return m_field;
 }
 
+bool ItemName::isEditing(const QModelIndex& index) const
+{
+    return m_field && m_editing == index;
+}
+
 void ItemName::clicked(const FileItem& item)
 {
     if (!m_style.tableCell && m_state)

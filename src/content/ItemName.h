@@ -44,6 +44,8 @@ public:
 
     // The editor for `item` (the view's delegate asks when the editor is opened).
     InlineNameField* makeEditor(const FileItem& item, const QFont& surrounding, QWidget* parent);
+    // Whether the editor stands over the name of `index` (its label is then not drawn).
+    bool isEditing(const QModelIndex& index) const;
     // A single click released on the label.
     void clicked(const FileItem& item);
 

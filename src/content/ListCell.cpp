@@ -30,7 +30,7 @@ void ListCell::paint(QPainter* painter, const QStyleOptionViewItem& option, cons
     const QRect cell = option.rect;
     const QRect iconRect(cell.left() + sidePadding, cell.top() + (cell.height() - iconSize) / 2, iconSize, iconSize);
     index.data(Qt::DecorationRole).value<QIcon>().paint(painter, iconRect, Qt::AlignCenter);
-    if (m_name)
+    if (m_name && !m_name->isEditing(index))
         m_name->paint(painter, nameRect(option), m_model->item(index.row()), option.font,
                       option.palette.color(QPalette::Text));
 }
