@@ -71,5 +71,5 @@ int run(const QStringList& arguments)
     return 0;
 }
 
-const Bench::Registrar registrar("view", "view N MODE", run);
+const Bench::Registrar registrar("view", "N MODE", run);
 } // namespace

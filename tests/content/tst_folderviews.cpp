@@ -7,6 +7,7 @@
 #include "content/IconsView.h"
 #include "content/ListView.h"
 #include "content/SearchDetailsView.h"
+#include "content/Thumbnails.h"
 #include "model/Formatters.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
@@ -16,6 +17,8 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QImage>
+#include <QMutex>
 #include <QTemporaryDir>
 
 namespace {
@@ -298,6 +301,33 @@ private Q_SLOTS:
         QCOMPARE(nextColumn.left(), first.left() + 250 + 18);
         QCOMPARE(nextColumn.top(), first.top());
         QCOMPARE(view.indexAt(below.center()).row(), 1);
+    }
+
+    // Only drawn file tiles ask, at the tile's size; a folder named like an image never does.
+    void tilesAskForThumbnailsOfFilesOnly()
+    {
+        Listed listed({}, {QStringLiteral("album.png")});
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(listed.path(QStringLiteral("photo.png"))));
+        listed.state->reload();
+        QTRY_COMPARE(listed.state->items().size(), 2);
+
+        QMutex lock;
+        QList<QPair<QString, int>> asked;
+        Thumbnails::setGeneratorForTesting([&](const QString& path, int pixels) -> std::optional<QImage> {
+            QMutexLocker locked(&lock);
+            asked.append({path, pixels});
+            return picture;
+        });
+        IconsView view(listed.state.get(), 72);
+        show(view);
+        QTRY_VERIFY(Thumbnails::cached(listed.path(QStringLiteral("photo.png")), 72).has_value());
+        Thumbnails::setGeneratorForTesting({});
+        QMutexLocker locked(&lock);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().first, listed.path(QStringLiteral("photo.png")));
+        QCOMPARE(asked.first().second, qRound(72 * Thumbnails::scale()));
     }
 
     void doubleClickOpensAFolder()
