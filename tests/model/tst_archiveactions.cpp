@@ -55,6 +55,10 @@ void writeArchive(const QString& path, const QStringList& entries, bool zip)
 QStringList listed(const QString& archive)
 {
     QProcess bsdtar;
+    // bsdtar itself lists UTF-8 names only under a UTF-8 locale, which CI may not set.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    bsdtar.setProcessEnvironment(environment);
     bsdtar.start(QStringLiteral("bsdtar"), {QStringLiteral("-tf"), archive});
     if (!bsdtar.waitForFinished() || bsdtar.exitCode() != 0)
         return {QStringLiteral("<unreadable>")};

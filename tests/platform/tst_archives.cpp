@@ -82,6 +82,10 @@ private Q_SLOTS:
         QVERIFY(Archives::writeZip(source, zip, kRunning));
 
         QProcess bsdtar;
+        // bsdtar itself lists UTF-8 names only under a UTF-8 locale, which CI may not set.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        bsdtar.setProcessEnvironment(environment);
         bsdtar.start(QStringLiteral("bsdtar"), {QStringLiteral("-tf"), zip});
         QVERIFY(bsdtar.waitForFinished());
         QCOMPARE(bsdtar.exitCode(), 0);
