@@ -93,7 +93,8 @@ public:
             return addLink(parent, name, info, path);
         if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode))
             return false; // a FIFO, device or socket has no place in a ZIP
-        const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (S_ISDIR(info.st_mode) ? O_DIRECTORY : O_NOCTTY);
+        // O_NONBLOCK: an entry swapped for a FIFO meanwhile must not hang the job in open().
+        const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (S_ISDIR(info.st_mode) ? O_DIRECTORY : O_NOCTTY | O_NONBLOCK);
         const Descriptor opened(openat(parent, name, flags));
         if (!opened.valid() || fstat(opened.get(), &info) != 0)
             return false;

@@ -88,16 +88,25 @@ int copyAttributes(int source, int target)
     return 0;
 }
 
+// A file system that cannot represent a mode or a time (FAT on a USB stick answers EPERM to
+// most modes) still holds the data intact: such a refusal is not a failed copy.
+bool statusUnsupported(int error)
+{
+    return error == EPERM || error == EACCES || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
 // Attributes, then mode (after the ACL, which it must agree with), then times: the last
 // write would otherwise move the modification time again.
 int copyStatus(int source, int target, const struct stat& info)
 {
     if (const int error = copyAttributes(source, target))
         return error;
-    if (fchmod(target, info.st_mode & 07777) != 0)
+    if (fchmod(target, info.st_mode & 07777) != 0 && !statusUnsupported(errno))
         return errno;
     const timespec times[2] = {info.st_atim, info.st_mtim};
-    return futimens(target, times) == 0 ? 0 : errno;
+    if (futimens(target, times) != 0 && !statusUnsupported(errno))
+        return errno;
+    return 0;
 }
 
 } // namespace
@@ -146,7 +155,8 @@ int FileCopier::copyEntry(int sourceFolder, const char* sourceName, int targetFo
         return EOPNOTSUPP; // devices and sockets cannot be copied as data
 
     // O_NOFOLLOW: an entry swapped for a link since fstatat is refused, never followed.
-    const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (S_ISDIR(info.st_mode) ? O_DIRECTORY : O_NOCTTY);
+    // O_NONBLOCK: one swapped for a FIFO must not hang the copy in open().
+    const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (S_ISDIR(info.st_mode) ? O_DIRECTORY : O_NOCTTY | O_NONBLOCK);
     const Descriptor opened(openat(sourceFolder, sourceName, flags));
     if (!opened.valid())
         return errno;
@@ -228,8 +238,9 @@ int FileCopier::copyFifo(const struct stat& info, int targetFolder, const char* 
         return errno;
     noteCreated(targetFolder);
     const timespec times[2] = {info.st_atim, info.st_mtim};
-    if (fchmodat(targetFolder, targetName, info.st_mode & 07777, 0) != 0
-        || utimensat(targetFolder, targetName, times, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fchmodat(targetFolder, targetName, info.st_mode & 07777, 0) != 0 && !statusUnsupported(errno))
+        return errno;
+    if (utimensat(targetFolder, targetName, times, AT_SYMLINK_NOFOLLOW) != 0 && !statusUnsupported(errno))
         return errno;
     return 0;
 }
