@@ -318,6 +318,16 @@ void CellGridView::leaveEvent(QEvent* event)
     QAbstractItemView::leaveEvent(event);
 }
 
+void CellGridView::wheelEvent(QWheelEvent* event)
+{
+    // The list scrolls only sideways: an ordinary wheel moves it that way.
+    if (m_flow == Flow::downColumns) {
+        QCoreApplication::sendEvent(horizontalScrollBar(), event);
+        return;
+    }
+    QAbstractItemView::wheelEvent(event);
+}
+
 void CellGridView::contextMenuEvent(QContextMenuEvent* event)
 {
     if (!m_state)

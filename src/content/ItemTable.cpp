@@ -62,15 +62,15 @@ ItemTable::ItemTable(TarrowState* state, const QList<VisibleItemsModel::Column>&
         showSortOrder();
     });
 
-    connect(state, &TarrowState::selectionChanged, this, &ItemTable::selectFromState);
+    connect(state, &TarrowState::selectionChanged, this, [this] { selectFromState(false); });
     connect(state, &TarrowState::sortOrderChanged, this, &ItemTable::showSortOrder);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &ItemTable::selectFromState);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { selectFromState(true); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ItemTable::writeSelection);
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (m_state && index.isValid())
             m_state->open(m_state->selection());
     });
-    selectFromState();
+    selectFromState(true);
     showSortOrder();
 }
 
@@ -103,10 +103,13 @@ void ItemTable::showSortOrder()
     horizontalHeader()->setSortIndicator(section, direction);
 }
 
-void ItemTable::selectFromState()
+void ItemTable::selectFromState(bool afterReset)
 {
     if (!m_state)
         return;
+    if (!afterReset && m_written == m_state->selection())
+        return;
+    m_written.reset();
     QList<int> rows;
     rows.reserve(m_state->selection().size());
     for (const QString& id : m_state->selection()) {
@@ -138,6 +141,7 @@ void ItemTable::writeSelection()
         for (int row = range.top(); row <= range.bottom(); ++row)
             ids.insert(m_model->item(row).id);
     }
+    m_written = ids;
     m_state->setSelection(ids);
 }
 

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QTableView>
 
+#include <optional>
+
 class DetailsCell;
 class ItemName;
 class QMenu;
@@ -44,7 +46,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void selectFromState();
+    void selectFromState(bool afterReset);
     void writeSelection();
     void showSortOrder();
     void keepMinimumWidth(int section, int oldSize, int newSize);
@@ -55,4 +57,7 @@ private:
     ItemName* m_names = nullptr;
     QList<ColumnWidths> m_widths;
     bool m_applyingState = false;
+    // What the table itself last wrote into the window's selection: reading that back would
+    // only disturb a selection the user is still making (a Shift or drag selection).
+    std::optional<QSet<QString>> m_written;
 };
