@@ -99,13 +99,19 @@ void FolderView::updateListing()
         break;
     }
     auto* grid = static_cast<QGridLayout*>(layout());
+    const bool hadFocus = m_listing && m_listing->hasFocus();
     if (m_listing) {
         grid->removeWidget(m_listing);
+        // Hidden at once: its name editor, if any, then loses the focus without committing,
+        // and the new view opens its own from the draft.
+        m_listing->hide();
         m_listing->deleteLater();
     }
     m_listing = listing;
     grid->addWidget(m_listing, 0, 0);
     m_listing->show();
+    if (hadFocus)
+        m_listing->setFocus(Qt::OtherFocusReason);
     m_emptyText->raise();
     m_searching->raise();
 }

@@ -2,6 +2,8 @@
 
 #include "TestEnvironment.h"
 #include "content/DetailsView.h"
+#include "content/FolderView.h"
+#include "content/IconsView.h"
 #include "content/InlineNameField.h"
 #include "model/TarrowState.h"
 
@@ -172,6 +174,34 @@ private Q_SLOTS:
 
         state.setRenaming(std::nullopt);
         QTRY_VERIFY(!view.findChild<InlineNameField*>());
+    }
+
+    // A new view mode makes a new listing view: the rename stays open and the new view's
+    // editor starts from the draft.
+    void editorFollowsAChangeOfViewMode()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("notes.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        TarrowState state(Place::folder(dir.path()));
+        QTRY_COMPARE(state.items().size(), 1);
+        state.setViewMode(ViewMode::details);
+        FolderView view(&state);
+        view.resize(800, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        state.setRenaming(state.items().first());
+        InlineNameField* field = nullptr;
+        QTRY_VERIFY((field = view.findChild<InlineNameField*>()) && field->hasFocus());
+        QTest::keyClicks(field, QStringLiteral("diary"));
+
+        state.setViewMode(ViewMode::largeIcons);
+        QTRY_VERIFY(view.findChild<IconsView*>() && view.findChild<IconsView*>()->findChild<InlineNameField*>());
+        InlineNameField* moved = view.findChild<IconsView*>()->findChild<InlineNameField*>();
+        QCOMPARE(moved->text(), QStringLiteral("diary.txt"));
+        QTRY_VERIFY(moved->hasFocus());
+        QVERIFY(state.renaming().has_value());
     }
 };
 
