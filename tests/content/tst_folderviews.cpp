@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 #include "content/ContentArea.h"
 #include "content/DetailsView.h"
+#include "content/FolderViewHooks.h"
 #include "content/FolderView.h"
 #include "content/IconsView.h"
 #include "content/ListView.h"
@@ -328,6 +329,45 @@ private Q_SLOTS:
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().first, listed.path(QStringLiteral("photo.png")));
         QCOMPARE(asked.first().second, qRound(72 * Thumbnails::scale()));
+    }
+
+    // Drops go to the drop handler with the window's model, wherever they land; the search
+    // table takes none, and without a handler no view takes any.
+    void dropsGoThroughTheHandler()
+    {
+        Listed listed({QStringLiteral("a")}, {QStringLiteral("sub")});
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/dropped.txt"))});
+        auto drop = [&](QAbstractItemView& view) {
+            const QPoint onSubfolder = view.visualRect(view.model()->index(0, 0)).center();
+            // A drop reaches only the widget that accepted the drag's entry.
+            QDragEnterEvent enter(onSubfolder, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(view.viewport(), &enter);
+            if (!enter.isAccepted())
+                return false;
+            QDropEvent event(onSubfolder, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(view.viewport(), &event);
+            return event.isAccepted() && event.dropAction() == Qt::CopyAction;
+        };
+        ListView list(listed.state.get(), 24);
+        DetailsView table(listed.state.get());
+        SearchDetailsView search(listed.state.get());
+        show(list);
+        show(table);
+        show(search);
+        QVERIFY(!drop(list));
+
+        QList<QList<QUrl>> handled;
+        FolderViewHooks::folderDrop = [&](const QMimeData& dropped, TarrowState& state) {
+            handled.append(dropped.urls());
+            return &state == listed.state.get();
+        };
+        QVERIFY(drop(list));
+        QVERIFY(drop(table));
+        QVERIFY(!drop(search));
+        FolderViewHooks::folderDrop = nullptr;
+        QCOMPARE(handled.size(), 2);
+        QCOMPARE(handled.first(), data.urls());
     }
 
     void doubleClickOpensAFolder()
