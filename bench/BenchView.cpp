@@ -1,4 +1,5 @@
 #include "Bench.h"
+#include "SyntheticItems.h"
 
 #include "content/FolderView.h"
 #include "model/TarrowState.h"
@@ -12,27 +13,6 @@
 #include <cstdio>
 
 namespace {
-// Folder-like synthetic items: one folder in ten, names with words and numbers, sizes and
-// dates spread out, so sorting and drawing see what a real folder gives them.
-QList<FileItem> syntheticItems(int count)
-{
-    QList<FileItem> items;
-    items.reserve(count);
-    const QDateTime base(QDate(2024, 1, 1), QTime(9, 0));
-    for (int i = 0; i < count; ++i) {
-        const bool folder = i % 10 == 0;
-        FileItem item;
-        item.name = folder ? QStringLiteral("Pasta %1").arg(i) : QStringLiteral("Relatório %1 versão.txt").arg(i);
-        item.id = QStringLiteral("/bench/") + item.name;
-        item.isFolder = folder;
-        item.size = folder ? -1 : qint64(i) * 37;
-        item.modified = base.addSecs(qint64(i) * 61);
-        item.kind = folder ? QStringLiteral("Pasta de arquivos") : QStringLiteral("Documento de texto");
-        items.append(item);
-    }
-    return items;
-}
-
 int run(const QStringList& arguments)
 {
     const int count = arguments.value(0).toInt();
@@ -44,7 +24,7 @@ int run(const QStringList& arguments)
     // The view mode is a saved setting: keep the user's own settings out of the run.
     QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
-    const QList<FileItem> items = syntheticItems(count);
+    const QList<FileItem> items = SyntheticItems::make(count);
     const QString missingFolder = settings.path() + QStringLiteral("/nothing");
     TarrowState state(Place::folder(missingFolder));
     state.setViewMode(*mode);

@@ -2,6 +2,7 @@
 
 #include "Lang.h"
 #include "platform/DelayedWork.h"
+#include "platform/FileKinds.h"
 #include "platform/FolderListing.h"
 #include "platform/FolderWatch.h"
 #include "platform/MetadataQuery.h"
@@ -11,11 +12,12 @@
 #include "platform/Settings.h"
 #include "platform/Text.h"
 
-#include <QMimeDatabase>
 #include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+#include <span>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -27,72 +29,97 @@ const QString kPreviewKey = QStringLiteral("Tarrow.preview");
 // long after its first event, instead of one listing per event.
 constexpr int kWatchReloadDelayMs = 200;
 
-// Folders, files whose values cannot be read, and everything else: what the listing and
-// makeItem share when they turn values into an item.
-class ItemBuilder {
-public:
-    ItemBuilder()
-        : m_folderKind(Lang::text(QStringLiteral("Pasta de arquivos")))
-    {
+// What the listing and makeItem share when they turn values into an item.
+FileItem itemFrom(QString id, QString name, const std::optional<FolderListing::Values>& values,
+                  const QString& folderKind, FileKinds& kinds)
+{
+    FileItem item;
+    item.id = std::move(id);
+    if (values) {
+        item.isFolder = values->isDirectory;
+        item.size = item.isFolder ? -1 : values->size;
+        item.modified = values->modified;
+        item.kind = item.isFolder ? folderKind : kinds.of(name);
+    } else {
+        item.modified = FileItem::distantPast();
     }
+    item.name = std::move(name);
+    return item;
+}
 
-    FileItem build(QString id, QString name, const std::optional<FolderListing::Values>& values)
-    {
-        FileItem item;
-        item.id = std::move(id);
-        if (values) {
-            item.isFolder = values->isDirectory;
-            item.size = item.isFolder ? -1 : values->size;
-            item.modified = values->modified;
-            item.kind = item.isFolder ? m_folderKind : kindOf(name);
-        } else {
-            item.modified = FileItem::distantPast();
-        }
-        item.name = std::move(name);
-        return item;
-    }
-
-private:
-    // By name only: sniffing contents would read every file of the folder.
-    QString kindOf(const QString& name)
-    {
-        return m_mimes.mimeTypeForFile(name, QMimeDatabase::MatchExtension).comment();
-    }
-
-    QString m_folderKind;
-    QMimeDatabase m_mimes;
-};
+QString folderKind()
+{
+    return Lang::text(QStringLiteral("Pasta de arquivos"));
+}
 
 struct Listing {
     QList<FileItem> items;
     std::optional<QString> failure;
 };
 
-Listing listFolder(const QString& folder, bool showHidden)
+// Below this many entries a folder is listed on one thread: starting more costs more than
+// the system calls they would share.
+constexpr size_t kEntriesPerThread = 4096;
+// The stat calls of a large folder spread well over a few threads; more mostly contend.
+constexpr size_t kMaxListingThreads = 4;
+
+// Turns a run of entries into items: the hidden rule, link resolution and the item values.
+// A skipped entry leaves its item with an empty id.
+void makeItems(const FolderListing& listing, const QString& folder, bool showHidden,
+               std::span<FolderListing::Entry> entries, FileItem* items)
 {
-    Listing result;
-    ItemBuilder builder;
-    FolderListing listing(folder);
-    FolderListing::Entry entry;
-    while (listing.next(entry)) {
-        const bool isLink = entry.values && entry.values->isSymbolicLink;
+    // Translated once per run: every folder's item shares the one text.
+    const QString folderText = folderKind();
+    FileKinds kinds;
+    for (FolderListing::Entry& entry : entries) {
+        FileItem& item = *items++;
+        std::optional<FolderListing::Values> values = listing.values(entry.name);
+        const bool isLink = values && values->isSymbolicLink;
         const bool keptHiddenLink = isLink && Text::extension(entry.name) == QLatin1String("app");
         if (entry.hidden && !showHidden && !keptHiddenLink)
             continue;
         QString id = Paths::child(folder, entry.name);
         if (isLink) {
             if (auto target = listing.resolve(entry.name)) {
-                result.items.append(builder.build(std::move(id), std::move(target->name), target->values));
+                item = itemFrom(std::move(id), std::move(target->name), target->values, folderText, kinds);
                 continue;
             }
         }
-        result.items.append(builder.build(std::move(id), std::move(entry.name), entry.values));
+        item = itemFrom(std::move(id), std::move(entry.name), values, folderText, kinds);
     }
+}
+
+Listing listFolder(const QString& folder, bool showHidden)
+{
+    Listing result;
+    FolderListing listing(folder);
+    std::vector<FolderListing::Entry> entries;
+    for (FolderListing::Entry entry; listing.next(entry);)
+        entries.push_back(std::move(entry));
     if (listing.failure()) {
-        result.items.clear();
         result.failure = Lang::text(QStringLiteral("Não foi possível abrir esta pasta.")) + QLatin1Char(' ')
             + *listing.failure();
+        return result;
     }
+
+    // Every run writes its own part of one list, so the items are made in place, in the order
+    // the folder gave its entries, without a second copy.
+    result.items.resize(qsizetype(entries.size()));
+    FileItem* items = result.items.data();
+    const size_t threads = std::clamp<size_t>(entries.size() / kEntriesPerThread, 1, kMaxListingThreads);
+    const size_t perRun = (entries.size() + threads - 1) / threads;
+    const auto part = [&](size_t run) {
+        const size_t begin = std::min(entries.size(), run * perRun);
+        const size_t end = std::min(entries.size(), begin + perRun);
+        makeItems(listing, folder, showHidden, std::span(entries).subspan(begin, end - begin), items + begin);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t run = 1; run < threads; ++run)
+        helpers.emplace_back(part, run);
+    part(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+    result.items.removeIf([](const FileItem& item) { return item.id.isEmpty(); });
     return result;
 }
 
@@ -421,6 +448,6 @@ std::optional<FileItem> TarrowState::makeItem(const QString& path)
     const std::optional<FolderListing::Values> values = FolderListing::valuesAt(path);
     if (!values)
         return std::nullopt;
-    ItemBuilder builder;
-    return builder.build(path, Paths::fileName(path), values);
+    FileKinds kinds;
+    return itemFrom(path, Paths::fileName(path), values, folderKind(), kinds);
 }

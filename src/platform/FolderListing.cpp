@@ -110,13 +110,16 @@ bool FolderListing::next(Entry& entry)
         const QByteArray bytes = QByteArray::fromRawData(name, qstrlen(name));
         entry.name = Paths::decoded(bytes);
         entry.hidden = name[0] == '.' || (!m_hiddenNames.isEmpty() && m_hiddenNames.contains(bytes));
-        struct stat info;
-        if (fstatat(m_fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0)
-            entry.values = valuesOf(info);
-        else
-            entry.values.reset();
         return true;
     }
+}
+
+std::optional<FolderListing::Values> FolderListing::values(const QString& name) const
+{
+    struct stat info;
+    if (fstatat(m_fd, Paths::encoded(name).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return valuesOf(info);
 }
 
 std::optional<FolderListing::Target> FolderListing::resolve(const QString& name) const

@@ -12,7 +12,9 @@
 
 // Reads one folder shallowly, entry by entry, in the order the file system returns them.
 // Uses readdir and fstatat on the folder's descriptor rather than QDir, which drops broken
-// links and names that are not valid UTF-8. Safe off the main thread; one object per thread.
+// links and names that are not valid UTF-8. Safe off the main thread: next() belongs to one
+// thread, while values() and resolve() may run on several at once, so the system calls
+// of a large folder can be spread over threads.
 class FolderListing {
 public:
     struct Values {
@@ -24,8 +26,6 @@ public:
 
     struct Entry {
         QString name;
-        // The entry's own values (links not followed); none when they cannot be read.
-        std::optional<Values> values;
         // A leading "." or listed in the folder's ".hidden" file.
         bool hidden = false;
     };
@@ -47,9 +47,13 @@ public:
     // The system's reason when the folder cannot be listed; none while listing works.
     const std::optional<QString>& failure() const { return m_failure; }
 
-    // Fills `entry` with the next entry ("." and ".." skipped); false at the end or after a
-    // failure.
+    // Fills `entry` with the next entry's name and hidden flag ("." and ".." skipped); false
+    // at the end or after a failure.
     bool next(Entry& entry);
+
+    // The values of an entry inside the folder, links not followed; none when they cannot be
+    // read.
+    std::optional<Values> values(const QString& name) const;
 
     // Follows every link of `name` inside the folder; none when the target cannot be read.
     std::optional<Target> resolve(const QString& name) const;

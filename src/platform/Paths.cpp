@@ -88,9 +88,16 @@ QString fileName(const QString& path)
 
 QString child(const QString& folder, const QString& name)
 {
-    if (folder.endsWith(QLatin1Char('/')))
-        return folder + name;
-    return folder + QLatin1Char('/') + name;
+    // Built at its exact size: listings keep one such path per entry, and appending would
+    // leave each with spare capacity.
+    const bool slash = !folder.endsWith(QLatin1Char('/'));
+    QString path;
+    path.reserve(folder.size() + (slash ? 1 : 0) + name.size());
+    path.append(folder);
+    if (slash)
+        path.append(QLatin1Char('/'));
+    path.append(name);
+    return path;
 }
 
 bool isSameOrInside(const QString& path, const QString& folder)
