@@ -4,6 +4,7 @@
 #include "ItemCellDelegate.h"
 #include "ItemName.h"
 #include "SelectionClick.h"
+#include "model/InputState.h"
 #include "model/TarrowState.h"
 
 #include <QApplication>
@@ -279,7 +280,7 @@ void CellGridView::mouseReleaseEvent(QMouseEvent* event)
 {
     const QModelIndex pressed = m_pressed;
     m_pressed = QPersistentModelIndex();
-    if (event->button() != Qt::LeftButton || m_pressIsDouble || !pressed.isValid() || !m_names)
+    if (event->button() != Qt::LeftButton || !pressed.isValid() || !m_names)
         return;
     const QPoint pos = event->position().toPoint();
     if (indexAt(pos) != pressed)
@@ -288,18 +289,26 @@ void CellGridView::mouseReleaseEvent(QMouseEvent* event)
     initViewItemOption(&option);
     option.rect = visualRect(pressed);
     const FileItem& item = m_model->item(pressed.row());
-    if (m_names->textRect(m_cells->nameRect(option), item, option.font).contains(pos))
-        m_names->clicked(item);
+    if (!m_names->textRect(m_cells->nameRect(option), item, option.font).contains(pos))
+        return;
+    // The model tells a slow second click from a double click by the count of this click.
+    const int clickCount = m_pressIsDouble ? 2 : 1;
+    InputState::setClickCounter([clickCount] { return clickCount; });
+    m_names->clicked(item);
+    InputState::setClickCounter({});
 }
 
 void CellGridView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    m_pressIsDouble = true;
     if (event->button() != Qt::LeftButton || !m_state)
         return;
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid())
-        m_state->open({m_model->item(index.row()).id});
+    if (!index.isValid())
+        return;
+    m_pressIsDouble = true;
+    m_pressed = index;
+    m_pressPos = event->position().toPoint();
+    m_state->open({m_model->item(index.row()).id});
 }
 
 void CellGridView::setHovered(const QModelIndex& index)

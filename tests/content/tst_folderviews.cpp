@@ -12,6 +12,7 @@
 #include "model/Formatters.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
+#include "platform/DelayedWork.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -368,6 +369,28 @@ private Q_SLOTS:
         FolderViewHooks::folderDrop = nullptr;
         QCOMPARE(handled.size(), 2);
         QCOMPARE(handled.first(), data.urls());
+    }
+
+    // A click on the name of the only selected item, a while after it was selected, reaches
+    // the model, which starts the rename once no double click followed; a click beside the
+    // name (on the icon) does not.
+    void slowClickOnTheNameStartsARename()
+    {
+        Listed listed({QStringLiteral("notes.txt")});
+        ListView view(listed.state.get(), 24);
+        show(view);
+        const QString id = listed.path("notes.txt");
+        listed.state->setSelection({id});
+        listed.state->selectedAt = QDateTime::currentDateTime().addSecs(-5);
+        const QRect cell = view.visualRect(view.model()->index(0, 0));
+
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 12, cell.center().y()));
+        QVERIFY(!listed.state->pendingRename);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 40, cell.center().y()));
+        QVERIFY(listed.state->pendingRename && !listed.state->pendingRename->isCancelled());
+        QCOMPARE(listed.state->selection(), QSet<QString>{id});
+        QTRY_VERIFY(listed.state->renaming().has_value());
+        QCOMPARE(listed.state->renaming()->id, id);
     }
 
     void doubleClickOpensAFolder()
