@@ -97,6 +97,31 @@ private Q_SLOTS:
         QCOMPARE(state.search(), QStringLiteral("foto"));
     }
 
+    void leavingCommitsAnOpenRename()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QFile(dir.filePath("a.txt")).open(QIODevice::WriteOnly));
+        QVERIFY(QFile(dir.filePath("c.txt")).open(QIODevice::WriteOnly));
+        TarrowState state(Place::folder(dir.path()));
+        QTRY_COMPARE(state.items().size(), 2);
+        const FileItem a = *TarrowState::makeItem(dir.filePath("a.txt"));
+        state.setRenaming(a);
+        state.renameDraft = QStringLiteral("b.txt");
+        state.go(Place::home());
+        QVERIFY(!state.renaming());
+        QVERIFY(QFile::exists(dir.filePath("b.txt")));
+        QVERIFY(!QFile::exists(dir.filePath("a.txt")));
+
+        // With nothing typed, the item keeps its name.
+        state.goBack();
+        QTRY_VERIFY(!state.loading());
+        state.setRenaming(*TarrowState::makeItem(dir.filePath("c.txt")));
+        state.goForward();
+        QVERIFY(!state.renaming());
+        QVERIFY(QFile::exists(dir.filePath("c.txt")));
+        QVERIFY(state.message() == std::nullopt);
+    }
+
     void goUp_data()
     {
         QTest::addColumn<Place>("from");

@@ -228,8 +228,14 @@ private Q_SLOTS:
         state.setRenaming(item("a"));
         QSignalSpy loading(&state, &TarrowState::loadingChanged);
         Notifications::shared().postFilesChanged();
+        Notifications::shared().postFilesChanged();
         QVERIFY(state.reloadAfterRename);
         QCOMPARE(loading.count(), 0);
+        state.finishRename(item("a"), std::nullopt);
+        QVERIFY(!state.reloadAfterRename);
+        QTRY_VERIFY(!state.loading());
+        // One reload: loading set, then cleared.
+        QCOMPARE(loading.count(), 2);
     }
 
     void aReloadKeepsTheItemAGoWasToSelect()
