@@ -24,7 +24,6 @@ public:
 
     TarrowState* state() const;
     VisibleItemsModel* itemsModel() const { return m_model; }
-    const std::optional<QString>& anchor() const { return m_anchor; }
 
     // Applies the click rule for a click on `item` and writes the window's selection.
     void select(const FileItem& item, Qt::KeyboardModifiers modifiers);

@@ -29,8 +29,6 @@ public:
     static int heightFor(qreal fontSize);
 
     void detach() { m_detached = true; }
-    bool isDetached() const { return m_detached; }
-    bool isFinished() const { return m_finished; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -14,7 +14,6 @@ public:
     ItemCellDelegate(const VisibleItemsModel* model, QObject* parent);
 
     void setItemName(ItemName* name) { m_name = name; }
-    ItemName* itemName() const { return m_name; }
 
     // Where the name sits in a cell of `option.rect`.
     virtual QRect nameRect(const QStyleOptionViewItem& option) const = 0;

@@ -4,6 +4,7 @@
 #include "VisibleItemsModel.h"
 #include "model/TarrowState.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
@@ -29,7 +30,7 @@ QStringList labelLines(const QString& text, const QFont& font, int width, int li
         line.setLineWidth(width);
         layout.endLayout();
         const int length = std::max(1, line.textLength());
-        result.append(rest.left(length).trimmed());
+        result.append(Text::trimBlanks(rest.left(length)));
         rest = rest.mid(length);
         --lines;
     }
