@@ -97,13 +97,12 @@ void load(const QString& path, qreal size, QObject* context,
     const int pixels = static_cast<int>(std::ceil(size * scale()));
     const QPointer<QObject> guard(context);
     const bool watched = context != nullptr;
-    // The guard may turn null between a worker's test and the delivery; a delivery for a
-    // context that was watched and is now gone must not run.
     auto deliver = [guard, watched, done = std::move(done)](const std::optional<QImage>& image) {
-        Queues::onMain(guard, [guard, watched, done, image] {
-            if (!watched || !guard.isNull())
-                done(image);
-        });
+        auto hand = [done, image] { done(image); };
+        if (watched)
+            Queues::onMain(guard, std::move(hand));
+        else
+            Queues::onMain(std::move(hand));
     };
     if (std::optional<QImage> hit = cached(path, size)) {
         deliver(hit);

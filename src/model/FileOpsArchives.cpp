@@ -54,7 +54,7 @@ void zip(const QStringList& urls, const QString& folder, std::function<void(cons
             ok = stage(urls, staging, *cancelled) && Archives::writeZip(staging, archive, *cancelled);
             FileSystem::removeTree(stagingRoot);
         }
-        Queues::onMain({}, [ok, archive, done] {
+        Queues::onMain([ok, archive, done] {
             Notifications::shared().postFilesChanged();
             if (done)
                 done(ok ? std::optional<QString>(archive) : std::nullopt);

@@ -169,7 +169,7 @@ void work(const QSharedPointer<FileOperation>& shared, const QStringList& urls, 
             if (moveError == 0) {
                 pairs << Pair{source, target};
                 finishedBytes += sizes.at(i);
-                Queues::onMain({}, [source, target] { Icons::moved(source, target); });
+                Queues::onMain([source, target] { Icons::moved(source, target); });
             } else if (moveError != EXDEV) {
                 lines << line(source, FileSystem::reason(moveError));
             }
@@ -198,7 +198,7 @@ void work(const QSharedPointer<FileOperation>& shared, const QStringList& urls, 
         }
         op.doneBytes = finishedBytes;
         op.currentBytes = 0;
-        Queues::onMain({}, [shared] { shared->setItemsLeft(std::max(shared->itemsLeft() - 1, 0)); });
+        Queues::onMain([shared] { shared->setItemsLeft(std::max(shared->itemsLeft() - 1, 0)); });
         op.publish();
     }
 }
@@ -245,7 +245,7 @@ void run(const QStringList& urls, const QString& dest, bool move, Done done)
         auto pairs = std::make_shared<QList<Pair>>();
         auto lines = std::make_shared<QStringList>();
         work(op, sources, sizes, dest, move, *pairs, *lines);
-        Queues::onMain({}, [op, shown, pairs, lines, done] {
+        Queues::onMain([op, shown, pairs, lines, done] {
             op->setFinished(true);
             if (*shown && Hooks::closeProgress)
                 Hooks::closeProgress(op.data());

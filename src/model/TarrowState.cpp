@@ -405,10 +405,6 @@ void TarrowState::load(std::optional<QString> select, bool keepSelection)
         Listing listing = listFolder(folder, showHidden);
         Queues::onMain(self, [self, folder, sequence, select, keepSelection, listing = std::move(listing)] {
             auto* state = static_cast<TarrowState*>(self.data());
-            // onMain tests the guard on the worker, so a window closed before the listing
-            // ended reaches here with a null guard.
-            if (!state)
-                return;
             // Only the newest load of this model publishes: an older, slower listing finishing
             // late must not replace what a later navigation or reload showed.
             if (sequence != state->m_loadSequence || state->m_place != Place::folder(folder))

@@ -93,7 +93,7 @@ void TarrowState::extract(const QString& archive)
         const bool ok = Archives::extract(archive, dest, zip, *cancelled);
         if (ok)
             liftSingleTopFolder(dest);
-        Queues::onMain({}, [self, dest, ok] {
+        Queues::onMain([self, dest, ok] {
             if (self)
                 self->setLoading(false);
             // Recorded also when the window has closed: the folder is there all the same.

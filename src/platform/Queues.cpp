@@ -24,17 +24,19 @@ QThreadPool& longJobs()
     return *pool;
 }
 
+void onMain(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
 void onMain(const QPointer<QObject>& context, std::function<void()> work)
 {
-    const bool watched = !context.isNull();
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [context, watched, work = std::move(work)] {
-            if (watched && context.isNull())
-                return;
+    // The guard is tested on the main thread only: a worker cannot tell a context that has
+    // just gone from one that was never given.
+    onMain([context, work = std::move(work)] {
+        if (!context.isNull())
             work();
-        },
-        Qt::QueuedConnection);
+    });
 }
 
 } // namespace Queues

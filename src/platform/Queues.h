@@ -13,9 +13,12 @@ namespace Queues {
 QThreadPool& listing();
 QThreadPool& longJobs();
 
-// Runs `work` on the main thread as soon as the event loop gets to it, unless the object
-// `context` watched has gone away by then. Make the QPointer on the main thread (when the job
-// starts) and hand copies of it to the worker; then this is safe to call from any thread.
+// Runs `work` on the main thread as soon as the event loop gets to it. Safe from any thread.
+void onMain(std::function<void()> work);
+
+// The same, for work that belongs to `context`: it is dropped when the object is gone by the
+// time the main thread gets to it, also when it was gone before this call. Make the QPointer
+// on the main thread when the job starts and hand copies of it to the worker.
 void onMain(const QPointer<QObject>& context, std::function<void()> work);
 
 } // namespace Queues
