@@ -10,12 +10,12 @@ namespace Workspace {
 namespace {
 std::optional<Launcher> g_forTesting;
 
+// A desktop-file id, or the absolute path of a .desktop file.
 GDesktopAppInfo* desktopEntry(const QString& application)
 {
-    const QByteArray bytes = application.startsWith(QLatin1Char('/')) ? Paths::encoded(application)
-                                                                       : application.toUtf8();
-    return application.startsWith(QLatin1Char('/')) ? g_desktop_app_info_new_from_filename(bytes.constData())
-                                                    : g_desktop_app_info_new(bytes.constData());
+    if (application.startsWith(QLatin1Char('/')))
+        return g_desktop_app_info_new_from_filename(Paths::encoded(application).constData());
+    return g_desktop_app_info_new(application.toUtf8().constData());
 }
 } // namespace
 
