@@ -77,17 +77,21 @@ FolderListing::~FolderListing()
 
 void FolderListing::readHiddenNames()
 {
-    const int fd = openat(m_fd, ".hidden", O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Not blocking, and regular files only: opening a FIFO named ".hidden" would otherwise hang
+    // the listing until some program wrote to it.
+    const int fd = openat(m_fd, ".hidden", O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return;
+    struct stat info;
     QFile file;
-    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        for (const QByteArray& line : file.read(kHiddenFileLimit).split('\n')) {
-            if (!line.isEmpty())
-                m_hiddenNames.insert(line);
-        }
-    } else {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
+        return;
+    }
+    for (const QByteArray& line : file.read(kHiddenFileLimit).split('\n')) {
+        if (!line.isEmpty())
+            m_hiddenNames.insert(line);
     }
 }
 

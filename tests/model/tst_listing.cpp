@@ -17,6 +17,7 @@
 #include <atomic>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -132,6 +133,16 @@ private Q_SLOTS:
         QVERIFY(!broken->isFolder);
         QCOMPARE(broken->size, qint64(elsewhere.filePath(QStringLiteral("nada")).toUtf8().size()));
         QVERIFY(broken->modified > FileItem::distantPast());
+    }
+
+    void aFifoNamedHiddenDoesNotHoldUpTheListing()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral(".hidden"))).constData(), 0644), 0);
+        makeFile(dir.filePath(QStringLiteral("a.txt")));
+        TarrowState state(Place::folder(dir.path()));
+        QTRY_VERIFY(!state.loading());
+        QCOMPARE(namesOf(state.items()), QStringList{QStringLiteral("a.txt")});
     }
 
     void namesThatAreNotUtf8AreListed()
