@@ -1,0 +1,165 @@
+#include "FolderWalker.h"
+
+#include "Paths.h"
+#include "Queues.h"
+
+#include <QThread>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct Folder {
+    QByteArray path;
+    int scopeIndex = 0;
+    bool isScope = false;
+};
+
+// Shared by the caller and its helpers. Helpers may start after the walk has ended (the pool
+// was busy); they then find `ended` set and leave without touching the visitor.
+struct Walk {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Folder> pending;
+    int busy = 0;
+    bool ended = false;
+    const FolderWalker::Visitor* visit = nullptr;
+    const std::atomic<bool>* stop = nullptr;
+    // Set when the visitor has seen enough; kept apart from `stop`, which belongs to the caller.
+    std::atomic<bool> halted = false;
+
+    bool over() const { return halted.load(std::memory_order_relaxed) || stop->load(std::memory_order_relaxed); }
+};
+
+bool startsWithFolder(const QByteArray& path, const char* folder)
+{
+    const qsizetype length = qstrlen(folder);
+    return path.startsWith(folder) && (path.size() == length || path.at(length) == '/');
+}
+
+// Kernel and runtime views rather than files: walking them is slow, endless (/proc/self/root)
+// or hangs on device nodes. Removable media are mounted under /run/media and stay visible.
+bool isPseudo(const QByteArray& path)
+{
+    if (startsWithFolder(path, "/proc") || startsWithFolder(path, "/sys") || startsWithFolder(path, "/dev"))
+        return true;
+    return startsWithFolder(path, "/run") && !startsWithFolder(path, "/run/media");
+}
+
+QByteArray childPath(const QByteArray& folder, const char* name, size_t length)
+{
+    QByteArray path;
+    path.reserve(folder.size() + 1 + static_cast<qsizetype>(length));
+    path.append(folder);
+    if (!folder.endsWith('/'))
+        path.append('/');
+    path.append(name, static_cast<qsizetype>(length));
+    return path;
+}
+
+// Reads one folder, visiting its entries and collecting the folders to enter.
+void readFolder(Walk& walk, const Folder& folder, std::vector<Folder>& found)
+{
+    // The scope itself may be a link (a Documents folder kept elsewhere); anything below it
+    // is opened without following links, so a swapped-in link is not entered either.
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (folder.isScope ? 0 : O_NOFOLLOW);
+    const int fd = ::open(folder.path.constData(), flags);
+    if (fd < 0)
+        return;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (walk.over())
+            break;
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info {};
+            if (::fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_LNK;
+        }
+        const size_t length = qstrlen(name);
+        const FolderWalker::Entry visited{folder.path, name, length, type == DT_DIR, type == DT_REG, fd,
+                                          folder.scopeIndex};
+        if (!(*walk.visit)(visited)) {
+            walk.halted.store(true);
+            break;
+        }
+        if (type == DT_DIR && name[0] != '.') {
+            QByteArray path = childPath(folder.path, name, length);
+            if (!isPseudo(path))
+                found.push_back({std::move(path), folder.scopeIndex, false});
+        }
+    }
+    ::closedir(dir);
+}
+
+void work(const std::shared_ptr<Walk>& walk)
+{
+    std::vector<Folder> found;
+    std::unique_lock lock(walk->mutex);
+    for (;;) {
+        if (walk->ended)
+            return;
+        if (walk->over() || (walk->pending.empty() && walk->busy == 0)) {
+            walk->ended = walk->busy == 0;
+            walk->pending.clear();
+            walk->changed.notify_all();
+            if (walk->ended)
+                return;
+        }
+        if (walk->pending.empty()) {
+            walk->changed.wait(lock);
+            continue;
+        }
+        const Folder folder = std::move(walk->pending.back());
+        walk->pending.pop_back();
+        ++walk->busy;
+        lock.unlock();
+        found.clear();
+        readFolder(*walk, folder, found);
+        lock.lock();
+        --walk->busy;
+        for (Folder& child : found)
+            walk->pending.push_back(std::move(child));
+        walk->changed.notify_all();
+    }
+}
+
+} // namespace
+
+namespace FolderWalker {
+
+void walk(const QStringList& scopes, const Visitor& visit, const std::atomic<bool>& stop)
+{
+    auto shared = std::make_shared<Walk>();
+    shared->visit = &visit;
+    shared->stop = &stop;
+    for (int i = 0; i < scopes.size(); ++i) {
+        QByteArray path = Paths::encoded(scopes.at(i));
+        if (!path.isEmpty() && !isPseudo(path))
+            shared->pending.push_back({std::move(path), i, true});
+    }
+    const int helpers = qMax(1, QThread::idealThreadCount()) - 1;
+    for (int i = 0; i < helpers; ++i)
+        Queues::longJobs().start([shared] { work(shared); });
+    work(shared);
+    // Every helper still inside a folder holds `busy`; the walk ends only when none does, so
+    // the visitor is never called after this returns.
+}
+
+} // namespace FolderWalker

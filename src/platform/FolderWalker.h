@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+// Visits every entry below a set of folders with several threads at the speed of reading
+// directories: names and types come from readdir, and an entry is stat'ed only when the file
+// system does not give its type. Linked folders are not followed, folders whose names begin
+// with "." are visited but not entered, and the pseudo file systems (/proc, /sys, /dev, /run
+// apart from the removable media under /run/media) are never entered.
+namespace FolderWalker {
+
+struct Entry {
+    const QByteArray& folder; // the containing folder's path, as bytes
+    const char* name;
+    size_t nameLength;
+    bool isFolder;            // a real folder, not a link to one
+    bool isRegularFile;
+    int folderFd;             // open on `folder`, for *at() calls on the entry
+    int scopeIndex;           // which of the scopes the entry lies under
+};
+
+// Called on the walking threads, several at once: it must be thread-safe. Returning false
+// ends the whole walk.
+using Visitor = std::function<bool(const Entry& entry)>;
+
+// Walks `scopes` (canonical folder paths; a scope may itself be a link) and returns when
+// every entry has been visited, the visitor asked to stop, or `stop` became true. The
+// calling thread takes part; helpers run on Queues::longJobs().
+void walk(const QStringList& scopes, const Visitor& visit, const std::atomic<bool>& stop);
+
+} // namespace FolderWalker
