@@ -377,6 +377,9 @@ void TarrowState::load(std::optional<QString> select, bool keepSelection)
     m_watchReload->stop();
     if (!m_place.isFolder())
         m_watcher.reset();
+    // A walk for a search the window has left would only burn I/O; its result is dropped anyway.
+    if (!m_place.isSearch())
+        m_searchQuery.reset();
     const quint64 sequence = ++m_loadSequence;
     m_outstandingSelect.reset();
     switch (m_place.kind()) {
