@@ -36,14 +36,25 @@ Store& store()
     return *shared;
 }
 
+// Decoders load image plugins, which the application unloads when it ends; waiting requests
+// are dropped then and running ones finished first.
+void finishGenerators();
+
 QThreadPool& generators()
 {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
         p->setMaxThreadCount(generatorThreads);
+        qAddPostRoutine(finishGenerators);
         return p;
     }();
     return *pool;
+}
+
+void finishGenerators()
+{
+    generators().clear();
+    generators().waitForDone();
 }
 
 QString key(const QString& path, qreal size)
