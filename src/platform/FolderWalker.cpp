@@ -3,8 +3,6 @@
 #include "Paths.h"
 #include "Queues.h"
 
-#include <QThread>
-
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -154,7 +152,9 @@ void walk(const QStringList& scopes, const Visitor& visit, const std::atomic<boo
         if (!path.isEmpty() && !isPseudo(path))
             shared->pending.push_back({std::move(path), i, true});
     }
-    const int helpers = qMax(1, QThread::idealThreadCount()) - 1;
+    // Half of the long-job threads at most, the caller included: copies, counts and archive
+    // jobs share that pool and must not wait for a search of a large tree to end.
+    const int helpers = qMax(1, Queues::longJobs().maxThreadCount() / 2) - 1;
     for (int i = 0; i < helpers; ++i)
         Queues::longJobs().start([shared] { work(shared); });
     work(shared);

@@ -29,7 +29,7 @@ using Visitor = std::function<bool(const Entry& entry)>;
 
 // Walks `scopes` (canonical folder paths; a scope may itself be a link) and returns when
 // every entry has been visited, the visitor asked to stop, or `stop` became true. The
-// calling thread takes part; helpers run on Queues::longJobs().
+// calling thread takes part; helpers run on Queues::longJobs(), leaving half of it free.
 void walk(const QStringList& scopes, const Visitor& visit, const std::atomic<bool>& stop);
 
 } // namespace FolderWalker
