@@ -1,4 +1,5 @@
 #include "Archives.h"
+#include "FileDescriptor.h"
 
 #include "FileSystem.h"
 #include "Paths.h"
@@ -51,23 +52,6 @@ private:
     locale_t m_previous;
 };
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
-
 struct ArchiveEntry {
     archive_entry* entry = archive_entry_new();
     ArchiveEntry() = default;
@@ -95,7 +79,7 @@ public:
             return false; // a FIFO, device or socket has no place in a ZIP
         // O_NONBLOCK: an entry swapped for a FIFO meanwhile must not hang the job in open().
         const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (S_ISDIR(info.st_mode) ? O_DIRECTORY : O_NOCTTY | O_NONBLOCK);
-        const Descriptor opened(openat(parent, name, flags));
+        const FileDescriptor opened(openat(parent, name, flags));
         if (!opened.valid() || fstat(opened.get(), &info) != 0)
             return false;
         if (S_ISDIR(info.st_mode))
@@ -242,10 +226,10 @@ bool writeZip(const QString& source, const QString& archive, const std::atomic<b
         return false;
     const QString temporary = Paths::child(Paths::parent(archive),
         QStringLiteral(".%1.%2.part").arg(Paths::fileName(archive), QUuid::createUuid().toString(QUuid::WithoutBraces)));
-    const Descriptor sourceFolder(open(Paths::encoded(Paths::parent(source)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor sourceFolder(open(Paths::encoded(Paths::parent(source)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!sourceFolder.valid())
         return false;
-    const Descriptor output(open(Paths::encoded(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    const FileDescriptor output(open(Paths::encoded(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!output.valid())
         return false;
 

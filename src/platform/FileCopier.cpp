@@ -1,4 +1,5 @@
 #include "FileCopier.h"
+#include "FileDescriptor.h"
 
 #include "FileSystem.h"
 #include "Paths.h"
@@ -38,23 +39,6 @@ bool methodUnsupported(int error)
 {
     return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL;
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
 
 // Copies the extended attributes of the open `source` to the open `target`. ACLs travel as
 // the "system.posix_acl_*" attributes. A file system without them, or one that refuses a
@@ -118,10 +102,10 @@ int FileCopier::copy(const QString& source, const QString& target)
     const QByteArray targetName = Paths::encoded(Paths::fileName(target));
     if (sourceName.isEmpty() || targetName.isEmpty())
         return EINVAL;
-    const Descriptor sourceFolder(open(Paths::encoded(Paths::parent(source)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor sourceFolder(open(Paths::encoded(Paths::parent(source)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!sourceFolder.valid())
         return errno;
-    const Descriptor targetFolder(open(Paths::encoded(Paths::parent(target)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor targetFolder(open(Paths::encoded(Paths::parent(target)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!targetFolder.valid())
         return errno;
     m_topFolder = targetFolder.get();
@@ -157,7 +141,7 @@ int FileCopier::copyEntry(int sourceFolder, const char* sourceName, int targetFo
     // O_NOFOLLOW: an entry swapped for a link since fstatat is refused, never followed.
     // O_NONBLOCK: one swapped for a FIFO must not hang the copy in open().
     const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (S_ISDIR(info.st_mode) ? O_DIRECTORY : O_NOCTTY | O_NONBLOCK);
-    const Descriptor opened(openat(sourceFolder, sourceName, flags));
+    const FileDescriptor opened(openat(sourceFolder, sourceName, flags));
     if (!opened.valid())
         return errno;
     if (fstat(opened.get(), &info) != 0)
@@ -172,7 +156,7 @@ int FileCopier::copyEntry(int sourceFolder, const char* sourceName, int targetFo
 int FileCopier::copyFile(int source, const struct stat& info, int targetFolder, const char* targetName)
 {
     // Write permission only for us while the data goes in; the real mode comes last.
-    const Descriptor target(openat(targetFolder, targetName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const FileDescriptor target(openat(targetFolder, targetName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!target.valid())
         return errno;
     noteCreated(targetFolder);
@@ -187,7 +171,7 @@ int FileCopier::copyFolder(int source, const struct stat& info, int targetFolder
     if (mkdirat(targetFolder, targetName, 0700) != 0)
         return errno;
     noteCreated(targetFolder);
-    const Descriptor target(openat(targetFolder, targetName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const FileDescriptor target(openat(targetFolder, targetName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!target.valid())
         return errno;
     // The listing gets a descriptor of its own: closedir closes it, `source` stays open.

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "app/TarrowRoot.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
@@ -11,13 +12,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-void writeFile(const QString& path)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("content");
-}
 
 QAbstractButton* buttonWithText(QMessageBox* box, const QString& text)
 {
@@ -127,7 +121,7 @@ void RootTest::dismissingTheConfirmationDeletesNothing()
 {
     QFETCH(bool, escape);
     const QString file = m_dir.filePath(QStringLiteral("keep.txt"));
-    writeFile(file);
+    TestFiles::write(file);
     m_state->setConfirmDelete(QStringList{file});
     QMessageBox* box = m_root->deleteConfirmation();
     QVERIFY(box);
@@ -152,7 +146,7 @@ void RootTest::confirmedDeletionReportsItsFailures()
     const QString file = m_dir.filePath(QStringLiteral("goes.txt"));
     const QString folder = m_dir.filePath(QStringLiteral("goes too"));
     const QString missing = m_dir.filePath(QStringLiteral("never there"));
-    writeFile(file);
+    TestFiles::write(file);
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/inner")));
     m_state->setSelection({file});
     m_state->setConfirmDelete(QStringList{file, missing, folder});

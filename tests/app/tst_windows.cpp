@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "app/BrowserWindow.h"
 #include "app/MenuCommands.h"
 #include "app/OpenRequestChannel.h"
@@ -28,13 +29,6 @@
 #include <QtConcurrent>
 
 namespace {
-
-void writeFile(const QString& path)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("content");
-}
 
 TarrowWindows& registry()
 {
@@ -95,9 +89,9 @@ void WindowsTest::initTestCase()
     Lang::setPreferredLanguagesForTesting(QStringList{QStringLiteral("pt-BR")});
     QVERIFY(m_dir.isValid());
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("dir/sub")));
-    writeFile(m_dir.filePath(QStringLiteral("dir/f.txt")));
-    writeFile(m_dir.filePath(QStringLiteral("dir/g.txt")));
-    writeFile(m_dir.filePath(QStringLiteral("dir/h.txt")));
+    TestFiles::write(m_dir.filePath(QStringLiteral("dir/f.txt")));
+    TestFiles::write(m_dir.filePath(QStringLiteral("dir/g.txt")));
+    TestFiles::write(m_dir.filePath(QStringLiteral("dir/h.txt")));
     QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("dir/sub")), m_dir.filePath(QStringLiteral("linkToFolder"))));
     QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("dir/f.txt")), m_dir.filePath(QStringLiteral("linkToFile"))));
 }
@@ -429,7 +423,7 @@ void WindowsTest::undoWithoutABrowserWindowLeavesTheStack()
 {
     const QString from = m_dir.filePath(QStringLiteral("before.txt"));
     const QString to = m_dir.filePath(QStringLiteral("after.txt"));
-    writeFile(to);
+    TestFiles::write(to);
     TarrowUndo::record(UndoAction::rename(from, to));
 
     MenuCommands::shared().undoAction()->trigger();

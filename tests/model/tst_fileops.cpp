@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "model/FileOps.h"
 #include "model/TarrowUndo.h"
 #include "model/UndoAction.h"
@@ -16,19 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& content = "content")
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList infoFiles()
 {
@@ -78,7 +66,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QTemporaryDir folder;
         for (const QString& existing : taken)
-            writeFile(folder.path() + QLatin1Char('/') + existing);
+            TestFiles::write(folder.path() + QLatin1Char('/') + existing);
         QCOMPARE(FileOps::uniqueURL(name, folder.path()), folder.path() + QLatin1Char('/') + expected);
     }
 
@@ -116,9 +104,9 @@ private Q_SLOTS:
         const QString a = folder.path() + QStringLiteral("/a");
         const QString b = folder.path() + QStringLiteral("/sub/b");
         const QString missing = folder.path() + QStringLiteral("/missing");
-        writeFile(a, "A");
+        TestFiles::write(a, "A");
         QVERIFY(QDir().mkpath(Paths::parent(b)));
-        writeFile(b, "B");
+        TestFiles::write(b, "B");
         const QStringList infosBefore = infoFiles();
 
         QSignalSpy posted(&Notifications::shared(), &Notifications::filesChanged);
@@ -131,8 +119,8 @@ private Q_SLOTS:
 
         QCOMPARE(TarrowUndo::undo(), std::nullopt);
         QCOMPARE(posted.size(), 2);
-        QCOMPARE(readFile(a), QByteArray("A"));
-        QCOMPARE(readFile(b), QByteArray("B"));
+        QCOMPARE(TestFiles::read(a), QByteArray("A"));
+        QCOMPARE(TestFiles::read(b), QByteArray("B"));
         QCOMPARE(infoFiles(), infosBefore);
 
         posted.clear();
@@ -156,11 +144,11 @@ private Q_SLOTS:
         QTemporaryDir folder;
         const QString target = folder.path() + QStringLiteral("/target");
         QVERIFY(QDir().mkpath(target + QStringLiteral("/deep")));
-        writeFile(target + QStringLiteral("/deep/kept.txt"));
+        TestFiles::write(target + QStringLiteral("/deep/kept.txt"));
         const QString link = folder.path() + QStringLiteral("/link");
         const QString tree = folder.path() + QStringLiteral("/tree");
         QVERIFY(QDir().mkpath(tree + QStringLiteral("/inner")));
-        writeFile(tree + QStringLiteral("/inner/gone.txt"));
+        TestFiles::write(tree + QStringLiteral("/inner/gone.txt"));
         QVERIFY(symlink(Paths::encoded(target).constData(), Paths::encoded(link).constData()) == 0);
         QVERIFY(symlink(Paths::encoded(target).constData(), Paths::encoded(tree + QStringLiteral("/inner/link")).constData()) == 0);
 
@@ -190,17 +178,17 @@ private Q_SLOTS:
         const QString from = folder.path() + QStringLiteral("/old.txt");
         const QString to = folder.path() + QStringLiteral("/new.txt");
         const QString other = folder.path() + QStringLiteral("/other.txt");
-        writeFile(to, "renamed");
-        writeFile(from, "occupier");
-        writeFile(other + QStringLiteral(".moved"), "moved");
+        TestFiles::write(to, "renamed");
+        TestFiles::write(from, "occupier");
+        TestFiles::write(other + QStringLiteral(".moved"), "moved");
         TarrowUndo::record(UndoAction::move({{from, to}, {other, other + QStringLiteral(".moved")}}));
 
         QSignalSpy posted(&Notifications::shared(), &Notifications::filesChanged);
         QCOMPARE(TarrowUndo::undo(), std::optional<QString>(QStringLiteral("File exists")));
         QCOMPARE(posted.size(), 1);
-        QCOMPARE(readFile(from), QByteArray("occupier"));
-        QCOMPARE(readFile(to), QByteArray("renamed"));
-        QCOMPARE(readFile(other), QByteArray("moved"));
+        QCOMPARE(TestFiles::read(from), QByteArray("occupier"));
+        QCOMPARE(TestFiles::read(to), QByteArray("renamed"));
+        QCOMPARE(TestFiles::read(other), QByteArray("moved"));
 
         posted.clear();
         TarrowUndo::undo();
@@ -213,7 +201,7 @@ private Q_SLOTS:
         const QString made = folder.path() + QStringLiteral("/Nova pasta");
         const QString copied = folder.path() + QStringLiteral("/copy.txt");
         QVERIFY(QDir().mkdir(made));
-        writeFile(copied);
+        TestFiles::write(copied);
         TarrowUndo::record(UndoAction::create(made));
         TarrowUndo::record(UndoAction::copy({copied, folder.path() + QStringLiteral("/already gone")}));
 

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "model/FileOperation.h"
 #include "model/FileTransfer.h"
 #include "model/Hooks.h"
@@ -19,19 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A small tmpfs of its own: a second volume, and one that fills up. Needs root.
 class ScratchVolume {
@@ -102,9 +90,9 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("dest"))));
-        writeFile(dir.filePath(QStringLiteral("relatório.pdf")), "novo");
-        writeFile(dir.filePath(QStringLiteral("dest/relatório.pdf")), "antigo");
-        writeFile(dir.filePath(QStringLiteral("b.txt")), "b");
+        TestFiles::write(dir.filePath(QStringLiteral("relatório.pdf")), "novo");
+        TestFiles::write(dir.filePath(QStringLiteral("dest/relatório.pdf")), "antigo");
+        TestFiles::write(dir.filePath(QStringLiteral("b.txt")), "b");
         const QString pointee = dir.filePath(QStringLiteral("pointee"));
         QCOMPARE(symlink(QFile::encodeName(pointee).constData(), QFile::encodeName(dir.filePath(QStringLiteral("dest/b.txt"))).constData()), 0);
 
@@ -114,8 +102,8 @@ private Q_SLOTS:
         QTRY_VERIFY(result->called);
         QCOMPARE(targets(result->pairs), QStringList({dir.filePath(QStringLiteral("dest/relatório (2).pdf")), dir.filePath(QStringLiteral("dest/b (2).txt"))}));
         QVERIFY(result->lines.isEmpty());
-        QCOMPARE(readFile(dir.filePath(QStringLiteral("dest/relatório.pdf"))), QByteArray("antigo"));
-        QCOMPARE(readFile(dir.filePath(QStringLiteral("dest/relatório (2).pdf"))), QByteArray("novo"));
+        QCOMPARE(TestFiles::read(dir.filePath(QStringLiteral("dest/relatório.pdf"))), QByteArray("antigo"));
+        QCOMPARE(TestFiles::read(dir.filePath(QStringLiteral("dest/relatório (2).pdf"))), QByteArray("novo"));
         QVERIFY(!FileSystem::exists(pointee));
         QCOMPARE(posts.count(), 1);
     }
@@ -125,7 +113,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("A"));
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/sub")));
-        writeFile(dir.filePath(QStringLiteral("x.txt")), "x");
+        TestFiles::write(dir.filePath(QStringLiteral("x.txt")), "x");
         const QString link = dir.filePath(QStringLiteral("L"));
         QCOMPARE(symlink("A/sub", QFile::encodeName(link).constData()), 0);
 
@@ -141,7 +129,7 @@ private Q_SLOTS:
     void moveIntoTheSameFolderDoesNothingAtOnce()
     {
         QTemporaryDir dir;
-        writeFile(dir.filePath(QStringLiteral("a.txt")), "a");
+        TestFiles::write(dir.filePath(QStringLiteral("a.txt")), "a");
         QSignalSpy posts(&Notifications::shared(), &Notifications::filesChanged);
         const auto result = start({dir.filePath(QStringLiteral("a.txt"))}, dir.path(), true);
         QVERIFY(result->called);
@@ -157,7 +145,7 @@ private Q_SLOTS:
         QStringList sources;
         for (int i = 1; i <= 5; ++i) {
             sources << dir.filePath(QStringLiteral("item%1.bin").arg(i));
-            writeFile(sources.last(), QByteArray(i == 3 ? 32 << 20 : 1000, char('0' + i)));
+            TestFiles::write(sources.last(), QByteArray(i == 3 ? 32 << 20 : 1000, char('0' + i)));
         }
         const QString third = sources.at(2);
         FileTransfer::setProgressProbeForTesting([third](FileOperation& op, const QString& source, qint64 copied) {
@@ -178,7 +166,7 @@ private Q_SLOTS:
     void quickJobShowsNoPanel()
     {
         QTemporaryDir dir;
-        writeFile(dir.filePath(QStringLiteral("a.txt")), "a");
+        TestFiles::write(dir.filePath(QStringLiteral("a.txt")), "a");
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("dest"))));
         int calls = 0;
         Hooks::showProgress = [&calls](FileOperation*) { ++calls; };
@@ -193,7 +181,7 @@ private Q_SLOTS:
     void longJobShowsThePanelOnceAndClosesItOnce()
     {
         QTemporaryDir dir;
-        writeFile(dir.filePath(QStringLiteral("a.bin")), QByteArray(1 << 20, 'a'));
+        TestFiles::write(dir.filePath(QStringLiteral("a.bin")), QByteArray(1 << 20, 'a'));
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("dest"))));
         QList<FileOperation*> shown;
         QList<FileOperation*> closed;
@@ -220,7 +208,7 @@ private Q_SLOTS:
     void cancelAllAndWaitLeavesNothingPartial()
     {
         QTemporaryDir dir;
-        writeFile(dir.filePath(QStringLiteral("big.bin")), QByteArray(32 << 20, 'b'));
+        TestFiles::write(dir.filePath(QStringLiteral("big.bin")), QByteArray(32 << 20, 'b'));
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("dest"))));
         std::atomic<bool> copying{false};
         FileTransfer::setProgressProbeForTesting([&copying](FileOperation& op, const QString&, qint64) {
@@ -244,15 +232,15 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("Fotos"));
         QVERIFY(QDir().mkpath(folder));
-        writeFile(folder + QStringLiteral("/a.jpg"), QByteArray(100'000, 'a'));
-        writeFile(dir.filePath(QStringLiteral("b.txt")), "b");
+        TestFiles::write(folder + QStringLiteral("/a.jpg"), QByteArray(100'000, 'a'));
+        TestFiles::write(dir.filePath(QStringLiteral("b.txt")), "b");
         QVERIFY(!FileTransfer::sameVolume(dir.path(), volume.path()));
 
         const auto result = start({folder, dir.filePath(QStringLiteral("b.txt"))}, volume.path(), true);
         QTRY_VERIFY(result->called);
         QVERIFY(result->lines.isEmpty());
         QCOMPARE(targets(result->pairs), QStringList({volume.path() + QStringLiteral("/Fotos"), volume.path() + QStringLiteral("/b.txt")}));
-        QCOMPARE(readFile(volume.path() + QStringLiteral("/Fotos/a.jpg")), QByteArray(100'000, 'a'));
+        QCOMPARE(TestFiles::read(volume.path() + QStringLiteral("/Fotos/a.jpg")), QByteArray(100'000, 'a'));
         QVERIFY(!FileSystem::exists(folder));
         QVERIFY(!FileSystem::exists(dir.filePath(QStringLiteral("b.txt"))));
     }
@@ -264,7 +252,7 @@ private Q_SLOTS:
             QSKIP("a tmpfs can only be mounted as root");
         QTemporaryDir dir;
         const QString big = dir.filePath(QStringLiteral("grande.bin"));
-        writeFile(big, QByteArray(3 << 20, 'g'));
+        TestFiles::write(big, QByteArray(3 << 20, 'g'));
         for (const bool move : {false, true}) {
             const auto result = start({big}, volume.path(), move);
             QTRY_VERIFY(result->called);
@@ -279,8 +267,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("f/g"))));
-        writeFile(dir.filePath(QStringLiteral("f/a")), QByteArray(10, 'a'));
-        writeFile(dir.filePath(QStringLiteral("f/g/b")), QByteArray(20, 'b'));
+        TestFiles::write(dir.filePath(QStringLiteral("f/a")), QByteArray(10, 'a'));
+        TestFiles::write(dir.filePath(QStringLiteral("f/g/b")), QByteArray(20, 'b'));
         // A link inside the tree counts as itself, never as what it points to.
         QCOMPARE(symlink(QFile::encodeName(dir.filePath(QStringLiteral("f"))).constData(), QFile::encodeName(dir.filePath(QStringLiteral("f/g/up"))).constData()), 0);
         const qint64 linkSize = QFile::encodeName(dir.filePath(QStringLiteral("f"))).size();

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "platform/Archives.h"
 #include "platform/FileSystem.h"
 
@@ -50,19 +51,6 @@ bool writeTar(const QString& path, const QList<Entry>& entries)
     return true;
 }
 
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 const std::atomic<bool> kRunning{false};
 
 } // namespace
@@ -75,8 +63,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString source = dir.filePath(QStringLiteral("Fotos"));
         QVERIFY(QDir().mkpath(source + QStringLiteral("/2024")));
-        writeFile(source + QStringLiteral("/Relatório.txt"), "texto");
-        writeFile(source + QStringLiteral("/2024/a.jpg"), QByteArray(100'000, 'j'));
+        TestFiles::write(source + QStringLiteral("/Relatório.txt"), "texto");
+        TestFiles::write(source + QStringLiteral("/2024/a.jpg"), QByteArray(100'000, 'j'));
         QCOMPARE(symlink("Relatório.txt", QFile::encodeName(source + QStringLiteral("/atalho")).constData()), 0);
         const QString zip = dir.filePath(QStringLiteral("Fotos.zip"));
         QVERIFY(Archives::writeZip(source, zip, kRunning));
@@ -97,18 +85,18 @@ private Q_SLOTS:
 
         const QString out = dir.filePath(QStringLiteral("out"));
         QVERIFY(Archives::extract(zip, out, true, kRunning));
-        QCOMPARE(readFile(out + QStringLiteral("/Fotos/Relatório.txt")), QByteArray("texto"));
-        QCOMPARE(readFile(out + QStringLiteral("/Fotos/2024/a.jpg")), QByteArray(100'000, 'j'));
+        QCOMPARE(TestFiles::read(out + QStringLiteral("/Fotos/Relatório.txt")), QByteArray("texto"));
+        QCOMPARE(TestFiles::read(out + QStringLiteral("/Fotos/2024/a.jpg")), QByteArray(100'000, 'j'));
         QCOMPARE(QFile::symLinkTarget(out + QStringLiteral("/Fotos/atalho")), out + QStringLiteral("/Fotos/Relatório.txt"));
     }
 
     void zipNeverReplacesATakenName()
     {
         QTemporaryDir dir;
-        writeFile(dir.filePath(QStringLiteral("notas.txt")), "n");
-        writeFile(dir.filePath(QStringLiteral("notas.zip")), "someone else's");
+        TestFiles::write(dir.filePath(QStringLiteral("notas.txt")), "n");
+        TestFiles::write(dir.filePath(QStringLiteral("notas.zip")), "someone else's");
         QVERIFY(!Archives::writeZip(dir.filePath(QStringLiteral("notas.txt")), dir.filePath(QStringLiteral("notas.zip")), kRunning));
-        QCOMPARE(readFile(dir.filePath(QStringLiteral("notas.zip"))), QByteArray("someone else's"));
+        QCOMPARE(TestFiles::read(dir.filePath(QStringLiteral("notas.zip"))), QByteArray("someone else's"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).size(), 2);
     }
 
@@ -157,7 +145,7 @@ private Q_SLOTS:
         QFETCH(bool, zip);
         QFETCH(QByteArray, content);
         QTemporaryDir dir;
-        writeFile(dir.filePath(name), content);
+        TestFiles::write(dir.filePath(name), content);
         QVERIFY(!Archives::extract(dir.filePath(name), dir.filePath(QStringLiteral("out")), zip, kRunning));
         QVERIFY(!FileSystem::exists(dir.filePath(QStringLiteral("out"))));
     }
@@ -166,7 +154,7 @@ private Q_SLOTS:
     void compressedTextIsNoArchive()
     {
         QTemporaryDir dir;
-        writeFile(dir.filePath(QStringLiteral("notes.txt")), "just some text\n");
+        TestFiles::write(dir.filePath(QStringLiteral("notes.txt")), "just some text\n");
         QProcess gzip;
         gzip.start(QStringLiteral("gzip"), {dir.filePath(QStringLiteral("notes.txt"))});
         QVERIFY(gzip.waitForFinished());
@@ -179,7 +167,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(writeTar(dir.filePath(QStringLiteral("a.tgz")), {{"new.txt", "new", {}}}));
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("a"))));
-        writeFile(dir.filePath(QStringLiteral("a/mine.txt")), "mine");
+        TestFiles::write(dir.filePath(QStringLiteral("a/mine.txt")), "mine");
         QVERIFY(!Archives::extract(dir.filePath(QStringLiteral("a.tgz")), dir.filePath(QStringLiteral("a")), false, kRunning));
         QCOMPARE(QDir(dir.filePath(QStringLiteral("a"))).entryList(QDir::Files), QStringList{QStringLiteral("mine.txt")});
     }

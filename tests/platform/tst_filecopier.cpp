@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "platform/FileCopier.h"
 #include "platform/FileSystem.h"
 
@@ -17,19 +18,6 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 struct stat lstatOf(const QString& path)
 {
     struct stat info {};
@@ -47,9 +35,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString src = dir.filePath(QStringLiteral("src"));
         QVERIFY(QDir().mkpath(src + QStringLiteral("/sub")));
-        writeFile(src + QStringLiteral("/sub/data.bin"), QByteArray(3 << 20, 'x'));
-        writeFile(src + QStringLiteral("/script.sh"), "echo");
-        writeFile(dir.filePath(QStringLiteral("outside.txt")), "outside");
+        TestFiles::write(src + QStringLiteral("/sub/data.bin"), QByteArray(3 << 20, 'x'));
+        TestFiles::write(src + QStringLiteral("/script.sh"), "echo");
+        TestFiles::write(dir.filePath(QStringLiteral("outside.txt")), "outside");
         QCOMPARE(chmod(QFile::encodeName(src + QStringLiteral("/script.sh")).constData(), 0751), 0);
         QCOMPARE(chmod(QFile::encodeName(src + QStringLiteral("/sub")).constData(), 0550), 0);
         QCOMPARE(symlink("sub/data.bin", QFile::encodeName(src + QStringLiteral("/inner")).constData()), 0);
@@ -69,7 +57,7 @@ private Q_SLOTS:
         const QString dst = dir.filePath(QStringLiteral("dst"));
         QCOMPARE(copier.copy(src, dst), 0);
 
-        QCOMPARE(readFile(dst + QStringLiteral("/sub/data.bin")), QByteArray(3 << 20, 'x'));
+        QCOMPARE(TestFiles::read(dst + QStringLiteral("/sub/data.bin")), QByteArray(3 << 20, 'x'));
         QCOMPARE(finished, qint64((3 << 20) + 4));
         QCOMPARE(copier.copiedBytes(), finished);
         QVERIFY(progressReports >= 2);
@@ -107,7 +95,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString src = dir.filePath(QStringLiteral("src"));
         QVERIFY(QDir().mkpath(src + QStringLiteral("/a")));
-        writeFile(src + QStringLiteral("/a/first.txt"), "1");
+        TestFiles::write(src + QStringLiteral("/a/first.txt"), "1");
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
@@ -120,7 +108,7 @@ private Q_SLOTS:
         FileCopier copier;
         QCOMPARE(copier.copy(src, dir.filePath(QStringLiteral("dst"))), EOPNOTSUPP);
         QVERIFY(!FileSystem::exists(dir.filePath(QStringLiteral("dst"))));
-        QCOMPARE(readFile(src + QStringLiteral("/a/first.txt")), QByteArray("1"));
+        QCOMPARE(TestFiles::read(src + QStringLiteral("/a/first.txt")), QByteArray("1"));
     }
 
     // Whatever holds the target name, even a link to nowhere, is neither written through nor
@@ -128,7 +116,7 @@ private Q_SLOTS:
     void takenTargetIsNeverWrittenThroughNorRemoved()
     {
         QTemporaryDir dir;
-        writeFile(dir.filePath(QStringLiteral("a.txt")), "new");
+        TestFiles::write(dir.filePath(QStringLiteral("a.txt")), "new");
         const QString target = dir.filePath(QStringLiteral("b.txt"));
         const QString pointee = dir.filePath(QStringLiteral("pointee.txt"));
         QCOMPARE(symlink(QFile::encodeName(pointee).constData(), QFile::encodeName(target).constData()), 0);
@@ -142,7 +130,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString src = dir.filePath(QStringLiteral("big.bin"));
-        writeFile(src, QByteArray(64 << 20, 'b'));
+        TestFiles::write(src, QByteArray(64 << 20, 'b'));
         FileCopier copier;
         bool stop = false;
         int asked = 0;

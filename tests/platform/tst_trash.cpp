@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/Trash.h"
@@ -20,13 +21,6 @@ namespace {
 QString homeTrash()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
-}
-
-void writeFile(const QString& path, const QByteArray& content = "content")
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
 }
 
 QByteArray infoOf(const QString& trashed)
@@ -65,7 +59,7 @@ private Q_SLOTS:
     {
         QTemporaryDir folder;
         const QString item = folder.path() + QStringLiteral("/a b%\u00E9.txt");
-        writeFile(item);
+        TestFiles::write(item);
 
         const Trash::Outcome outcome = Trash::moveToTrash(item);
         QCOMPARE(outcome.error, 0);
@@ -102,9 +96,9 @@ private Q_SLOTS:
     {
         QTemporaryDir folder;
         const QString item = folder.path() + QStringLiteral("/notes.txt");
-        writeFile(item, "trashed");
+        TestFiles::write(item, "trashed");
         const Trash::Outcome outcome = Trash::moveToTrash(item);
-        writeFile(item, "newer");
+        TestFiles::write(item, "newer");
 
         QCOMPARE(Trash::restore(outcome.trashed, item), EEXIST);
         QFile kept(item);
@@ -131,7 +125,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         const QString item = folder.path() + QLatin1Char('/') + name;
         if (name.endsWith(QStringLiteral(".txt")))
-            writeFile(item, "kept");
+            TestFiles::write(item, "kept");
         else
             QVERIFY(QDir().mkpath(item + QStringLiteral("/inside")));
 
@@ -153,13 +147,13 @@ private Q_SLOTS:
             QSKIP("gio is not installed");
         QTemporaryDir folder;
         const QString item = folder.path() + QStringLiteral("/same name.txt");
-        writeFile(item, "by gio");
+        TestFiles::write(item, "by gio");
         QProcess::execute(QStringLiteral("gio"), {QStringLiteral("trash"), item});
         QVERIFY(!FileSystem::exists(item));
         const QString gioTrashed = homeTrash() + QStringLiteral("/files/same name.txt");
         QVERIFY(FileSystem::exists(gioTrashed));
 
-        writeFile(item, "by us");
+        TestFiles::write(item, "by us");
         const Trash::Outcome outcome = Trash::moveToTrash(item);
         QCOMPARE(outcome.error, 0);
         QVERIFY(outcome.trashed != gioTrashed);
@@ -189,7 +183,7 @@ private Q_SLOTS:
         QTemporaryDir folder(QStringLiteral("/dev/shm/pelmora-trash-XXXXXX"));
         QVERIFY(folder.isValid());
         const QString item = folder.path() + QStringLiteral("/on shm.txt");
-        writeFile(item);
+        TestFiles::write(item);
 
         const Trash::Outcome outcome = Trash::moveToTrash(item);
         QCOMPARE(outcome.error, 0);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Small fixture files for the tests that act on disk.
+namespace TestFiles {
+
+// Creates or replaces the file at `path` with `content`; a failure fails the running test.
+void write(const QString& path, const QByteArray& content = "content");
+
+// The whole content of the file at `path`; empty when it cannot be read.
+QByteArray read(const QString& path);
+
+} // namespace TestFiles
