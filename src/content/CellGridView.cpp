@@ -365,20 +365,10 @@ void CellGridView::dragEnterEvent(QDragEnterEvent* event)
 void CellGridView::dragMoveEvent(QDragMoveEvent* event)
 {
     // Drops go to the shown folder wherever they land, also on a cell of a subfolder.
-    if (FolderViewHooks::folderDrop && event->mimeData()->hasUrls()) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-        return;
-    }
-    event->ignore();
+    FolderViewHooks::answerDragOver(*event);
 }
 
 void CellGridView::dropEvent(QDropEvent* event)
 {
-    if (!m_state || !FolderViewHooks::folderDrop || !FolderViewHooks::folderDrop(*event->mimeData(), *m_state)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    FolderViewHooks::answerDrop(*event, m_state);
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QDropEvent;
 class QMenu;
 class QMimeData;
 class TarrowState;
@@ -20,5 +21,10 @@ inline std::function<void(QMenu& menu, TarrowState& state, const QSet<QString>& 
 // Handles files dropped on a folder view; true accepts the drop. Called inside the drop
 // event, so `data` may be read at once.
 inline std::function<bool(const QMimeData& data, TarrowState& state)> folderDrop;
+
+// The drag and drop answers every folder view gives: files offered anywhere over the view
+// are taken as a copy into the shown folder, and a drop goes to `folderDrop`.
+void answerDragOver(QDropEvent& event);
+void answerDrop(QDropEvent& event, TarrowState* state);
 
 } // namespace FolderViewHooks

@@ -200,30 +200,19 @@ void ItemTable::startDrag(Qt::DropActions)
 
 void ItemTable::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (acceptDrops() && FolderViewHooks::folderDrop && event->mimeData()->hasUrls()) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-        return;
-    }
-    event->ignore();
+    dragMoveEvent(event);
 }
 
 void ItemTable::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (acceptDrops() && FolderViewHooks::folderDrop && event->mimeData()->hasUrls()) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
+    if (!acceptDrops()) {
+        event->ignore();
         return;
     }
-    event->ignore();
+    FolderViewHooks::answerDragOver(*event);
 }
 
 void ItemTable::dropEvent(QDropEvent* event)
 {
-    if (!m_state || !FolderViewHooks::folderDrop || !FolderViewHooks::folderDrop(*event->mimeData(), *m_state)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    FolderViewHooks::answerDrop(*event, m_state);
 }

@@ -1,4 +1,6 @@
+#include "ListedWindow.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
 #include "model/TarrowUndo.h"
@@ -15,13 +17,6 @@
 #include <archive_entry.h>
 
 namespace {
-
-void makeFile(const QString& path, const QByteArray& content = {})
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 
 // Writes an archive holding exactly these entries: names ending in "/" are folders, the rest
 // files with their own name as content. ZIP when `zip`, else gzip-compressed tar.
@@ -72,18 +67,6 @@ QStringList contents(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-std::unique_ptr<TarrowState> windowOn(const QString& folder, const QStringList& names = {})
-{
-    auto state = std::make_unique<TarrowState>(Place::folder(folder));
-    if (!QTest::qWaitFor([&state] { return !state->loading(); }))
-        return nullptr;
-    QSet<QString> selection;
-    for (const QString& name : names)
-        selection.insert(folder + QLatin1Char('/') + name);
-    state->setSelection(selection);
-    return state;
-}
-
 } // namespace
 
 class ArchiveActionsTest : public QObject {
@@ -94,9 +77,9 @@ private Q_SLOTS:
     void oneFileBesideATakenName()
     {
         QTemporaryDir dir;
-        makeFile(dir.filePath(QStringLiteral("notas.txt")), "notas");
-        makeFile(dir.filePath(QStringLiteral("notas.zip")), "older");
-        const auto state = windowOn(dir.path(), {QStringLiteral("notas.txt")});
+        TestFiles::write(dir.filePath(QStringLiteral("notas.txt")), "notas");
+        TestFiles::write(dir.filePath(QStringLiteral("notas.zip")), "older");
+        const auto state = listedWindow(dir.path(), {QStringLiteral("notas.txt")});
         QVERIFY(state);
         state->zipSelection();
         const QString archive = dir.filePath(QStringLiteral("notas (2).zip"));
@@ -108,11 +91,11 @@ private Q_SLOTS:
     void severalItemsGoInOneTopFolder()
     {
         QTemporaryDir dir;
-        makeFile(dir.filePath(QStringLiteral("a.txt")), "a");
-        makeFile(dir.filePath(QStringLiteral("b.txt")), "b");
+        TestFiles::write(dir.filePath(QStringLiteral("a.txt")), "a");
+        TestFiles::write(dir.filePath(QStringLiteral("b.txt")), "b");
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("c"))));
         const QStringList tempBefore = contents(QDir::tempPath());
-        const auto state = windowOn(dir.path(), {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c")});
+        const auto state = listedWindow(dir.path(), {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c")});
         QVERIFY(state);
         state->zipSelection();
         const QString archive = dir.filePath(QStringLiteral("Arquivos.zip"));
@@ -148,7 +131,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString archive = dir.filePath(archiveName);
         writeArchive(archive, entries, archiveName.endsWith(QLatin1String(".zip")));
-        const auto state = windowOn(dir.path());
+        const auto state = listedWindow(dir.path());
         QVERIFY(state);
         state->extract(archive);
         const QString dest = dir.filePath(folderName);
@@ -177,10 +160,10 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(home));
         const QString archive = Paths::child(home, archiveName);
         if (entries.isEmpty())
-            makeFile(archive, "PK\x03\x04 this is not really a zip");
+            TestFiles::write(archive, "PK\x03\x04 this is not really a zip");
         else
             writeArchive(archive, entries, archiveName.endsWith(QLatin1String(".zip")));
-        const auto state = windowOn(home);
+        const auto state = listedWindow(home);
         QVERIFY(state);
         state->extract(archive);
         QTRY_COMPARE(state->message(), std::optional<QString>(QStringLiteral("Não foi possível extrair este arquivo.")));
@@ -195,7 +178,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString archive = dir.filePath(QStringLiteral("pacote.zip"));
         writeArchive(archive, {QStringLiteral("x.txt"), QStringLiteral("y.txt")}, true);
-        const auto state = windowOn(dir.path());
+        const auto state = listedWindow(dir.path());
         QVERIFY(state);
         state->extract(archive);
         const QString dest = dir.filePath(QStringLiteral("pacote"));

@@ -1,4 +1,6 @@
+#include "ListedWindow.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "model/FileClipboard.h"
 #include "model/Lang.h"
 #include "model/Places.h"
@@ -13,30 +15,6 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-namespace {
-
-void makeFile(const QString& path, const QByteArray& content = {})
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-// A window on `folder` whose listing has arrived, with `names` selected.
-std::unique_ptr<TarrowState> windowOn(const QString& folder, const QStringList& names = {})
-{
-    auto state = std::make_unique<TarrowState>(Place::folder(folder));
-    if (!QTest::qWaitFor([&state] { return !state->loading(); }))
-        return nullptr;
-    QSet<QString> selection;
-    for (const QString& name : names)
-        selection.insert(folder + QLatin1Char('/') + name);
-    state->setSelection(selection);
-    return state;
-}
-
-} // namespace
-
 class FileActionsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -48,8 +26,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("Nova pasta"))));
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("Nova pasta (2)"))));
-        makeFile(dir.filePath(QStringLiteral("Novo documento de texto.txt")), "keep");
-        const auto state = windowOn(dir.path());
+        TestFiles::write(dir.filePath(QStringLiteral("Novo documento de texto.txt")), "keep");
+        const auto state = listedWindow(dir.path());
         QVERIFY(state);
         state->newFolder();
         state->newTextFile();
@@ -79,8 +57,8 @@ private Q_SLOTS:
     void cutAndPasteIntoTheSameFolderMovesNothingAndEmptiesTheClipboard()
     {
         QTemporaryDir dir;
-        makeFile(dir.filePath(QStringLiteral("a.txt")), "a");
-        const auto state = windowOn(dir.path(), {QStringLiteral("a.txt")});
+        TestFiles::write(dir.filePath(QStringLiteral("a.txt")), "a");
+        const auto state = listedWindow(dir.path(), {QStringLiteral("a.txt")});
         QVERIFY(state);
         state->copySelection(true);
         QVERIFY(FileClipboard::contents().cut);
@@ -95,9 +73,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("from"))));
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("to"))));
-        makeFile(dir.filePath(QStringLiteral("from/a.txt")), "a");
-        const auto source = windowOn(dir.filePath(QStringLiteral("from")), {QStringLiteral("a.txt")});
-        const auto target = windowOn(dir.filePath(QStringLiteral("to")));
+        TestFiles::write(dir.filePath(QStringLiteral("from/a.txt")), "a");
+        const auto source = listedWindow(dir.filePath(QStringLiteral("from")), {QStringLiteral("a.txt")});
+        const auto target = listedWindow(dir.filePath(QStringLiteral("to")));
         QVERIFY(source && target);
         source->copySelection(false);
         target->paste();
@@ -117,8 +95,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         for (const char* name : {"a", "b", "c"})
-            makeFile(dir.filePath(QLatin1String(name)));
-        auto state = windowOn(dir.path(), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+            TestFiles::write(dir.filePath(QLatin1String(name)), {});
+        auto state = listedWindow(dir.path(), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         QVERIFY(state);
         state->copyPath();
         // One line per item, in listing order.
@@ -136,10 +114,10 @@ private Q_SLOTS:
     void openInFinderShowsTheHoldingFolder()
     {
         QTemporaryDir dir;
-        makeFile(dir.filePath(QStringLiteral("a.txt")));
+        TestFiles::write(dir.filePath(QStringLiteral("a.txt")), {});
         QStringList shown;
         DesktopFileManager::setShowerForTesting([&shown](const QString& folder) { shown << folder; });
-        const auto state = windowOn(dir.path(), {QStringLiteral("a.txt")});
+        const auto state = listedWindow(dir.path(), {QStringLiteral("a.txt")});
         QVERIFY(state);
         state->openInFinder();
         state->setSelection({});
@@ -152,8 +130,8 @@ private Q_SLOTS:
     void permanentDeleteOnlyAsksFirst()
     {
         QTemporaryDir dir;
-        makeFile(dir.filePath(QStringLiteral("a.txt")));
-        const auto state = windowOn(dir.path(), {QStringLiteral("a.txt")});
+        TestFiles::write(dir.filePath(QStringLiteral("a.txt")), {});
+        const auto state = listedWindow(dir.path(), {QStringLiteral("a.txt")});
         QVERIFY(state);
         state->deleteSelection(true);
         QCOMPARE(state->confirmDelete(), QStringList{dir.filePath(QStringLiteral("a.txt"))});

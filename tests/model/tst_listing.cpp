@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
 #include "platform/FolderListing.h"
@@ -21,13 +22,6 @@
 #include <unistd.h>
 
 namespace {
-void makeFile(const QString& path, const QByteArray& content = {})
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
 QStringList namesOf(const QList<FileItem>& items)
 {
     QStringList names;
@@ -76,10 +70,10 @@ private Q_SLOTS:
     void hiddenEntriesFollowShowHidden()
     {
         QTemporaryDir dir;
-        makeFile(dir.filePath(QStringLiteral(".DS_Store")));
-        makeFile(dir.filePath(QStringLiteral("notas.txt")), "abc");
-        makeFile(dir.filePath(QStringLiteral("segredo.txt")));
-        makeFile(dir.filePath(QStringLiteral(".hidden")), "segredo.txt\n");
+        TestFiles::write(dir.filePath(QStringLiteral(".DS_Store")), {});
+        TestFiles::write(dir.filePath(QStringLiteral("notas.txt")), "abc");
+        TestFiles::write(dir.filePath(QStringLiteral("segredo.txt")), {});
+        TestFiles::write(dir.filePath(QStringLiteral(".hidden")), "segredo.txt\n");
 
         TarrowState state(Place::folder(dir.path()));
         QTRY_VERIFY(!state.loading());
@@ -104,7 +98,7 @@ private Q_SLOTS:
         QTemporaryDir elsewhere;
         QVERIFY(QDir(elsewhere.path()).mkdir(QStringLiteral("Documentos")));
         QVERIFY(QDir(elsewhere.path()).mkdir(QStringLiteral("Programa.app")));
-        makeFile(dir.filePath(QStringLiteral("alvo.txt")), "12345");
+        TestFiles::write(dir.filePath(QStringLiteral("alvo.txt")), "12345");
         QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("Documentos")), dir.filePath(QStringLiteral("Docs"))));
         QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("Programa.app")), dir.filePath(QStringLiteral(".Atalho.app"))));
         QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("nada")), dir.filePath(QStringLiteral("quebrado"))));
@@ -139,7 +133,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral(".hidden"))).constData(), 0644), 0);
-        makeFile(dir.filePath(QStringLiteral("a.txt")));
+        TestFiles::write(dir.filePath(QStringLiteral("a.txt")), {});
         TarrowState state(Place::folder(dir.path()));
         QTRY_VERIFY(!state.loading());
         QCOMPARE(namesOf(state.items()), QStringList{QStringLiteral("a.txt")});
@@ -164,7 +158,7 @@ private Q_SLOTS:
     void missingFolderGivesAMessage()
     {
         QTemporaryDir dir;
-        makeFile(dir.filePath(QStringLiteral("a.txt")));
+        TestFiles::write(dir.filePath(QStringLiteral("a.txt")), {});
         TarrowState state(Place::folder(dir.path()));
         QTRY_COMPARE(state.items().size(), 1);
         state.go(Place::folder(dir.filePath(QStringLiteral("nao-existe"))));
@@ -177,12 +171,12 @@ private Q_SLOTS:
     void changesInsideTheFolderReload()
     {
         QTemporaryDir dir;
-        makeFile(dir.filePath(QStringLiteral("a.txt")));
+        TestFiles::write(dir.filePath(QStringLiteral("a.txt")), {});
         TarrowState state(Place::folder(dir.path()));
         QTRY_COMPARE(state.items().size(), 1);
         state.setSelection({dir.filePath(QStringLiteral("a.txt"))});
 
-        makeFile(dir.filePath(QStringLiteral("b.txt")));
+        TestFiles::write(dir.filePath(QStringLiteral("b.txt")), {});
         QTRY_COMPARE(namesOf(state.items()), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
         QCOMPARE(state.selection(), QSet<QString>{dir.filePath(QStringLiteral("a.txt"))});
 
@@ -205,7 +199,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("shown"));
         QVERIFY(QDir().mkdir(folder));
-        makeFile(folder + QStringLiteral("/a.txt"));
+        TestFiles::write(folder + QStringLiteral("/a.txt"), {});
         TarrowState state(Place::folder(folder));
         QTRY_COMPARE(state.items().size(), 1);
         if (renamed)
@@ -225,7 +219,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!state.loading());
         QSignalSpy loads(&state, &TarrowState::loadingChanged);
         for (int i = 0; i < 1000; ++i)
-            makeFile(dir.filePath(QStringLiteral("f%1").arg(i)));
+            TestFiles::write(dir.filePath(QStringLiteral("f%1").arg(i)), {});
         QTRY_COMPARE(state.items().size(), 1000);
         // Let any reload still scheduled by the burst run before counting.
         QTest::qWait(400);
@@ -261,8 +255,8 @@ private Q_SLOTS:
         const QString b = dir.filePath(QStringLiteral("b"));
         QVERIFY(QDir().mkdir(a));
         QVERIFY(QDir().mkdir(b));
-        makeFile(a + QStringLiteral("/old.txt"));
-        makeFile(b + QStringLiteral("/b.txt"));
+        TestFiles::write(a + QStringLiteral("/old.txt"), {});
+        TestFiles::write(b + QStringLiteral("/b.txt"), {});
 
         // The first listing of A is held back after reading its folder; meanwhile A changes, the
         // window goes to B and back to A, and that second listing of A is published first.
@@ -277,7 +271,7 @@ private Q_SLOTS:
         });
         TarrowState state(Place::folder(a));
         QVERIFY(firstListingRead.tryAcquire(1, 5000));
-        makeFile(a + QStringLiteral("/new.txt"));
+        TestFiles::write(a + QStringLiteral("/new.txt"), {});
         state.go(Place::folder(b));
         QTRY_COMPARE(namesOf(state.items()), QStringList{QStringLiteral("b.txt")});
         state.goBack();

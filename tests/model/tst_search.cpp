@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "model/Places.h"
 #include "model/TarrowState.h"
 
@@ -9,14 +10,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-void touch(const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot create %s", qPrintable(path));
-}
 
 QStringList names(const QList<FileItem>& items)
 {
@@ -53,11 +46,11 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString root = dir.path();
-        touch(root + QStringLiteral("/Relat\u00F3rio.pdf"));
-        touch(root + QStringLiteral("/2024/marco/correla\u00E7\u00E3o.txt"));
-        touch(root + QStringLiteral("/a/b/c/R\u00C9LEV\u00C9.doc"));
-        touch(root + QStringLiteral("/.rel-oculto"));
-        touch(root + QStringLiteral("/notas.txt"));
+        TestFiles::touch(root + QStringLiteral("/Relat\u00F3rio.pdf"));
+        TestFiles::touch(root + QStringLiteral("/2024/marco/correla\u00E7\u00E3o.txt"));
+        TestFiles::touch(root + QStringLiteral("/a/b/c/R\u00C9LEV\u00C9.doc"));
+        TestFiles::touch(root + QStringLiteral("/.rel-oculto"));
+        TestFiles::touch(root + QStringLiteral("/notas.txt"));
         TarrowState state(Place::folder(root));
         waitUntilLoaded(state);
         state.setSearch(QStringLiteral("  rel\t"));
@@ -93,7 +86,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         for (int folder = 0; folder < 6; ++folder) {
             for (int file = 0; file < 100; ++file)
-                touch(dir.path() + QStringLiteral("/f%1/rel-%2.txt").arg(folder).arg(file));
+                TestFiles::touch(dir.path() + QStringLiteral("/f%1/rel-%2.txt").arg(folder).arg(file));
         }
         TarrowState state(Place::search(QStringLiteral("rel"), dir.path()));
         QSignalSpy itemsSet(&state, &TarrowState::itemsChanged);
@@ -110,8 +103,8 @@ private Q_SLOTS:
         QTemporaryDir first;
         QTemporaryDir second;
         for (int folder = 0; folder < 50; ++folder)
-            touch(first.path() + QStringLiteral("/f%1/rel.txt").arg(folder));
-        touch(second.path() + QStringLiteral("/rel-b.txt"));
+            TestFiles::touch(first.path() + QStringLiteral("/f%1/rel.txt").arg(folder));
+        TestFiles::touch(second.path() + QStringLiteral("/rel-b.txt"));
         TarrowState state(Place::folder(first.path()));
         waitUntilLoaded(state);
         // The same text under another scope: the first run's late result must not show.
@@ -131,11 +124,11 @@ private Q_SLOTS:
     void reloadingRunsTheSearchAgainWithAnEmptySelection()
     {
         QTemporaryDir dir;
-        touch(dir.path() + QStringLiteral("/rel-1.txt"));
+        TestFiles::touch(dir.path() + QStringLiteral("/rel-1.txt"));
         TarrowState state(Place::search(QStringLiteral("rel"), dir.path()));
         waitUntilLoaded(state);
         state.setSelection({dir.path() + QStringLiteral("/rel-1.txt")});
-        touch(dir.path() + QStringLiteral("/sub/rel-2.txt"));
+        TestFiles::touch(dir.path() + QStringLiteral("/sub/rel-2.txt"));
         state.reload();
         QVERIFY(state.selection().isEmpty());
         waitUntilLoaded(state);

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "platform/MetadataQuery.h"
 #include "platform/NameMatcher.h"
 
@@ -10,14 +11,6 @@
 #include <QThread>
 
 namespace {
-
-void touch(const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot create %s", qPrintable(path));
-}
 
 QStringList sortedPaths(const QList<MetadataQuery::Item>& items, const QString& root)
 {
@@ -103,12 +96,12 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QTemporaryDir outside;
         const QString root = dir.path();
-        touch(root + QStringLiteral("/a/b/c/d/Relat\u00F3rio.pdf"));
-        touch(root + QStringLiteral("/.rel-oculto"));
-        touch(root + QStringLiteral("/.config/rel-inside-hidden-folder"));
-        touch(root + QStringLiteral("/notas.txt"));
+        TestFiles::touch(root + QStringLiteral("/a/b/c/d/Relat\u00F3rio.pdf"));
+        TestFiles::touch(root + QStringLiteral("/.rel-oculto"));
+        TestFiles::touch(root + QStringLiteral("/.config/rel-inside-hidden-folder"));
+        TestFiles::touch(root + QStringLiteral("/notas.txt"));
         QDir().mkpath(root + QStringLiteral("/Correlatos"));
-        touch(outside.path() + QStringLiteral("/rel-outside.txt"));
+        TestFiles::touch(outside.path() + QStringLiteral("/rel-outside.txt"));
         QVERIFY(QFile::link(outside.path(), root + QStringLiteral("/linked")));
         QVERIFY(QFile::link(outside.path(), root + QStringLiteral("/rel-link")));
 
@@ -122,7 +115,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         for (int folder = 0; folder < 6; ++folder) {
             for (int file = 0; file < 100; ++file)
-                touch(dir.path() + QStringLiteral("/f%1/rel-%2.txt").arg(folder).arg(file));
+                TestFiles::touch(dir.path() + QStringLiteral("/f%1/rel-%2.txt").arg(folder).arg(file));
         }
         QCOMPARE(searchNames(dir.path(), QStringLiteral("rel")).size(), 600);
         QCOMPARE(searchNames(dir.path(), QStringLiteral("rel"), 500).size(), 500);
@@ -132,7 +125,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         for (int folder = 0; folder < 200; ++folder)
-            touch(dir.path() + QStringLiteral("/f%1/g/rel.txt").arg(folder));
+            TestFiles::touch(dir.path() + QStringLiteral("/f%1/g/rel.txt").arg(folder));
         MetadataQuery stopped;
         stopped.setScopes({dir.path()});
         stopped.setPredicate(MetadataQuery::Predicate::fileNameLike(QStringLiteral("*rel*")));
@@ -157,10 +150,10 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString root = dir.path();
-        touch(root + QStringLiteral("/a.jpg"));
-        touch(root + QStringLiteral("/trip/b.MP4"));
-        touch(root + QStringLiteral("/c.txt"));
-        touch(root + QStringLiteral("/.cache/d.png"));
+        TestFiles::touch(root + QStringLiteral("/a.jpg"));
+        TestFiles::touch(root + QStringLiteral("/trip/b.MP4"));
+        TestFiles::touch(root + QStringLiteral("/c.txt"));
+        TestFiles::touch(root + QStringLiteral("/.cache/d.png"));
         QDir().mkpath(root + QStringLiteral("/folder.png"));
         MetadataQuery query;
         query.setScopes({root});

@@ -9,6 +9,9 @@ namespace TestFiles {
 // Creates or replaces the file at `path` with `content`; a failure fails the running test.
 void write(const QString& path, const QByteArray& content = "content");
 
+// Creates an empty file at `path`, with the folders above it; aborts the test run when it cannot.
+void touch(const QString& path);
+
 // The whole content of the file at `path`; empty when it cannot be read.
 QByteArray read(const QString& path);
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "model/Place.h"
+#include "model/TarrowState.h"
+
+#include <QSet>
+#include <QStringList>
+#include <QtTest>
+
+#include <memory>
+
+// A window model on `folder` whose first listing has arrived, with `names` selected; none
+// when the listing does not arrive. Header-only: the shared test library links no model.
+inline std::unique_ptr<TarrowState> listedWindow(const QString& folder, const QStringList& names = {})
+{
+    auto state = std::make_unique<TarrowState>(Place::folder(folder));
+    if (!QTest::qWaitFor([&state] { return !state->loading(); }))
+        return nullptr;
+    QSet<QString> selection;
+    for (const QString& name : names)
+        selection.insert(folder + QLatin1Char('/') + name);
+    state->setSelection(selection);
+    return state;
+}
