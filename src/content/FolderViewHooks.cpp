@@ -5,6 +5,13 @@
 
 namespace FolderViewHooks {
 
+QSet<QString> menuIds(const QString& id, const QSet<QString>& selection)
+{
+    if (selection.contains(id))
+        return selection;
+    return {id};
+}
+
 void answerDragOver(QDropEvent& event)
 {
     if (folderDrop && event.mimeData()->hasUrls()) {

@@ -18,6 +18,10 @@ namespace FolderViewHooks {
 // Adds the item menu for `ids` to `menu` (an empty set: the folder background menu).
 inline std::function<void(QMenu& menu, TarrowState& state, const QSet<QString>& ids)> fillItemMenu;
 
+// The items a menu opened on the item `id` acts on: the whole selection when the item is part
+// of it, else the item alone.
+QSet<QString> menuIds(const QString& id, const QSet<QString>& selection);
+
 // Handles files dropped on a folder view; true accepts the drop. Called inside the drop
 // event, so `data` may be read at once.
 inline std::function<bool(const QMimeData& data, TarrowState& state)> folderDrop;

@@ -150,10 +150,7 @@ QSet<QString> ItemTable::menuIds(const QPoint& viewportPos) const
     const QModelIndex index = indexAt(viewportPos);
     if (!index.isValid() || !m_state)
         return {};
-    const QString& id = m_model->item(index.row()).id;
-    if (m_state->selection().contains(id))
-        return m_state->selection();
-    return {id};
+    return FolderViewHooks::menuIds(m_model->item(index.row()).id, m_state->selection());
 }
 
 void ItemTable::mousePressEvent(QMouseEvent* event)
