@@ -1,3 +1,4 @@
+#include "ListedWindow.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "model/Lang.h"
@@ -22,15 +23,6 @@
 #include <unistd.h>
 
 namespace {
-QStringList namesOf(const QList<FileItem>& items)
-{
-    QStringList names;
-    for (const FileItem& item : items)
-        names.append(item.name);
-    names.sort();
-    return names;
-}
-
 // The watches this process holds on its inotify descriptors, as the kernel reports them.
 int inotifyWatchCount()
 {
@@ -77,7 +69,7 @@ private Q_SLOTS:
 
         TarrowState state(Place::folder(dir.path()));
         QTRY_VERIFY(!state.loading());
-        QCOMPARE(namesOf(state.items()), QStringList{QStringLiteral("notas.txt")});
+        QCOMPARE(sortedNames(state.items()), QStringList{QStringLiteral("notas.txt")});
         const FileItem& notes = state.items().first();
         QCOMPARE(notes.id, dir.filePath(QStringLiteral("notas.txt")));
         QCOMPARE(notes.size, 3);
@@ -87,7 +79,7 @@ private Q_SLOTS:
         state.setShowHidden(true);
         QVERIFY(state.loading());
         QTRY_VERIFY(!state.loading());
-        QCOMPARE(namesOf(state.items()),
+        QCOMPARE(sortedNames(state.items()),
                  (QStringList{QStringLiteral(".DS_Store"), QStringLiteral(".hidden"), QStringLiteral("notas.txt"),
                               QStringLiteral("segredo.txt")}));
     }
@@ -136,7 +128,7 @@ private Q_SLOTS:
         TestFiles::write(dir.filePath(QStringLiteral("a.txt")), {});
         TarrowState state(Place::folder(dir.path()));
         QTRY_VERIFY(!state.loading());
-        QCOMPARE(namesOf(state.items()), QStringList{QStringLiteral("a.txt")});
+        QCOMPARE(sortedNames(state.items()), QStringList{QStringLiteral("a.txt")});
     }
 
     void namesThatAreNotUtf8AreListed()
@@ -177,12 +169,12 @@ private Q_SLOTS:
         state.setSelection({dir.filePath(QStringLiteral("a.txt"))});
 
         TestFiles::write(dir.filePath(QStringLiteral("b.txt")), {});
-        QTRY_COMPARE(namesOf(state.items()), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+        QTRY_COMPARE(sortedNames(state.items()), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
         QCOMPARE(state.selection(), QSet<QString>{dir.filePath(QStringLiteral("a.txt"))});
 
         // A selected item renamed elsewhere is no longer selected: its path changed.
         QVERIFY(QFile::rename(dir.filePath(QStringLiteral("a.txt")), dir.filePath(QStringLiteral("c.txt"))));
-        QTRY_COMPARE(namesOf(state.items()), (QStringList{QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
+        QTRY_COMPARE(sortedNames(state.items()), (QStringList{QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
         QVERIFY(state.selection().isEmpty());
     }
 
@@ -273,7 +265,7 @@ private Q_SLOTS:
         QVERIFY(firstListingRead.tryAcquire(1, 5000));
         TestFiles::write(a + QStringLiteral("/new.txt"), {});
         state.go(Place::folder(b));
-        QTRY_COMPARE(namesOf(state.items()), QStringList{QStringLiteral("b.txt")});
+        QTRY_COMPARE(sortedNames(state.items()), QStringList{QStringLiteral("b.txt")});
         state.goBack();
         QTRY_COMPARE(state.items().size(), 2);
         QVERIFY(!state.loading());
@@ -284,7 +276,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         FolderListing::setListedHookForTesting(std::nullopt);
         QCOMPARE(published.count(), 0);
-        QCOMPARE(namesOf(state.items()), (QStringList{QStringLiteral("new.txt"), QStringLiteral("old.txt")}));
+        QCOMPARE(sortedNames(state.items()), (QStringList{QStringLiteral("new.txt"), QStringLiteral("old.txt")}));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "ListedWindow.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "model/Places.h"
@@ -10,15 +11,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-QStringList names(const QList<FileItem>& items)
-{
-    QStringList found;
-    for (const FileItem& item : items)
-        found.append(item.name);
-    found.sort();
-    return found;
-}
 
 void waitUntilLoaded(const TarrowState& state)
 {
@@ -60,7 +52,7 @@ private Q_SLOTS:
         QCOMPARE(state.back, QList<Place>({Place::folder(root)}));
         QVERIFY(state.loading());
         waitUntilLoaded(state);
-        QCOMPARE(names(state.items()), QStringList({QStringLiteral(".rel-oculto"), QStringLiteral("Relat\u00F3rio.pdf"),
+        QCOMPARE(sortedNames(state.items()), QStringList({QStringLiteral(".rel-oculto"), QStringLiteral("Relat\u00F3rio.pdf"),
                                                     QStringLiteral("R\u00C9LEV\u00C9.doc"),
                                                     QStringLiteral("correla\u00E7\u00E3o.txt")}));
         QVERIFY(state.selection().isEmpty());
@@ -112,13 +104,13 @@ private Q_SLOTS:
         state.go(Place::search(QStringLiteral("rel"), second.path()));
         waitUntilLoaded(state);
         QTest::qWait(200);
-        QCOMPARE(names(state.items()), QStringList({QStringLiteral("rel-b.txt")}));
+        QCOMPARE(sortedNames(state.items()), QStringList({QStringLiteral("rel-b.txt")}));
         // A different text stops the earlier one too.
         state.go(Place::search(QStringLiteral("rel"), first.path()));
         state.go(Place::search(QStringLiteral("b"), second.path()));
         waitUntilLoaded(state);
         QTest::qWait(200);
-        QCOMPARE(names(state.items()), QStringList({QStringLiteral("rel-b.txt")}));
+        QCOMPARE(sortedNames(state.items()), QStringList({QStringLiteral("rel-b.txt")}));
     }
 
     void reloadingRunsTheSearchAgainWithAnEmptySelection()
@@ -132,7 +124,7 @@ private Q_SLOTS:
         state.reload();
         QVERIFY(state.selection().isEmpty());
         waitUntilLoaded(state);
-        QCOMPARE(names(state.items()), QStringList({QStringLiteral("rel-1.txt"), QStringLiteral("rel-2.txt")}));
+        QCOMPARE(sortedNames(state.items()), QStringList({QStringLiteral("rel-1.txt"), QStringLiteral("rel-2.txt")}));
         QVERIFY(state.selection().isEmpty());
     }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/FileItem.h"
 #include "model/Place.h"
 #include "model/TarrowState.h"
 
@@ -21,4 +22,14 @@ inline std::unique_ptr<TarrowState> listedWindow(const QString& folder, const QS
         selection.insert(folder + QLatin1Char('/') + name);
     state->setSelection(selection);
     return state;
+}
+
+// The names of `items`, sorted, for comparisons that do not depend on listing order.
+inline QStringList sortedNames(const QList<FileItem>& items)
+{
+    QStringList names;
+    for (const FileItem& item : items)
+        names.append(item.name);
+    names.sort();
+    return names;
 }
