@@ -120,8 +120,8 @@ QByteArray infoText(const QString& path, const Location& location)
     if (!location.pathsFrom.isEmpty())
         recorded = location.pathsFrom == QLatin1String("/") ? path.mid(1) : path.mid(location.pathsFrom.size() + 1);
     const QByteArray date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1();
-    return "[Trash Info]\nPath=" + QUrl::toPercentEncoding(Paths::encoded(recorded), "/") + "\nDeletionDate=" + date
-        + "\n";
+    return QByteArray("[Trash Info]\nPath=") + Paths::encoded(recorded).toPercentEncoding("/")
+        + QByteArray("\nDeletionDate=") + date + '\n';
 }
 
 // Writes the whole info file under a name nobody holds yet; errno on failure.
