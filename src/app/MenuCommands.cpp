@@ -1,6 +1,7 @@
 #include "MenuCommands.h"
 
 #include "TabbedWindow.h"
+#include "TarrowApp.h"
 #include "TarrowWindows.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
@@ -55,11 +56,7 @@ MenuCommands::MenuCommands()
     m_closeWindow = makeAction(platformText(QStringLiteral("Fechar janela")), QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(m_closeWindow, &QAction::triggered, this, &MenuCommands::closeWindow);
     m_quit = makeAction(platformText(QStringLiteral("Sair")), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    // Closing first lets every window finish as it does when closed by hand (its frame saved).
-    connect(m_quit, &QAction::triggered, this, [] {
-        QApplication::closeAllWindows();
-        QCoreApplication::quit();
-    });
+    connect(m_quit, &QAction::triggered, this, &TarrowApp::quit);
 
     m_undo = makeAction(Lang::text(QStringLiteral("Desfazer")), QKeySequence(Qt::CTRL | Qt::Key_Z));
     connect(m_undo, &QAction::triggered, this, [this] { edit(Edit::undo); });

@@ -62,7 +62,7 @@ ProgressView::ProgressView(FileOperation* operation, QWidget* parent)
         m_cancel->setText(QStringLiteral("✕"));
     connect(m_cancel, &QToolButton::clicked, this, [this] {
         if (m_operation)
-            m_operation->cancelled = true;
+            m_operation->cancel();
     });
     auto* percentRow = new QHBoxLayout;
     percentRow->setContentsMargins(0, 0, 0, 0);

@@ -3,10 +3,12 @@
 #include "OpenRequestChannel.h"
 #include "ProgressWindows.h"
 #include "TarrowWindows.h"
-#include "model/FileTransfer.h"
 #include "model/Hooks.h"
 #include "model/TarrowTheme.h"
 #include "platform/Paths.h"
+#include "platform/Queues.h"
+#include "platform/QuitSignals.h"
+#include "platform/Settings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,14 +63,24 @@ int TarrowApp::run(QApplication& app)
     Hooks::chooseIconImage = chooseIconImage;
 
     app.setQuitOnLastWindowClosed(m_delegate.applicationShouldTerminateAfterLastWindowClosed());
-    // A copy cut off by the process ending would leave a partial file under its final name;
-    // cancelled, the engine removes what it made before it lets the quit go on.
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { FileTransfer::cancelAllAndWait(); });
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::received, &app, &TarrowApp::quit);
 
     m_delegate.applicationDidFinishLaunching();
     if (!paths.isEmpty())
         m_delegate.open(paths);
-    return app.exec();
+    const int code = app.exec();
+    // A copy cut off by the process ending would leave a partial file under its final name;
+    // cancelled, each job removes what it made before the quit goes on.
+    Queues::shutDown();
+    Settings::flush();
+    return code;
+}
+
+void TarrowApp::quit()
+{
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
 }
 
 QStringList TarrowApp::openRequestPaths(const QStringList& arguments)

@@ -8,7 +8,6 @@
 #include <QMutex>
 #include <QPointer>
 #include <QScreen>
-#include <QThreadPool>
 
 #include <atomic>
 #include <cmath>
@@ -18,9 +17,6 @@ namespace {
 // A full gallery at scale 2 would hold 5,000 images of 640 x 640 pixels (about 8 GB) if
 // nothing were ever dropped; this keeps the most recently used few hundred megabytes.
 constexpr int cacheLimitKb = 384 * 1024;
-// Decoding is I/O and CPU heavy; a few threads keep the visible tiles coming without
-// starving listings and walks of the machine.
-constexpr int generatorThreads = 3;
 // Used when no screen reports its density, as on a machine without a display.
 constexpr qreal scaleWithoutScreen = 2.0;
 
@@ -34,27 +30,6 @@ Store& store()
 {
     static Store* shared = new Store;
     return *shared;
-}
-
-// Decoders load image plugins, which the application unloads when it ends; waiting requests
-// are dropped then and running ones finished first.
-void finishGenerators();
-
-QThreadPool& generators()
-{
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(generatorThreads);
-        qAddPostRoutine(finishGenerators);
-        return p;
-    }();
-    return *pool;
-}
-
-void finishGenerators()
-{
-    generators().clear();
-    generators().waitForDone();
 }
 
 QString key(const QString& path, qreal size)
@@ -119,7 +94,7 @@ void load(const QString& path, qreal size, QObject* context,
         deliver(hit);
         return;
     }
-    generators().start(
+    Queues::thumbnails().start(
         [path, cacheKey, pixels, guard, watched, deliver] {
             // QPointer's null test reads an atomic reference count, so a tile that has gone
             // away can be noticed from here and its work skipped.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LongJob.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QMutex>
@@ -8,14 +10,14 @@
 #include <QString>
 #include <QUuid>
 
-#include <atomic>
+#include <memory>
 
 // The observable record of one running copy or move. The engine creates it on the main
-// thread and feeds it from its worker; the progress panel shows its figures and may set
-// `cancelled`. It owns no files and does no work itself.
+// thread and feeds it from its worker; the progress panel shows its figures and may cancel
+// it. It owns no files and does no work itself: its job does.
 //
 // Threads: the published fields are written and read on the main thread only; `doneBytes`
-// and `currentBytes` belong to the worker; `cancelled` is the one value both touch.
+// and `currentBytes` belong to the worker; the job's cancel flag is the one value both touch.
 class FileOperation : public QObject {
     Q_OBJECT
 public:
@@ -45,10 +47,12 @@ public:
     // The panel's estimate line, made anew at each read (the language may have changed).
     QString remainingText() const;
 
+    // The background job doing the work; the panel's cancel button cancels it.
+    LongJob& job() const { return *m_job; }
+    void cancel() { m_job->cancel(); }
+    bool isCancelled() const { return m_job->isCancelled(); }
+
     // --- worker side ------------------------------------------------------------------------
-    // Set by the panel's cancel button, read by the worker between and inside copies. It only
-    // ever goes from false to true, so relaxed ordering is enough.
-    std::atomic<bool> cancelled{false};
     qint64 doneBytes = 0;
     qint64 currentBytes = 0;
 
@@ -70,6 +74,7 @@ private:
     // About 20 updates a second keep the panel lively without flooding the main thread.
     static constexpr qint64 kMinPublishInterval = 50; // ms
 
+    const std::shared_ptr<LongJob> m_job = LongJob::create();
     const QUuid m_id = QUuid::createUuid();
     const QString m_title;
     const QString m_detail;

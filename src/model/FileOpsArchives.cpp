@@ -1,10 +1,10 @@
 #include "FileOps.h"
 
-#include "FileTransfer.h"
 #include "Lang.h"
 #include "platform/Archives.h"
 #include "platform/FileCopier.h"
 #include "platform/FileSystem.h"
+#include "platform/LongJob.h"
 #include "platform/Notifications.h"
 #include "platform/Paths.h"
 #include "platform/Queues.h"
@@ -13,7 +13,7 @@
 #include <QDir>
 #include <QUuid>
 
-#include <memory>
+#include <atomic>
 
 namespace FileOps {
 
@@ -44,14 +44,13 @@ void zip(const QStringList& urls, const QString& folder, std::function<void(cons
     // Several items go in through one top folder named like the archive.
     const QString stagingRoot = Paths::child(QDir::tempPath(), QUuid::createUuid().toString(QUuid::WithoutBraces));
     const QString staging = Paths::child(stagingRoot, Text::baseName(Paths::fileName(archive)));
-    const auto cancelled = std::make_shared<std::atomic<bool>>(false);
-    FileTransfer::jobStarted(cancelled.get());
-    Queues::longJobs().start([urls, archive, stagingRoot, staging, cancelled, done = std::move(done)] {
+    LongJob::create()->start([urls, archive, stagingRoot, staging, done = std::move(done)](const LongJob& job) {
+        const std::atomic<bool>& cancelled = job.cancelFlag();
         bool ok = false;
         if (urls.size() == 1) {
-            ok = Archives::writeZip(urls.first(), archive, *cancelled);
+            ok = Archives::writeZip(urls.first(), archive, cancelled);
         } else {
-            ok = stage(urls, staging, *cancelled) && Archives::writeZip(staging, archive, *cancelled);
+            ok = stage(urls, staging, cancelled) && Archives::writeZip(staging, archive, cancelled);
             FileSystem::removeTree(stagingRoot);
         }
         Queues::onMain([ok, archive, done] {
@@ -59,7 +58,6 @@ void zip(const QStringList& urls, const QString& folder, std::function<void(cons
             if (done)
                 done(ok ? std::optional<QString>(archive) : std::nullopt);
         });
-        FileTransfer::jobEnded(cancelled.get());
     });
 }
 

@@ -12,18 +12,16 @@
 #include "platform/Paths.h"
 #include "platform/Queues.h"
 
-#include <QSharedPointer>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -34,18 +32,6 @@ namespace {
 
 // The panel appears only for jobs that last: a quick paste should not flash a window.
 constexpr int kPanelDelayMs = 500;
-
-struct Registry {
-    std::mutex lock;
-    std::condition_variable ended;
-    std::set<std::atomic<bool>*> running;
-};
-
-Registry& registry()
-{
-    static Registry instance;
-    return instance;
-}
 
 std::function<void(FileOperation&, const QString&, qint64)>& progressProbe()
 {
@@ -125,7 +111,7 @@ bool isIntoItself(const QString& source, const QString& dest)
 int copy(const QString& source, const QString& target, FileOperation& op, qint64& copied)
 {
     FileCopier copier;
-    copier.isCancelled = [&op] { return op.cancelled.load(std::memory_order_relaxed); };
+    copier.isCancelled = [&op] { return op.isCancelled(); };
     copier.onProgress = [&op, &source](qint64 copiedOfFile) {
         op.currentBytes = copiedOfFile;
         op.publish();
@@ -149,13 +135,12 @@ QString line(const QString& source, const QString& reason)
 
 // The worker of one run: the items in order. Finished items' bytes are summed as they end,
 // never measured again.
-void work(const QSharedPointer<FileOperation>& shared, const QStringList& urls, const QList<qint64>& sizes, const QString& dest,
-          bool move, QList<Pair>& pairs, QStringList& lines)
+void work(FileOperation& op, const QPointer<QObject>& guard, const QStringList& urls, const QList<qint64>& sizes,
+          const QString& dest, bool move, QList<Pair>& pairs, QStringList& lines)
 {
-    FileOperation& op = *shared;
     qint64 finishedBytes = 0;
     for (int i = 0; i < urls.size(); ++i) {
-        if (op.cancelled.load(std::memory_order_relaxed))
+        if (op.isCancelled())
             return;
         const QString& source = urls.at(i);
         if (isIntoItself(source, dest)) {
@@ -178,7 +163,7 @@ void work(const QSharedPointer<FileOperation>& shared, const QStringList& urls, 
         if (moveError == EXDEV) {
             qint64 copied = 0;
             const int error = copy(source, target, op, copied);
-            if (op.cancelled.load(std::memory_order_relaxed)) {
+            if (op.isCancelled()) {
                 // A failed or stopped copy has removed its own output; a finished one is ours.
                 if (error == 0)
                     FileSystem::removeTree(target);
@@ -198,7 +183,7 @@ void work(const QSharedPointer<FileOperation>& shared, const QStringList& urls, 
         }
         op.doneBytes = finishedBytes;
         op.currentBytes = 0;
-        Queues::onMain([shared] { shared->setItemsLeft(std::max(shared->itemsLeft() - 1, 0)); });
+        Queues::onMain(guard, [record = &op] { record->setItemsLeft(std::max(record->itemsLeft() - 1, 0)); });
         op.publish();
     }
 }
@@ -228,32 +213,35 @@ void run(const QStringList& urls, const QString& dest, bool move, Done done)
         + Lang::text(sources.size() == 1 ? QStringLiteral("item") : QStringLiteral("itens"));
     const QString detail = Lang::text(QStringLiteral("de")) + QLatin1Char(' ') + Places::displayName(Paths::parent(sources.first()))
         + QLatin1Char(' ') + Lang::text(QStringLiteral("para")) + QLatin1Char(' ') + Places::displayName(dest);
-    const QSharedPointer<FileOperation> op(new FileOperation(title, detail, int(sources.size()), total), &QObject::deleteLater);
+    // The record lives on the main thread and goes when the completion has run (or with the
+    // application, when the quit drops the completion unrun); the worker only borrows it.
+    auto* op = new FileOperation(title, detail, int(sources.size()), total, QCoreApplication::instance());
+    const QPointer<QObject> guard(op);
 
     // Shown only by the delayed call, and then closed exactly once at the end.
     const auto shown = std::make_shared<bool>(false);
-    QTimer::singleShot(kPanelDelayMs, op.data(), [op, shown] {
+    QTimer::singleShot(kPanelDelayMs, op, [op, shown] {
         if (op->finished())
             return;
         *shown = true;
         if (Hooks::showProgress)
-            Hooks::showProgress(op.data());
+            Hooks::showProgress(op);
     });
 
-    jobStarted(&op->cancelled);
-    Queues::longJobs().start([op, sources, sizes, dest, move, shown, done = std::move(done)] {
+    op->job().start([op, guard, sources, sizes, dest, move, shown, done = std::move(done)](const LongJob&) {
         auto pairs = std::make_shared<QList<Pair>>();
         auto lines = std::make_shared<QStringList>();
-        work(op, sources, sizes, dest, move, *pairs, *lines);
-        Queues::onMain([op, shown, pairs, lines, done] {
+        work(*op, guard, sources, sizes, dest, move, *pairs, *lines);
+        // The last touch of the record from here: it may be gone once this is queued.
+        Queues::onMain(guard, [op, shown, pairs, lines, done] {
             op->setFinished(true);
             if (*shown && Hooks::closeProgress)
-                Hooks::closeProgress(op.data());
+                Hooks::closeProgress(op);
             Notifications::shared().postFilesChanged();
+            op->deleteLater();
             if (done)
                 done(*pairs, *lines);
         });
-        jobEnded(&op->cancelled);
     });
 }
 
@@ -282,32 +270,6 @@ bool sameVolume(const QString& a, const QString& b)
         return info.st_dev;
     };
     return volume(a) == volume(b);
-}
-
-void jobStarted(std::atomic<bool>* cancelled)
-{
-    Registry& r = registry();
-    const std::lock_guard lock(r.lock);
-    r.running.insert(cancelled);
-}
-
-void jobEnded(std::atomic<bool>* cancelled)
-{
-    Registry& r = registry();
-    {
-        const std::lock_guard lock(r.lock);
-        r.running.erase(cancelled);
-    }
-    r.ended.notify_all();
-}
-
-void cancelAllAndWait()
-{
-    Registry& r = registry();
-    std::unique_lock lock(r.lock);
-    for (std::atomic<bool>* cancelled : r.running)
-        cancelled->store(true, std::memory_order_relaxed);
-    r.ended.wait(lock, [&r] { return r.running.empty(); });
 }
 
 void setProgressProbeForTesting(std::function<void(FileOperation& op, const QString& source, qint64 copiedOfFile)> probe)

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 
 class FileOperation;
@@ -31,16 +30,6 @@ qint64 size(const QString& path);
 
 // Whether two items lie on the same volume; two unreadable items count as the same.
 bool sameVolume(const QString& a, const QString& b);
-
-// Background jobs that must not outlive the program (copies, moves, archive jobs) announce
-// their cancel flag on the main thread before they start, and withdraw it as their worker's
-// last act, after tidying up.
-void jobStarted(std::atomic<bool>* cancelled);
-void jobEnded(std::atomic<bool>* cancelled);
-
-// At quit: cancels every announced job and returns once all have withdrawn, so no partial
-// copy is left behind. Main thread.
-void cancelAllAndWait();
 
 // Called on the worker at every progress report of a copy, before the cancel check.
 void setProgressProbeForTesting(std::function<void(FileOperation& op, const QString& source, qint64 copiedOfFile)> probe);

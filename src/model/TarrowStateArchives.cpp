@@ -2,11 +2,11 @@
 #include "TarrowState.h"
 
 #include "FileOps.h"
-#include "FileTransfer.h"
 #include "Lang.h"
 #include "TarrowUndo.h"
 #include "platform/Archives.h"
 #include "platform/FileSystem.h"
+#include "platform/LongJob.h"
 #include "platform/Notifications.h"
 #include "platform/Paths.h"
 #include "platform/Queues.h"
@@ -16,7 +16,6 @@
 #include <QPointer>
 #include <QUuid>
 
-#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -87,10 +86,8 @@ void TarrowState::extract(const QString& archive)
     const bool zip = Text::extension(Paths::fileName(archive)).toLower() == QLatin1String("zip");
     setLoading(true);
     const QPointer<TarrowState> self(this);
-    const auto cancelled = std::make_shared<std::atomic<bool>>(false);
-    FileTransfer::jobStarted(cancelled.get());
-    Queues::longJobs().start([self, archive, dest, zip, cancelled] {
-        const bool ok = Archives::extract(archive, dest, zip, *cancelled);
+    LongJob::create()->start([self, archive, dest, zip](const LongJob& job) {
+        const bool ok = Archives::extract(archive, dest, zip, job.cancelFlag());
         if (ok)
             liftSingleTopFolder(dest);
         Queues::onMain([self, dest, ok] {
@@ -107,7 +104,6 @@ void TarrowState::extract(const QString& archive)
             else
                 self->setMessage(Lang::text(QStringLiteral("Não foi possível extrair este arquivo.")));
         });
-        FileTransfer::jobEnded(cancelled.get());
     });
 }
 

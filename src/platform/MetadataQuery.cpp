@@ -214,15 +214,17 @@ void MetadataQuery::start()
         return;
     m_started = true;
     const QPointer<QObject> self(this);
-    Queues::longJobs().start([self, stop = m_stop, scopes = m_scopes, predicate = m_predicate, sort = m_sort,
-                              filter = m_filter, limit = m_limit] {
+    // A job like a copy: the quit stops a walk of a large tree instead of waiting for its end.
+    m_job->start([self, job = m_job, scopes = m_scopes, predicate = m_predicate, sort = m_sort, filter = m_filter,
+                  limit = m_limit](const LongJob&) {
+        const std::atomic<bool>& stop = job->cancelFlag();
         QList<Item> results;
         switch (predicate.m_kind) {
         case Predicate::Kind::fileName:
-            results = walkForNames(scopes, predicate.m_pattern, filter, limit, *stop);
+            results = walkForNames(scopes, predicate.m_pattern, filter, limit, stop);
             break;
         case Predicate::Kind::media:
-            results = walkForMedia(scopes, filter, limit, *stop);
+            results = walkForMedia(scopes, filter, limit, stop);
             break;
         case Predicate::Kind::recent:
             results = readRecent(scopes, predicate.m_since, filter);
@@ -233,9 +235,9 @@ void MetadataQuery::start()
                              [](const Item& a, const Item& b) { return a.lastUsed > b.lastUsed; });
         if (limit > 0 && results.size() > limit)
             results.resize(limit);
-        Queues::onMain(self, [self, stop, results = std::move(results)] {
+        Queues::onMain(self, [self, job, results = std::move(results)] {
             // Stopped while the delivery was on its way: the owner no longer wants it.
-            if (self && !stop->load())
+            if (self && !job->isCancelled())
                 Q_EMIT static_cast<MetadataQuery*>(self.data())->gatheringFinished(results);
         });
     });
@@ -243,5 +245,5 @@ void MetadataQuery::start()
 
 void MetadataQuery::stop()
 {
-    m_stop->store(true);
+    m_job->cancel();
 }

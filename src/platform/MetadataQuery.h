@@ -1,12 +1,13 @@
 #pragma once
 
+#include "LongJob.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,5 +87,5 @@ private:
     Filter m_filter;
     int m_limit = 0;
     bool m_started = false;
-    std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<LongJob> m_job = LongJob::create();
 };

@@ -1,27 +1,60 @@
 #include "Queues.h"
 
+#include "LongJob.h"
+
 #include <QCoreApplication>
 
 namespace Queues {
 
+namespace {
+
+// Decoding is I/O and CPU heavy; a few threads keep the visible tiles coming without
+// starving listings and walks of the machine.
+constexpr int kThumbnailThreads = 3;
+
+QThreadPool* makePool(int threads)
+{
+    // Whichever pool comes first arranges the shut-down; the routine only touches pools.
+    static const bool routineAdded = [] {
+        qAddPostRoutine(shutDown);
+        return true;
+    }();
+    Q_UNUSED(routineAdded);
+    auto* pool = new QThreadPool;
+    pool->setMaxThreadCount(threads);
+    return pool;
+}
+
+} // namespace
+
 QThreadPool& listing()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(qMax(2, QThread::idealThreadCount() / 2));
-        return p;
-    }();
+    static QThreadPool* pool = makePool(qMax(2, QThread::idealThreadCount() / 2));
     return *pool;
 }
 
 QThreadPool& longJobs()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(qMax(2, QThread::idealThreadCount()));
-        return p;
-    }();
+    static QThreadPool* pool = makePool(qMax(2, QThread::idealThreadCount()));
     return *pool;
+}
+
+QThreadPool& thumbnails()
+{
+    static QThreadPool* pool = makePool(kThumbnailThreads);
+    return *pool;
+}
+
+void shutDown()
+{
+    listing().clear();
+    thumbnails().clear();
+    // Waiting long jobs are not dropped: each is registered and withdraws only by running,
+    // which a cancelled job does at once.
+    LongJob::cancelAllAndWait();
+    listing().waitForDone();
+    thumbnails().waitForDone();
+    longJobs().waitForDone();
 }
 
 void onMain(std::function<void()> work)

@@ -7,11 +7,19 @@
 #include <functional>
 
 // The stand-ins for the main queue and the global queue. Listings get a pool of their own and
-// long jobs (copies, walks, counts, archives) another, so a long copy never starves a listing.
+// long jobs (copies, walks, counts, archives) another, so a long copy never starves a listing;
+// thumbnails a third, small one, so decoding never starves either.
 namespace Queues {
 
 QThreadPool& listing();
 QThreadPool& longJobs();
+QThreadPool& thumbnails();
+
+// Cancels every long job, drops the listings and thumbnails still waiting and returns once no
+// pool runs anything. Called when the event loop has ended, before the application object
+// goes (decoders use image plugins it unloads; copies must remove their partial files); also
+// run by the application's destructor for programs that do not call it. Main thread.
+void shutDown();
 
 // Runs `work` on the main thread as soon as the event loop gets to it. Safe from any thread.
 void onMain(std::function<void()> work);

@@ -119,11 +119,11 @@ void ProgressTest::cancelButtonAndCloseBox()
     // The close box hides the panel; the copy goes on and the panel stays registered.
     panel->close();
     QVERIFY(!panel->isVisible());
-    QVERIFY(!operation.cancelled);
+    QVERIFY(!operation.isCancelled());
     QCOMPARE(ProgressWindows::shared().panel(&operation), panel);
 
     panel->findChild<ProgressView*>()->cancelButton()->click();
-    QVERIFY(operation.cancelled);
+    QVERIFY(operation.isCancelled());
     ProgressWindows::shared().close(&operation);
     QVERIFY(!ProgressWindows::shared().panel(&operation));
     // Closing again finds nothing and does nothing.

@@ -5,6 +5,7 @@
 #include "model/Hooks.h"
 #include "model/Lang.h"
 #include "platform/FileSystem.h"
+#include "platform/LongJob.h"
 #include "platform/Notifications.h"
 
 #include <QDir>
@@ -150,7 +151,7 @@ private Q_SLOTS:
         const QString third = sources.at(2);
         FileTransfer::setProgressProbeForTesting([third](FileOperation& op, const QString& source, qint64 copied) {
             if (source == third && copied > 0 && copied < (32 << 20))
-                op.cancelled = true;
+                op.cancel();
         });
         QSignalSpy posts(&Notifications::shared(), &Notifications::filesChanged);
         const auto result = start(sources, dir.filePath(QStringLiteral("dest")), false);
@@ -213,12 +214,12 @@ private Q_SLOTS:
         std::atomic<bool> copying{false};
         FileTransfer::setProgressProbeForTesting([&copying](FileOperation& op, const QString&, qint64) {
             copying = true;
-            while (!op.cancelled)
+            while (!op.isCancelled())
                 QThread::yieldCurrentThread();
         });
         const auto result = start({dir.filePath(QStringLiteral("big.bin"))}, dir.filePath(QStringLiteral("dest")), false);
         QTRY_VERIFY(copying);
-        FileTransfer::cancelAllAndWait();
+        LongJob::cancelAllAndWait();
         QVERIFY(QDir(dir.filePath(QStringLiteral("dest"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
         QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("big.bin"))).size(), qint64(32 << 20));
         QTRY_VERIFY(result->called);

@@ -27,14 +27,18 @@ QString userDirsFile()
     return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/user-dirs.dirs");
 }
 
-// QSettings serves a file it wrote itself from memory, with every value as it was set. A
-// change of size makes the next settings object parse the file again, as a new start would,
-// and see what the file really holds: an empty list as an invalid value, a list of one as a text.
+// Settings and QSettings serve a file they wrote themselves from memory, with every value as
+// it was set. Once the writes are in the file, a change of size makes the next settings object
+// parse it again, as a new start would, and see what the file really holds: an empty list as
+// an invalid value, a list of one as a text.
 void readSettingsAgainFromDisk()
 {
+    Settings::flush();
     QFile file(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Orvane/Pelmora.conf"));
     QVERIFY(file.open(QIODevice::Append));
     file.write("\n");
+    file.close();
+    Settings::reloadForTesting();
 }
 } // namespace
 

@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSettings>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QThread>
@@ -70,6 +73,28 @@ private Q_SLOTS:
         QCOMPARE(Settings::value(key).toStringList(), QStringList{QStringLiteral("/a")});
         Settings::remove(key);
         QVERIFY(!Settings::contains(key));
+    }
+
+    // A write never waits for the file: here another writer holds the file's lock, as a
+    // flush stuck behind a busy disk would, and the window's thread goes on all the same.
+    void programSettingsWriteWithoutWaitingForTheFile()
+    {
+        const QString file = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Orvane/Pelmora.conf");
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QLockFile busy(file + QStringLiteral(".lock"));
+        QVERIFY(busy.tryLock());
+        const QString key = QStringLiteral("Tests.frame");
+        Settings::setValue(key, 1);
+        Settings::setValue(key, 2);
+        Settings::setValue(QStringLiteral("Tests.group/a"), 3);
+        Settings::remove(QStringLiteral("Tests.group"));
+        QCOMPARE(Settings::value(key), QVariant(2));
+        QVERIFY(!Settings::contains(QStringLiteral("Tests.group/a")));
+        busy.unlock();
+        Settings::flush();
+        const QSettings written(file, QSettings::IniFormat);
+        QCOMPARE(written.value(key).toInt(), 2);
+        QVERIFY(!written.contains(QStringLiteral("Tests.group/a")));
     }
 
     void userFolders()

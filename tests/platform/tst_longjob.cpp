@@ -1,0 +1,124 @@
+#include "TestEnvironment.h"
+#include "platform/LongJob.h"
+#include "platform/Queues.h"
+
+#include <QGuiApplication>
+#include <QSemaphore>
+#include <QThread>
+
+#include <stdexcept>
+#include <thread>
+
+class LongJobTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // However the work ends, the job withdraws, so the quit never waits for a job that is gone.
+    void registeredUntilTheWorkEnds_data()
+    {
+        QTest::addColumn<int>("ending");
+        QTest::newRow("returns") << 0;
+        QTest::newRow("throws an exception") << 1;
+        QTest::newRow("throws something else") << 2;
+    }
+    void registeredUntilTheWorkEnds()
+    {
+        QFETCH(int, ending);
+        if (ending == 1)
+            QTest::ignoreMessage(QtWarningMsg, "A background job failed: disk on fire");
+        if (ending == 2)
+            QTest::ignoreMessage(QtWarningMsg, "A background job failed.");
+        auto release = std::make_shared<QSemaphore>();
+        LongJob::create()->start([release, ending](const LongJob&) {
+            release->acquire();
+            if (ending == 1)
+                throw std::runtime_error("disk on fire");
+            if (ending == 2)
+                throw 42;
+        });
+        QCOMPARE(LongJob::runningCount(), 1);
+        release->release();
+        QTRY_COMPARE(LongJob::runningCount(), 0);
+        LongJob::cancelAllAndWait();
+    }
+
+    // The quit cancels each job and returns only after the job has tidied up.
+    void cancelAllAndWaitWaitsForTheTidyUp()
+    {
+        std::atomic<bool> started{false};
+        std::atomic<bool> tidied{false};
+        const auto job = LongJob::create();
+        job->start([&started, &tidied](const LongJob& self) {
+            started = true;
+            while (!self.isCancelled())
+                QThread::msleep(1);
+            QThread::msleep(100);
+            tidied = true;
+        });
+        QTRY_VERIFY(started);
+        LongJob::cancelAllAndWait();
+        QVERIFY(job->isCancelled());
+        QVERIFY(tidied);
+        QCOMPARE(LongJob::runningCount(), 0);
+    }
+
+    // What the work captured is released before the job withdraws: a quit that has waited for
+    // the jobs finds nothing of theirs still alive.
+    void captureReleasedBeforeWithdrawal()
+    {
+        auto captured = std::make_shared<int>(1);
+        const std::weak_ptr<int> watch = captured;
+        LongJob::create()->start([captured = std::move(captured)](const LongJob&) { QThread::msleep(50); });
+        LongJob::cancelAllAndWait();
+        QVERIFY(watch.expired());
+    }
+
+    void cancelBeforeStartIsSeen()
+    {
+        const auto job = LongJob::create();
+        job->cancel();
+        std::atomic<int> seen{-1};
+        job->start([&seen](const LongJob& self) { seen = self.isCancelled() ? 1 : 0; });
+        LongJob::cancelAllAndWait();
+        QCOMPARE(seen.load(), 1);
+    }
+
+    // The shut-down leaves no pool running: long jobs cancelled and joined, listings and
+    // thumbnails still waiting dropped, the running ones finished.
+    void shutDownJoinsEveryPool()
+    {
+        std::atomic<int> finished{0};
+        std::atomic<int> dropped{0};
+        auto gate = std::make_shared<QSemaphore>();
+        for (QThreadPool* pool : {&Queues::listing(), &Queues::thumbnails()}) {
+            for (int i = 0; i < pool->maxThreadCount(); ++i) {
+                pool->start([gate, &finished] {
+                    gate->acquire();
+                    QThread::msleep(50);
+                    ++finished;
+                });
+            }
+            pool->start([&dropped] { ++dropped; });
+        }
+        LongJob::create()->start([&finished](const LongJob& self) {
+            while (!self.isCancelled())
+                QThread::msleep(1);
+            ++finished;
+        });
+        const int running = Queues::listing().maxThreadCount() + Queues::thumbnails().maxThreadCount();
+        QTRY_COMPARE(Queues::listing().activeThreadCount() + Queues::thumbnails().activeThreadCount(), running);
+        // The running ones are let go only once the shut-down has begun dropping the rest.
+        std::thread opener([gate, running] {
+            QThread::msleep(100);
+            gate->release(running);
+        });
+        Queues::shutDown();
+        opener.join();
+        QCOMPARE(finished.load(), running + 1);
+        QCOMPARE(dropped.load(), 0);
+        QCOMPARE(Queues::listing().activeThreadCount() + Queues::thumbnails().activeThreadCount()
+                     + Queues::longJobs().activeThreadCount(), 0);
+    }
+};
+
+PELMORA_TEST_MAIN(LongJobTest)
+#include "tst_longjob.moc"
