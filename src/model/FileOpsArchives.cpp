@@ -28,7 +28,11 @@ bool stage(const QStringList& urls, const QString& staging, const std::atomic<bo
     for (const QString& url : urls) {
         FileCopier copier;
         copier.isCancelled = [&cancelled] { return cancelled.load(std::memory_order_relaxed); };
-        if (copier.copy(url, Paths::child(staging, Paths::fileName(url))) != 0)
+        // An entry the copy leaves out (a socket, a device) would be missing from the archive;
+        // compressing such an item alone fails on it too.
+        bool incomplete = false;
+        copier.onSkipped = [&incomplete](const QString&, int) { incomplete = true; };
+        if (copier.copy(url, Paths::child(staging, Paths::fileName(url))) != 0 || incomplete)
             return false;
     }
     return true;
@@ -51,7 +55,8 @@ void zip(const QStringList& urls, const QString& folder, std::function<void(cons
             ok = Archives::writeZip(urls.first(), archive, cancelled);
         } else {
             ok = stage(urls, staging, cancelled) && Archives::writeZip(staging, archive, cancelled);
-            FileSystem::removeTree(stagingRoot);
+            // The staging copies keep their folders' modes; read-only ones must go too.
+            FileSystem::removeCreatedTree(stagingRoot);
         }
         Queues::onMain([ok, archive, done] {
             Notifications::shared().postFilesChanged();

@@ -106,9 +106,15 @@ bool isIntoItself(const QString& source, const QString& dest)
     return Paths::isSameOrInside(dest, source) || Paths::isSameOrInside(resolved(dest), resolvedKeepingName(source));
 }
 
+QString line(const QString& source, const QString& reason)
+{
+    return Paths::fileName(source) + QStringLiteral(": ") + reason;
+}
+
 // One copy by our copier, feeding the record: the bytes of the file under way, and each
-// finished file's bytes once. Returns 0 or the copier's errno; `copied` gets the data bytes.
-int copy(const QString& source, const QString& target, FileOperation& op, qint64& copied)
+// finished file's bytes once. Returns 0 or the copier's errno; `copied` gets the data bytes,
+// `skipped` a line for each entry the copy had to leave out.
+int copy(const QString& source, const QString& target, FileOperation& op, qint64& copied, QStringList& skipped)
 {
     FileCopier copier;
     copier.isCancelled = [&op] { return op.isCancelled(); };
@@ -123,14 +129,10 @@ int copy(const QString& source, const QString& target, FileOperation& op, qint64
         op.currentBytes = 0;
         op.publish();
     };
+    copier.onSkipped = [&skipped](const QString& name, int error) { skipped << line(name, FileSystem::reason(error)); };
     const int error = copier.copy(source, target);
     copied = copier.copiedBytes();
     return error;
-}
-
-QString line(const QString& source, const QString& reason)
-{
-    return Paths::fileName(source) + QStringLiteral(": ") + reason;
 }
 
 // The worker of one run: the items in order. Finished items' bytes are summed as they end,
@@ -162,16 +164,19 @@ void work(FileOperation& op, const QPointer<QObject>& guard, const QStringList& 
         // EXDEV also comes from one volume id seen as two by the kernel (a bind mount): copy.
         if (moveError == EXDEV) {
             qint64 copied = 0;
-            const int error = copy(source, target, op, copied);
+            QStringList skipped;
+            const int error = copy(source, target, op, copied, skipped);
             if (op.isCancelled()) {
                 // A failed or stopped copy has removed its own output; a finished one is ours.
                 if (error == 0)
-                    FileSystem::removeTree(target);
+                    FileSystem::removeCreatedTree(target);
                 return;
             }
+            lines << skipped;
             if (error == 0) {
-                // The source goes only now that its copy is complete.
-                if (move) {
+                // The source goes only now that its copy is complete, and never when the copy
+                // had to leave something of it out.
+                if (move && skipped.isEmpty()) {
                     if (const int removeError = FileSystem::removeTree(source))
                         lines << line(source, FileSystem::reason(removeError));
                 }

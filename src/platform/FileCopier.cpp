@@ -5,9 +5,12 @@
 #include "Paths.h"
 
 #include <QElapsedTimer>
+#include <QUuid>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -72,6 +75,31 @@ int copyAttributes(int source, int target)
     return 0;
 }
 
+// Errors telling that the target's file system cannot make unnamed files.
+bool unnamedUnsupported(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// Set once linkat has refused AT_EMPTY_PATH for want of a capability, so that the way
+// through /proc, which every user may take, is the only one tried from then on.
+std::atomic<bool> g_emptyPathRefused{false};
+
+// Gives the unnamed file open at `file` the name `name` in `folder`; a taken name is refused.
+int linkUnnamed(int file, int folder, const char* name)
+{
+    if (!g_emptyPathRefused.load(std::memory_order_relaxed)) {
+        if (linkat(file, "", folder, name, AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT)
+            return errno;
+        g_emptyPathRefused.store(true, std::memory_order_relaxed);
+    }
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", file);
+    return linkat(AT_FDCWD, path, folder, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
 // A file system that cannot represent a mode or a time (FAT on a USB stick answers EPERM to
 // most modes) still holds the data intact: such a refusal is not a failed copy.
 bool statusUnsupported(int error)
@@ -114,7 +142,7 @@ int FileCopier::copy(const QString& source, const QString& target)
     // Everything at and below the target was created exclusively by this copy, so it is ours
     // to remove; a target that stood there before (EEXIST) is not.
     if (error && m_createdTarget)
-        FileSystem::removeTree(target);
+        FileSystem::removeCreatedTree(target);
     return error;
 }
 
@@ -135,8 +163,15 @@ int FileCopier::copyEntry(int sourceFolder, const char* sourceName, int targetFo
         return copyLink(sourceFolder, sourceName, info, targetFolder, targetName);
     if (S_ISFIFO(info.st_mode))
         return copyFifo(info, targetFolder, targetName);
-    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
-        return EOPNOTSUPP; // devices and sockets cannot be copied as data
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        // A device or a socket has no data to copy. Inside a folder it is left out, so that
+        // one such entry does not cost the rest of the folder.
+        if (isTop(targetFolder))
+            return EOPNOTSUPP;
+        if (onSkipped)
+            onSkipped(Paths::decoded(QByteArray(sourceName)), EOPNOTSUPP);
+        return 0;
+    }
 
     // O_NOFOLLOW: an entry swapped for a link since fstatat is refused, never followed.
     // O_NONBLOCK: one swapped for a FIFO must not hang the copy in open().
@@ -155,14 +190,45 @@ int FileCopier::copyEntry(int sourceFolder, const char* sourceName, int targetFo
 
 int FileCopier::copyFile(int source, const struct stat& info, int targetFolder, const char* targetName)
 {
-    // Write permission only for us while the data goes in; the real mode comes last.
-    const FileDescriptor target(openat(targetFolder, targetName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!target.valid())
+    // A taken name fails before any data moves. The link or rename at the end decides, and
+    // neither ever replaces.
+    struct stat taken {};
+    if (fstatat(targetFolder, targetName, &taken, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    // The file stays unnamed until its content is complete: a crash or a kill meanwhile
+    // leaves nothing behind. Write permission only for us while the data goes in.
+    const FileDescriptor unnamed(openat(targetFolder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600));
+    if (unnamed.valid()) {
+        if (const int error = fillFile(source, info, unnamed.get()))
+            return error;
+        if (const int error = linkUnnamed(unnamed.get(), targetFolder, targetName))
+            return error;
+        noteCreated(targetFolder);
+        return 0;
+    }
+    if (!unnamedUnsupported(errno))
         return errno;
-    noteCreated(targetFolder);
-    if (const int error = copyData(source, target.get(), info.st_size))
+    // Without unnamed files: a hidden temporary name, renamed at the end without replacing.
+    const QByteArray temporary = ".pelmora-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + ".part";
+    const FileDescriptor named(openat(targetFolder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!named.valid())
+        return errno;
+    int error = fillFile(source, info, named.get());
+    if (!error)
+        error = FileSystem::moveNoReplaceAt(targetFolder, temporary.constData(), targetFolder, targetName);
+    if (error) {
+        unlinkat(targetFolder, temporary.constData(), 0);
         return error;
-    return copyStatus(source, target.get(), info);
+    }
+    noteCreated(targetFolder);
+    return 0;
+}
+
+int FileCopier::fillFile(int source, const struct stat& info, int target)
+{
+    if (const int error = copyData(source, target, info))
+        return error;
+    return copyStatus(source, target, info);
 }
 
 int FileCopier::copyFolder(int source, const struct stat& info, int targetFolder, const char* targetName)
@@ -229,25 +295,46 @@ int FileCopier::copyFifo(const struct stat& info, int targetFolder, const char* 
     return 0;
 }
 
-int FileCopier::copyData(int source, int target, qint64 size)
+int FileCopier::copyData(int source, int target, const struct stat& info)
 {
-    if (size > kSequentialHint)
+    if (info.st_size > kSequentialHint)
         posix_fadvise(source, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Fewer blocks than its size needs: the file has holes. Only its data extents are copied,
+    // so the copy keeps the holes, as cp does; copy_file_range would fill them with zeros.
+    const bool sparse = qint64(info.st_blocks) * 512 < info.st_size;
     Method method = Method::copyRange;
     qint64 chunk = kFirstChunk;
+    // The position in the file; for a file with holes, also the end of the data extent.
     qint64 copied = 0;
+    qint64 extentEnd = 0;
     std::vector<char> buffer;
     QElapsedTimer timer;
     for (;;) {
         if (stopped())
             return ECANCELED;
+        if (sparse && copied >= extentEnd) {
+            const off_t data = lseek(source, copied, SEEK_DATA);
+            if (data < 0) {
+                if (errno == ENXIO)
+                    break; // only a hole is left
+                return errno;
+            }
+            const off_t hole = lseek(source, data, SEEK_HOLE);
+            if (hole < 0)
+                return errno;
+            copied = data;
+            extentEnd = hole;
+            if (method != Method::copyRange && lseek(target, copied, SEEK_SET) < 0)
+                return errno;
+        }
+        const qint64 want = sparse ? std::min(chunk, extentEnd - copied) : chunk;
         ssize_t written = -1;
         switch (method) {
         case Method::copyRange: {
             loff_t in = copied;
             loff_t out = copied;
             timer.start();
-            written = copy_file_range(source, &in, target, &out, static_cast<size_t>(chunk), 0);
+            written = copy_file_range(source, &in, target, &out, static_cast<size_t>(want), 0);
             if (written > 0) {
                 const qint64 ms = timer.elapsed();
                 if (ms < kChunkAimMs / 2)
@@ -259,12 +346,12 @@ int FileCopier::copyData(int source, int target, qint64 size)
         }
         case Method::sendFile: {
             off_t in = copied;
-            written = sendfile(target, source, &in, static_cast<size_t>(chunk));
+            written = sendfile(target, source, &in, static_cast<size_t>(want));
             break;
         }
         case Method::readWrite: {
             buffer.resize(kBufferSize);
-            written = pread(source, buffer.data(), buffer.size(), copied);
+            written = pread(source, buffer.data(), std::min<size_t>(buffer.size(), static_cast<size_t>(want)), copied);
             if (written > 0) {
                 for (ssize_t put = 0; put < written;) {
                     const ssize_t n = write(target, buffer.data() + put, static_cast<size_t>(written - put));
@@ -293,12 +380,21 @@ int FileCopier::copyData(int source, int target, qint64 size)
             return error;
         }
         if (written == 0)
-            break;
+            break; // the end of the file, or of a file that shrank while being copied
         copied += written;
-        m_copiedBytes += written;
         if (onProgress)
             onProgress(copied);
     }
+    if (sparse) {
+        // A hole at the end has no extent: the size makes it.
+        struct stat now {};
+        if (fstat(source, &now) != 0)
+            return errno;
+        if (ftruncate(target, now.st_size) != 0)
+            return errno;
+        copied = now.st_size;
+    }
+    m_copiedBytes += copied;
     if (onFileDone)
         onFileDone(copied);
     return 0;

@@ -6,11 +6,14 @@
 
 #include <functional>
 
-// Copies one item to a new path: a file with its data, mode, times and extended attributes
-// (which carry POSIX ACLs), a symbolic link as a link, a FIFO as a new FIFO, or a folder with
-// its whole tree. Links inside a tree are never followed. Every item is created exclusively,
-// so nothing that already stands at a target is ever written through or replaced. A copy that
-// fails or is stopped removes what it created and leaves the source untouched.
+// Copies one item to a new path: a file with its data (holes kept as holes), mode, times and
+// extended attributes (which carry POSIX ACLs), a symbolic link as a link, a FIFO as a new
+// FIFO, or a folder with its whole tree. Links inside a tree are never followed. Every item is
+// created exclusively, so nothing that already stands at a target is ever written through or
+// replaced. A file gets its name only once its content is complete, so not even a crash leaves
+// a partial file under a final name. A copy that fails or is stopped removes what it created
+// and leaves the source untouched. A socket or device node inside a folder cannot be copied:
+// it is left out and reported, and the rest of the folder is copied.
 //
 // One copier serves one thread; its callbacks run on that thread.
 class FileCopier {
@@ -21,22 +24,26 @@ public:
     std::function<void(qint64 bytes)> onFileDone;
     // Asked before every chunk and every entry: true stops the copy.
     std::function<bool()> isCancelled;
+    // An entry named `name` inside a folder was left out for the reason `error`.
+    std::function<void(const QString& name, int error)> onSkipped;
 
     // Copies `source` to `target`, which must not exist yet. 0 on success, else an errno
     // value (ECANCELED when stopped) whose text FileSystem::reason gives.
     int copy(const QString& source, const QString& target);
 
-    // File data written by the last copy, in bytes.
+    // Bytes of the files copied by the last copy, holes included.
     qint64 copiedBytes() const { return m_copiedBytes; }
 
 private:
     int copyEntry(int sourceFolder, const char* sourceName, int targetFolder, const char* targetName);
     int copyFile(int source, const struct stat& info, int targetFolder, const char* targetName);
+    int fillFile(int source, const struct stat& info, int target);
     int copyFolder(int source, const struct stat& info, int targetFolder, const char* targetName);
     int copyLink(int sourceFolder, const char* sourceName, const struct stat& info, int targetFolder, const char* targetName);
     int copyFifo(const struct stat& info, int targetFolder, const char* targetName);
-    int copyData(int source, int target, qint64 size);
+    int copyData(int source, int target, const struct stat& info);
     void noteCreated(int targetFolder);
+    bool isTop(int targetFolder) const { return targetFolder == m_topFolder; }
     bool stopped() const { return isCancelled && isCancelled(); }
 
     qint64 m_copiedBytes = 0;

@@ -3,7 +3,6 @@
 #include "Paths.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,8 +13,20 @@ namespace FileSystem {
 
 namespace {
 
+enum class FolderAccess { asItIs, openToOwner };
+
+// Owner read, write and search on the folder `name` of `parent`, described by `info`, so that
+// it can be opened and its entries removed: done before opening, since a folder without read
+// permission cannot even be opened.
+int openToOwner(int parent, const char* name, const struct stat& info, FolderAccess access)
+{
+    if (access == FolderAccess::asItIs || (info.st_mode & S_IRWXU) == S_IRWXU)
+        return 0;
+    return fchmodat(parent, name, (info.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
 // Empties the folder open at `folder` (the descriptor is taken over and closed).
-int emptyFolder(int folder)
+int emptyFolder(int folder, FolderAccess access)
 {
     DIR* listing = fdopendir(folder);
     if (!listing) {
@@ -38,12 +49,16 @@ int emptyFolder(int folder)
             continue;
         }
         if (S_ISDIR(info.st_mode)) {
+            if (const int error = openToOwner(dirfd(listing), name, info, access)) {
+                note(error);
+                continue;
+            }
             const int child = openat(dirfd(listing), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (child < 0) {
                 note(errno);
                 continue;
             }
-            if (const int error = emptyFolder(child))
+            if (const int error = emptyFolder(child, access))
                 note(error);
             if (unlinkat(dirfd(listing), name, AT_REMOVEDIR) != 0)
                 note(errno);
@@ -70,33 +85,38 @@ QString reason(int error)
 
 int moveNoReplace(const QString& from, const QString& to)
 {
-    const QByteArray source = Paths::encoded(from);
-    const QByteArray target = Paths::encoded(to);
-    if (renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+    return moveNoReplaceAt(AT_FDCWD, Paths::encoded(from).constData(), AT_FDCWD, Paths::encoded(to).constData());
+}
+
+int moveNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    if (renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL)
         return errno;
     // The file system lacks no-replace renames. A hard link refuses a taken name by itself;
     // folders cannot be linked, so they are checked right before a plain rename.
     struct stat info {};
-    if (lstat(source.constData(), &info) != 0)
+    if (fstatat(fromFolder, from, &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     if (!S_ISDIR(info.st_mode)) {
-        if (linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), 0) != 0)
+        if (linkat(fromFolder, from, toFolder, to, 0) != 0)
             return errno;
-        if (unlink(source.constData()) != 0) {
+        if (unlinkat(fromFolder, from, 0) != 0) {
             const int error = errno;
-            unlink(target.constData());
+            unlinkat(toFolder, to, 0);
             return error;
         }
         return 0;
     }
-    if (exists(to))
+    if (fstatat(toFolder, to, &info, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
-    return std::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
+    return renameat(fromFolder, from, toFolder, to) == 0 ? 0 : errno;
 }
 
-int removeTree(const QString& path)
+namespace {
+
+int removeTreeWith(const QString& path, FolderAccess access)
 {
     const QByteArray bytes = Paths::encoded(path);
     struct stat info {};
@@ -104,13 +124,27 @@ int removeTree(const QString& path)
         return errno;
     if (!S_ISDIR(info.st_mode))
         return unlink(bytes.constData()) == 0 ? 0 : errno;
+    if (const int error = openToOwner(AT_FDCWD, bytes.constData(), info, access))
+        return error;
     const int folder = open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0)
         return errno;
-    const int error = emptyFolder(folder);
+    const int error = emptyFolder(folder, access);
     if (rmdir(bytes.constData()) != 0)
         return error ? error : errno;
     return error;
+}
+
+} // namespace
+
+int removeTree(const QString& path)
+{
+    return removeTreeWith(path, FolderAccess::asItIs);
+}
+
+int removeCreatedTree(const QString& path)
+{
+    return removeTreeWith(path, FolderAccess::openToOwner);
 }
 
 } // namespace FileSystem

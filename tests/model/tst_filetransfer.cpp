@@ -1,3 +1,4 @@
+#include "ScratchVolume.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "model/FileOperation.h"
@@ -17,33 +18,9 @@
 #include <QTemporaryDir>
 
 #include <memory>
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
-
-// A small tmpfs of its own: a second volume, and one that fills up. Needs root.
-class ScratchVolume {
-public:
-    explicit ScratchVolume(const QString& sizeOption)
-    {
-        if (geteuid() != 0 || !m_dir.isValid())
-            return;
-        const QByteArray options = "size=" + sizeOption.toLatin1();
-        m_mounted = mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, options.constData()) == 0;
-    }
-    ~ScratchVolume()
-    {
-        if (m_mounted)
-            umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    QString path() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
-};
 
 struct Result {
     bool called = false;
@@ -262,6 +239,35 @@ private Q_SLOTS:
             QVERIFY(QDir(volume.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
             QCOMPARE(QFileInfo(big).size(), qint64(3 << 20));
         }
+    }
+
+    // A socket inside a folder costs one line, not the folder. A move across volumes keeps a
+    // source it could not copy whole.
+    void uncopyableEntryGivesOneLine()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("Projeto"));
+        TestFiles::touch(folder + QStringLiteral("/a.txt"));
+        TestFiles::socket(folder + QStringLiteral("/app.sock"));
+        const QString dest = dir.filePath(QStringLiteral("dest"));
+        QVERIFY(QDir().mkpath(dest));
+        const QStringList line{QStringLiteral("app.sock: ") + FileSystem::reason(EOPNOTSUPP)};
+
+        auto result = start({folder}, dest, false);
+        QTRY_VERIFY(result->called);
+        QCOMPARE(result->lines, line);
+        QCOMPARE(targets(result->pairs), QStringList{dest + QStringLiteral("/Projeto")});
+        QVERIFY(FileSystem::exists(dest + QStringLiteral("/Projeto/a.txt")));
+
+        ScratchVolume volume(QStringLiteral("8m"));
+        if (!volume.mounted())
+            QSKIP("a tmpfs can only be mounted as root");
+        result = start({folder}, volume.path(), true);
+        QTRY_VERIFY(result->called);
+        QCOMPARE(result->lines, line);
+        QCOMPARE(targets(result->pairs), QStringList{volume.path() + QStringLiteral("/Projeto")});
+        QVERIFY(FileSystem::exists(folder + QStringLiteral("/app.sock")));
+        QVERIFY(FileSystem::exists(folder + QStringLiteral("/a.txt")));
     }
 
     void sizeCountsTheTreeOnce()

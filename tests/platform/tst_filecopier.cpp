@@ -1,3 +1,4 @@
+#include "OtherUser.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "platform/FileCopier.h"
@@ -9,10 +10,11 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -23,6 +25,24 @@ struct stat lstatOf(const QString& path)
     struct stat info {};
     lstat(QFile::encodeName(path).constData(), &info);
     return info;
+}
+
+bool sameContent(const QString& a, const QString& b)
+{
+    QFile first(a);
+    QFile second(b);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size())
+        return false;
+    while (!first.atEnd()) {
+        if (first.read(1 << 20) != second.read(1 << 20))
+            return false;
+    }
+    return true;
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 } // namespace
@@ -89,26 +109,45 @@ private Q_SLOTS:
         QVERIFY(S_ISLNK(lstatOf(dir.filePath(QStringLiteral("copy"))).st_mode));
     }
 
-    // A socket deep in a tree fails the whole copy, and the copy takes back what it created.
-    void socketFailsTheItemAndLeavesNothing()
+    void uncopyableEntriesAreLeftOutAndReported_data()
     {
+        QTest::addColumn<bool>("device");
+        QTest::newRow("socket") << false;
+        QTest::newRow("device node") << true;
+    }
+
+    // A socket or device deep in a tree is left out with one report; the rest of the tree is
+    // copied. Alone, such an item fails and leaves nothing.
+    void uncopyableEntriesAreLeftOutAndReported()
+    {
+        QFETCH(bool, device);
         QTemporaryDir dir;
         const QString src = dir.filePath(QStringLiteral("src"));
         QVERIFY(QDir().mkpath(src + QStringLiteral("/a")));
         TestFiles::write(src + QStringLiteral("/a/first.txt"), "1");
-        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        const QByteArray socketPath = QFile::encodeName(src + QStringLiteral("/a/z.sock"));
-        QVERIFY(socketPath.size() < int(sizeof address.sun_path));
-        qstrcpy(address.sun_path, socketPath.constData());
-        QCOMPARE(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        close(fd);
+        TestFiles::write(src + QStringLiteral("/last.txt"), "2");
+        const QString special = src + QStringLiteral("/a/z.special");
+        if (device) {
+            if (mknod(QFile::encodeName(special).constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+                QSKIP("device nodes can only be made as root");
+        } else {
+            TestFiles::socket(special);
+        }
 
         FileCopier copier;
-        QCOMPARE(copier.copy(src, dir.filePath(QStringLiteral("dst"))), EOPNOTSUPP);
-        QVERIFY(!FileSystem::exists(dir.filePath(QStringLiteral("dst"))));
-        QCOMPARE(TestFiles::read(src + QStringLiteral("/a/first.txt")), QByteArray("1"));
+        QStringList skipped;
+        copier.onSkipped = [&skipped](const QString& name, int error) {
+            skipped << name + QLatin1Char(':') + QString::number(error);
+        };
+        const QString dst = dir.filePath(QStringLiteral("dst"));
+        QCOMPARE(copier.copy(src, dst), 0);
+        QCOMPARE(skipped, QStringList{QStringLiteral("z.special:%1").arg(EOPNOTSUPP)});
+        QCOMPARE(TestFiles::read(dst + QStringLiteral("/a/first.txt")), QByteArray("1"));
+        QCOMPARE(TestFiles::read(dst + QStringLiteral("/last.txt")), QByteArray("2"));
+        QVERIFY(!FileSystem::exists(dst + QStringLiteral("/a/z.special")));
+
+        QCOMPARE(copier.copy(special, dir.filePath(QStringLiteral("alone"))), EOPNOTSUPP);
+        QVERIFY(!FileSystem::exists(dir.filePath(QStringLiteral("alone"))));
     }
 
     // Whatever holds the target name, even a link to nowhere, is neither written through nor
@@ -134,13 +173,110 @@ private Q_SLOTS:
         FileCopier copier;
         bool stop = false;
         int asked = 0;
-        copier.isCancelled = [&] { ++asked; return stop; };
-        copier.onProgress = [&stop](qint64) { stop = true; };
         const QString dst = dir.filePath(QStringLiteral("copy.bin"));
+        bool namedEarly = false;
+        copier.isCancelled = [&] { ++asked; return stop; };
+        copier.onProgress = [&](qint64) {
+            stop = true;
+            namedEarly = namedEarly || FileSystem::exists(dst);
+        };
         QCOMPARE(copier.copy(src, dst), ECANCELED);
         QVERIFY(asked >= 2);
-        QVERIFY(!FileSystem::exists(dst));
+        QVERIFY(!namedEarly);
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("big.bin")});
         QCOMPARE(QFileInfo(src).size(), qint64(64 << 20));
+    }
+
+    // A copy killed in the middle of a file leaves nothing under the file's name, and no
+    // partial file under any other.
+    void killedCopyLeavesNoPartialFile()
+    {
+        QTemporaryDir dir;
+        const QString src = dir.filePath(QStringLiteral("big.bin"));
+        TestFiles::write(src, QByteArray(64 << 20, 'k'));
+        const QString dst = dir.filePath(QStringLiteral("copy.bin"));
+        int started[2];
+        QCOMPARE(pipe(started), 0);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            FileCopier copier;
+            copier.onProgress = [&started](qint64) {
+                const char byte = 1;
+                if (write(started[1], &byte, 1) == 1)
+                    pause();
+            };
+            _exit(copier.copy(src, dst));
+        }
+        close(started[1]);
+        char byte = 0;
+        QCOMPARE(read(started[0], &byte, 1), ssize_t(1));
+        close(started[0]);
+        kill(child, SIGKILL);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("big.bin")});
+    }
+
+    // Holes are not read as zeros and written out: the copy takes no more room than its
+    // source, a trailing hole included.
+    void holesStayHoles()
+    {
+        QTemporaryDir dir;
+        const QString src = dir.filePath(QStringLiteral("sparse.img"));
+        constexpr qint64 kSize = 64LL << 20;
+        {
+            QFile file(src);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(kSize));
+            for (const qint64 at : {qint64(0), qint64(40) << 20, (qint64(40) << 20) + 8192})
+                QVERIFY(file.seek(at) && file.write(QByteArray(4096, 'd')) == 4096);
+        }
+        if (lstatOf(src).st_blocks * 512 >= kSize)
+            QSKIP("this file system keeps no holes");
+        FileCopier copier;
+        const QString dst = dir.filePath(QStringLiteral("copy.img"));
+        QCOMPARE(copier.copy(src, dst), 0);
+        QCOMPARE(lstatOf(dst).st_size, off_t(kSize));
+        QVERIFY2(lstatOf(dst).st_blocks <= lstatOf(src).st_blocks,
+                 qPrintable(QStringLiteral("%1 blocks, source %2").arg(lstatOf(dst).st_blocks).arg(lstatOf(src).st_blocks)));
+        QCOMPARE(copier.copiedBytes(), kSize);
+        QVERIFY(sameContent(src, dst));
+    }
+
+    // Root ignores modes, so this runs as nobody: a read-only folder gets its mode once its
+    // contents are in, and neither a cancelled copy nor the removal of a finished one is kept
+    // from taking back folders the copy made read-only.
+    void readOnlyFoldersKeepTheirModeAndNeverBlockCleanup()
+    {
+        QTemporaryDir dir;
+        const QString src = dir.filePath(QStringLiteral("src"));
+        for (int i = 0; i < 5; ++i) {
+            const QString folder = src + QStringLiteral("/ro%1").arg(i);
+            QVERIFY(QDir().mkpath(folder));
+            TestFiles::write(folder + QStringLiteral("/f.txt"), "f");
+            QCOMPARE(chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        }
+        if (!OtherUser::giveToNobody(dir.path()))
+            QSKIP("modes bind only a user who is not root, and only root can become one");
+        const std::optional<bool> ok = OtherUser::runAsNobody([&] {
+            FileCopier copier;
+            const QString whole = dir.filePath(QStringLiteral("whole"));
+            if (copier.copy(src, whole) != 0 || (lstatOf(whole + QStringLiteral("/ro3")).st_mode & 07777) != 0555
+                || TestFiles::read(whole + QStringLiteral("/ro3/f.txt")) != "f")
+                return false;
+            if (FileSystem::removeCreatedTree(whole) != 0 || FileSystem::exists(whole))
+                return false;
+            // Stopped right after the first folder is complete, read-only, with its file in it.
+            int files = 0;
+            copier.onFileDone = [&files](qint64) { ++files; };
+            copier.isCancelled = [&files] { return files > 0; };
+            const QString cancelled = dir.filePath(QStringLiteral("cancelled"));
+            return copier.copy(src, cancelled) == ECANCELED && !FileSystem::exists(cancelled);
+        });
+        QVERIFY(ok);
+        QVERIFY(*ok);
     }
 };
 

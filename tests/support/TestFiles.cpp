@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace TestFiles {
 
 void write(const QString& path, const QByteArray& content)
@@ -20,6 +24,20 @@ void touch(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         qFatal("cannot create %s", qPrintable(path));
+}
+
+void socket(const QString& path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    QVERIFY2(bytes.size() < qsizetype(sizeof address.sun_path), bytes.constData());
+    qstrcpy(address.sun_path, bytes.constData());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    const int bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    close(fd);
+    QCOMPARE(bound, 0);
 }
 
 QByteArray read(const QString& path)

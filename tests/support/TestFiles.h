@@ -12,6 +12,10 @@ void write(const QString& path, const QByteArray& content = "content");
 // Creates an empty file at `path`, with the folders above it; aborts the test run when it cannot.
 void touch(const QString& path);
 
+// Creates a UNIX socket file at `path`, as a running program leaves one; a failure fails the
+// running test.
+void socket(const QString& path);
+
 // The whole content of the file at `path`; empty when it cannot be read.
 QByteArray read(const QString& path);
 
