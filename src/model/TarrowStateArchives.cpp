@@ -3,20 +3,16 @@
 
 #include "FileOps.h"
 #include "Lang.h"
+#include "SingleFolderLift.h"
 #include "TarrowUndo.h"
 #include "platform/Archives.h"
-#include "platform/FileSystem.h"
 #include "platform/LongJob.h"
 #include "platform/Notifications.h"
 #include "platform/Paths.h"
 #include "platform/Queues.h"
 #include "platform/Text.h"
 
-#include <QDir>
 #include <QPointer>
-#include <QUuid>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -31,30 +27,6 @@ QString extractionName(const QString& archiveName)
     if (name.endsWith(tar) && name.size() > tar.size())
         return name.chopped(tar.size());
     return name;
-}
-
-// An archive whose content is one folder yields that folder under the extraction folder's
-// name, instead of a folder within a folder. Resource-fork folders and dot-files do not
-// count as content; only a real folder, not a link to one, is lifted.
-void liftSingleTopFolder(const QString& dest)
-{
-    QStringList names;
-    for (const QString& name : QDir(dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        if (name != QLatin1String("__MACOSX") && !name.startsWith(QLatin1Char('.')))
-            names << name;
-    }
-    if (names.size() != 1)
-        return;
-    const QString top = Paths::child(dest, names.first());
-    struct stat info {};
-    if (lstat(Paths::encoded(top).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return;
-    const QString lift = Paths::child(Paths::parent(dest),
-        QStringLiteral(".orvane-extract-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    if (FileSystem::moveNoReplace(top, lift) != 0)
-        return;
-    FileSystem::removeTree(dest);
-    FileSystem::moveNoReplace(lift, dest);
 }
 
 } // namespace
@@ -88,21 +60,23 @@ void TarrowState::extract(const QString& archive)
     const QPointer<TarrowState> self(this);
     LongJob::create()->start([self, archive, dest, zip](const LongJob& job) {
         const bool ok = Archives::extract(archive, dest, zip, job.cancelFlag());
-        if (ok)
-            liftSingleTopFolder(dest);
-        Queues::onMain([self, dest, ok] {
+        const SingleFolderLift::Result lifted = ok ? SingleFolderLift::apply(dest) : SingleFolderLift::Result{dest, std::nullopt};
+        Queues::onMain([self, ok, lifted] {
             if (self)
                 self->setLoading(false);
             // Recorded also when the window has closed: the folder is there all the same.
             if (ok)
-                TarrowUndo::record(UndoAction::create(dest));
+                TarrowUndo::record(UndoAction::create(lifted.folder));
             Notifications::shared().postFilesChanged();
             if (!self)
                 return;
-            if (ok)
-                self->go(Place::folder(dest));
-            else
+            if (!ok) {
                 self->setMessage(Lang::text(QStringLiteral("Não foi possível extrair este arquivo.")));
+                return;
+            }
+            self->go(Place::folder(lifted.folder));
+            if (lifted.failure)
+                self->setMessage(*lifted.failure);
         });
     });
 }

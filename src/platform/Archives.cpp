@@ -200,15 +200,19 @@ bool extractEntries(archive* reader, archive* disk, const QByteArray& base, cons
         const void* block = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
+        // A warning about data is a failure: from the reader it is a checksum or size that does
+        // not match (the content is corrupt), from the disk a write that did not complete (a
+        // full file system). Only warnings about metadata, such as a time that could not be
+        // set, leave the content whole.
         for (;;) {
             if (cancelled.load(std::memory_order_relaxed))
                 return false;
             const int read = archive_read_data_block(reader, &block, &size, &offset);
             if (read == ARCHIVE_EOF)
                 break;
-            if (read < ARCHIVE_WARN)
+            if (read != ARCHIVE_OK)
                 return false;
-            if (archive_write_data_block(disk, block, size, offset) < ARCHIVE_WARN)
+            if (archive_write_data_block(disk, block, size, offset) != ARCHIVE_OK)
                 return false;
         }
         if (archive_write_finish_entry(disk) < ARCHIVE_WARN)
@@ -292,8 +296,9 @@ bool extract(const QString& archivePath, const QString& folder, bool zip, const 
         archive_write_free(disk);
     }
     archive_read_free(reader);
+    // The archive's read-only folders got their modes when the writer closed.
     if (!ok)
-        FileSystem::removeTree(folder);
+        FileSystem::removeCreatedTree(folder);
     return ok;
 }
 

@@ -1,3 +1,4 @@
+#include "ScratchVolume.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "platform/Archives.h"
@@ -48,6 +49,28 @@ bool writeTar(const QString& path, const QList<Entry>& entries)
     }
     archive_write_close(tar);
     archive_write_free(tar);
+    return true;
+}
+
+// Writes a ZIP holding `content` as "dados.txt", stored uncompressed so that the content's
+// bytes can be found and damaged in place.
+bool writeStoredZip(const QString& path, const QByteArray& content)
+{
+    archive* zip = archive_write_new();
+    archive_write_set_format_zip(zip);
+    archive_write_set_options(zip, "zip:compression=store");
+    if (archive_write_open_filename(zip, QFile::encodeName(path).constData()) != ARCHIVE_OK)
+        return false;
+    archive_entry* entry = archive_entry_new();
+    archive_entry_copy_pathname(entry, "dados.txt");
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_perm(entry, 0644);
+    archive_entry_set_size(entry, content.size());
+    archive_write_header(zip, entry);
+    archive_write_data(zip, content.constData(), content.size());
+    archive_entry_free(entry);
+    archive_write_close(zip);
+    archive_write_free(zip);
     return true;
 }
 
@@ -160,6 +183,36 @@ private Q_SLOTS:
         QVERIFY(gzip.waitForFinished());
         QVERIFY(!Archives::extract(dir.filePath(QStringLiteral("notes.txt.gz")), dir.filePath(QStringLiteral("out")), false, kRunning));
         QVERIFY(!FileSystem::exists(dir.filePath(QStringLiteral("out"))));
+    }
+
+    // Content that fails its checksum is corrupt, though the reader only warns about it.
+    void badChecksumFails()
+    {
+        QTemporaryDir dir;
+        const QByteArray content = "contents of a record that must arrive whole";
+        const QString zip = dir.filePath(QStringLiteral("dados.zip"));
+        QVERIFY(writeStoredZip(zip, content));
+        QByteArray bytes = TestFiles::read(zip);
+        const qsizetype at = bytes.indexOf(content);
+        QVERIFY(at > 0);
+        bytes[at + 3] = 'X';
+        TestFiles::write(zip, bytes);
+        QVERIFY(!Archives::extract(zip, dir.filePath(QStringLiteral("out")), true, kRunning));
+        QVERIFY(!FileSystem::exists(dir.filePath(QStringLiteral("out"))));
+    }
+
+    // A write that runs out of room only earns a warning from the disk writer: the file would
+    // hold a fraction of its data.
+    void fullFileSystemFails()
+    {
+        ScratchVolume volume(QStringLiteral("1m"));
+        if (!volume.mounted())
+            QSKIP("a tmpfs can only be mounted as root");
+        QTemporaryDir dir;
+        const QString tar = dir.filePath(QStringLiteral("grande.tar.gz"));
+        QVERIFY(writeTar(tar, {{"grande.bin", QByteArray(4 << 20, 'g'), {}}}));
+        QVERIFY(!Archives::extract(tar, volume.path() + QStringLiteral("/grande"), false, kRunning));
+        QVERIFY(QDir(volume.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     }
 
     void takenFolderIsNeitherFilledNorRemoved()
