@@ -10,8 +10,12 @@ namespace Bench {
 
 using Command = std::function<int(const QStringList& arguments)>;
 
+// The application object a command needs. File jobs need only an event loop, and a plain
+// core application starts far quicker than a widget one, which whole-process timings include.
+enum class Needs { widgets, eventLoop };
+
 struct Registrar {
-    Registrar(const char* name, const char* usage, Command command);
+    Registrar(const char* name, const char* usage, Command command, Needs needs = Needs::widgets);
 };
 
 // Resident set size of this process, in KiB.

@@ -46,6 +46,6 @@ int run(const QStringList& arguments)
     return failures.isEmpty() ? 0 : 1;
 }
 
-const Bench::Registrar registrar("copy", "SRC... DEST", run);
+const Bench::Registrar registrar("copy", "SRC... DEST", run, Bench::Needs::eventLoop);
 
 } // namespace

@@ -6,11 +6,13 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 struct Entry {
     QString usage;
     Bench::Command command;
+    Bench::Needs needs;
 };
 
 QMap<QString, Entry>& registry()
@@ -20,9 +22,9 @@ QMap<QString, Entry>& registry()
 }
 } // namespace
 
-Bench::Registrar::Registrar(const char* name, const char* usage, Command command)
+Bench::Registrar::Registrar(const char* name, const char* usage, Command command, Needs needs)
 {
-    registry().insert(QString::fromUtf8(name), {QString::fromUtf8(usage), std::move(command)});
+    registry().insert(QString::fromUtf8(name), {QString::fromUtf8(usage), std::move(command), needs});
 }
 
 long Bench::residentKb()
@@ -39,15 +41,18 @@ long Bench::residentKb()
 
 int main(int argc, char** argv)
 {
-    // Views are measured offscreen, like the tests.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    app.setOrganizationName(QStringLiteral("Orvane"));
-    app.setApplicationName(QStringLiteral("Pelmora"));
-    QStringList arguments = app.arguments().mid(1);
-    const QString name = arguments.isEmpty() ? QString() : arguments.takeFirst();
-    const auto found = registry().constFind(name);
+    const auto found = registry().constFind(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
+    std::unique_ptr<QCoreApplication> app;
+    if (found != registry().constEnd() && found->needs == Bench::Needs::eventLoop) {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    } else {
+        // Views are measured offscreen, like the tests.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    app->setOrganizationName(QStringLiteral("Orvane"));
+    app->setApplicationName(QStringLiteral("Pelmora"));
     if (found == registry().constEnd()) {
         QTextStream err(stderr);
         err << "usage:\n";
@@ -55,5 +60,5 @@ int main(int argc, char** argv)
             err << "  pelmora-bench " << it.key() << ' ' << it->usage << '\n';
         return 2;
     }
-    return found->command(arguments);
+    return found->command(app->arguments().mid(2));
 }
