@@ -322,6 +322,9 @@ int FileCopier::copyData(int source, int target, const struct stat& info)
             const off_t hole = lseek(source, data, SEEK_HOLE);
             if (hole < 0)
                 return errno;
+            // The progress passes over a hole at once.
+            if (data > copied && onProgress)
+                onProgress(data);
             copied = data;
             extentEnd = hole;
             if (method != Method::copyRange && lseek(target, copied, SEEK_SET) < 0)

@@ -15,11 +15,12 @@
 
 namespace {
 
+// Real data: the copier skips holes, so a file made by resize alone would copy at once.
 void writeFile(const QString& path, qint64 size)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.resize(size));
+    QCOMPARE(file.write(QByteArray(size, 'p')), size);
 }
 
 } // namespace
