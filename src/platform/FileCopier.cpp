@@ -34,6 +34,11 @@ constexpr size_t kBufferSize = 256 << 10;
 // Above this size the kernel is told the file is read once, front to back.
 constexpr qint64 kSequentialHint = 4LL << 20;
 
+// O_NOFOLLOW: an entry swapped for a link since it was looked at is refused, never followed.
+// O_NONBLOCK: one swapped for a FIFO must not hang the copy in open().
+constexpr int kOpenFileFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+constexpr int kOpenFolderFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_DIRECTORY;
+
 enum class Method { copyRange, sendFile, readWrite };
 
 // Errors telling that a transfer method does not work for this pair of files, not that the
@@ -138,7 +143,7 @@ int FileCopier::copy(const QString& source, const QString& target)
         return errno;
     m_topFolder = targetFolder.get();
     m_createdTarget = false;
-    const int error = copyEntry(sourceFolder.get(), sourceName.constData(), targetFolder.get(), targetName.constData());
+    const int error = copyEntry(sourceFolder.get(), sourceName.constData(), targetFolder.get(), targetName.constData(), DT_UNKNOWN);
     // Everything at and below the target was created exclusively by this copy, so it is ours
     // to remove; a target that stood there before (EEXIST) is not.
     if (error && m_createdTarget)
@@ -152,10 +157,21 @@ void FileCopier::noteCreated(int targetFolder)
         m_createdTarget = true;
 }
 
-int FileCopier::copyEntry(int sourceFolder, const char* sourceName, int targetFolder, const char* targetName)
+int FileCopier::copyEntry(int sourceFolder, const char* sourceName, int targetFolder, const char* targetName, unsigned char type)
 {
     if (stopped())
         return ECANCELED;
+    // A regular file, as its folder's listing says, is opened at once: one status call less
+    // per file. One swapped for a link meanwhile is refused by O_NOFOLLOW, and one swapped for
+    // anything else is looked at again, the long way.
+    if (type == DT_REG) {
+        const FileDescriptor opened(openat(sourceFolder, sourceName, kOpenFileFlags));
+        if (!opened.valid() && errno != ELOOP)
+            return errno;
+        struct stat info {};
+        if (opened.valid() && fstat(opened.get(), &info) == 0 && S_ISREG(info.st_mode))
+            return copyFile(opened.get(), info, targetFolder, targetName);
+    }
     struct stat info {};
     if (fstatat(sourceFolder, sourceName, &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
@@ -173,10 +189,7 @@ int FileCopier::copyEntry(int sourceFolder, const char* sourceName, int targetFo
         return 0;
     }
 
-    // O_NOFOLLOW: an entry swapped for a link since fstatat is refused, never followed.
-    // O_NONBLOCK: one swapped for a FIFO must not hang the copy in open().
-    const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (S_ISDIR(info.st_mode) ? O_DIRECTORY : O_NOCTTY | O_NONBLOCK);
-    const FileDescriptor opened(openat(sourceFolder, sourceName, flags));
+    const FileDescriptor opened(openat(sourceFolder, sourceName, S_ISDIR(info.st_mode) ? kOpenFolderFlags : kOpenFileFlags));
     if (!opened.valid())
         return errno;
     if (fstat(opened.get(), &info) != 0)
@@ -191,9 +204,9 @@ int FileCopier::copyEntry(int sourceFolder, const char* sourceName, int targetFo
 int FileCopier::copyFile(int source, const struct stat& info, int targetFolder, const char* targetName)
 {
     // A taken name fails before any data moves. The link or rename at the end decides, and
-    // neither ever replaces.
+    // neither ever replaces. Inside a folder this copy has just made, no name can be taken.
     struct stat taken {};
-    if (fstatat(targetFolder, targetName, &taken, AT_SYMLINK_NOFOLLOW) == 0)
+    if (isTop(targetFolder) && fstatat(targetFolder, targetName, &taken, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
     // The file stays unnamed until its content is complete: a crash or a kill meanwhile
     // leaves nothing behind. Write permission only for us while the data goes in.
@@ -255,7 +268,7 @@ int FileCopier::copyFolder(int source, const struct stat& info, int targetFolder
     while (const dirent* entry = readdir(listing)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
-        error = copyEntry(source, entry->d_name, target.get(), entry->d_name);
+        error = copyEntry(source, entry->d_name, target.get(), entry->d_name, entry->d_type);
         if (error)
             break;
         errno = 0;

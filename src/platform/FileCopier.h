@@ -35,7 +35,8 @@ public:
     qint64 copiedBytes() const { return m_copiedBytes; }
 
 private:
-    int copyEntry(int sourceFolder, const char* sourceName, int targetFolder, const char* targetName);
+    // `type` is the entry's type as its folder's listing gives it (DT_UNKNOWN when not known).
+    int copyEntry(int sourceFolder, const char* sourceName, int targetFolder, const char* targetName, unsigned char type);
     int copyFile(int source, const struct stat& info, int targetFolder, const char* targetName);
     int fillFile(int source, const struct stat& info, int target);
     int copyFolder(int source, const struct stat& info, int targetFolder, const char* targetName);

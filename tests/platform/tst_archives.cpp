@@ -215,6 +215,20 @@ private Q_SLOTS:
         QVERIFY(QDir(volume.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     }
 
+    // A cancel (as at quit) fails both jobs and leaves no temporary name and no folder.
+    void cancelledJobsLeaveNothing()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("Fotos"));
+        TestFiles::touch(source + QStringLiteral("/a.jpg"));
+        QVERIFY(writeTar(dir.filePath(QStringLiteral("b.tgz")), {{"b.txt", "b", {}}}));
+        const std::atomic<bool> cancelled{true};
+        QVERIFY(!Archives::writeZip(source, dir.filePath(QStringLiteral("Fotos.zip")), cancelled));
+        QVERIFY(!Archives::extract(dir.filePath(QStringLiteral("b.tgz")), dir.filePath(QStringLiteral("b")), false, cancelled));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+                 QStringList({QStringLiteral("Fotos"), QStringLiteral("b.tgz")}));
+    }
+
     void takenFolderIsNeitherFilledNorRemoved()
     {
         QTemporaryDir dir;
