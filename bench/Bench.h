@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class TarrowState;
+
 // pelmora-bench subcommands register themselves here: `pelmora-bench NAME ARGS...` runs the
 // one named NAME and prints one result line.
 namespace Bench {
@@ -20,5 +22,8 @@ struct Registrar {
 
 // Resident set size of this process, in KiB.
 long residentKb();
+
+// Waits for the model's listing to be published, as a window would draw it.
+void waitForListing(TarrowState& state);
 
 } // namespace Bench

@@ -11,9 +11,7 @@
 
 #include <cstdio>
 
-namespace {
-// Waits for the model's listing to be published, as a window would draw it.
-void waitForListing(TarrowState& state)
+void Bench::waitForListing(TarrowState& state)
 {
     if (!state.loading())
         return;
@@ -25,6 +23,7 @@ void waitForListing(TarrowState& state)
     loop.exec();
 }
 
+namespace {
 // `list DIR`: the listing job a window runs, from the model's load to its published items.
 int list(const QStringList& arguments)
 {
@@ -38,12 +37,12 @@ int list(const QStringList& arguments)
     {
         // A running program has read the MIME database long before it lists a big folder.
         TarrowState warmUp(Place::folder(settings.path()));
-        waitForListing(warmUp);
+        Bench::waitForListing(warmUp);
     }
     QElapsedTimer timer;
     timer.start();
     TarrowState state(Place::folder(arguments.first()));
-    waitForListing(state);
+    Bench::waitForListing(state);
     const qint64 ms = timer.elapsed();
     std::printf("list items=%lld ms=%lld rss_kb=%ld\n", static_cast<long long>(state.items().size()),
                 static_cast<long long>(ms), Bench::residentKb());

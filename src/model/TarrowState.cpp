@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <span>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,12 +67,14 @@ constexpr size_t kMaxListingThreads = 4;
 // Turns a run of entries into items: the hidden rule, link resolution and the item values.
 // A skipped entry leaves its item with an empty id.
 void makeItems(const FolderListing& listing, const QString& folder, bool showHidden,
-               std::span<FolderListing::Entry> entries, FileItem* items)
+               std::span<FolderListing::Entry> entries, FileItem* items, const std::atomic<bool>& stop)
 {
     // Translated once per run: every folder's item shares the one text.
     const QString folderText = folderKind();
     FileKinds kinds;
     for (FolderListing::Entry& entry : entries) {
+        if (stop.load(std::memory_order_relaxed))
+            return;
         FileItem& item = *items++;
         std::optional<FolderListing::Values> values = listing.values(entry.name);
         const bool isLink = values && values->isSymbolicLink;
@@ -89,13 +92,17 @@ void makeItems(const FolderListing& listing, const QString& folder, bool showHid
     }
 }
 
-Listing listFolder(const QString& folder, bool showHidden)
+// A stopped listing returns what it has; nobody publishes it.
+Listing listFolder(const QString& folder, bool showHidden, const std::atomic<bool>& stop)
 {
     Listing result;
     FolderListing listing(folder);
     std::vector<FolderListing::Entry> entries;
-    for (FolderListing::Entry entry; listing.next(entry);)
+    for (FolderListing::Entry entry; listing.next(entry);) {
+        if (stop.load(std::memory_order_relaxed))
+            return result;
         entries.push_back(std::move(entry));
+    }
     if (listing.failure()) {
         result.failure = Lang::text(QStringLiteral("Não foi possível abrir esta pasta.")) + QLatin1Char(' ')
             + *listing.failure();
@@ -111,7 +118,7 @@ Listing listFolder(const QString& folder, bool showHidden)
     const auto part = [&](size_t run) {
         const size_t begin = std::min(entries.size(), run * perRun);
         const size_t end = std::min(entries.size(), begin + perRun);
-        makeItems(listing, folder, showHidden, std::span(entries).subspan(begin, end - begin), items + begin);
+        makeItems(listing, folder, showHidden, std::span(entries).subspan(begin, end - begin), items + begin, stop);
     };
     std::vector<std::thread> helpers;
     for (size_t run = 1; run < threads; ++run)
@@ -222,8 +229,13 @@ TarrowState::TarrowState(const Place& place, std::optional<QString> select, QObj
     load(std::move(select), false);
 }
 
-// The watch and the notification connection go with their members and the QObject.
-TarrowState::~TarrowState() = default;
+// The watch and the notification connection go with their members and the QObject; a
+// listing still running is no longer wanted.
+TarrowState::~TarrowState()
+{
+    if (m_listingStop)
+        m_listingStop->store(true);
+}
 
 // --- published fields -------------------------------------------------------------------------
 
@@ -301,7 +313,8 @@ void TarrowState::setShowHidden(bool show)
     m_showHidden = show;
     Settings::setValue(kShowHiddenKey, show);
     Q_EMIT showHiddenChanged();
-    reload();
+    // A listing under way holds the other rule: it is superseded, not followed.
+    relist();
 }
 
 void TarrowState::setLoading(bool loading)
@@ -369,7 +382,21 @@ void TarrowState::reload()
         reloadAfterRename = true;
         return;
     }
-    load(m_outstandingSelect, true);
+    // Folder events and finished file jobs during a listing only mark it: it publishes what it
+    // read, then lists once more. Superseding it instead would start a listing per burst of
+    // events in a large, busy folder, none of them ever publishing.
+    if (m_listingStop && m_place.isFolder()) {
+        m_listingDirty = true;
+        return;
+    }
+    relist();
+}
+
+void TarrowState::relist()
+{
+    // A navigation's listing superseded here still selects what it was to select, or clears
+    // the selection of the folder the window came from.
+    load(m_outstandingSelect, !m_outstandingClear);
 }
 
 void TarrowState::load(std::optional<QString> select, bool keepSelection)
@@ -380,8 +407,15 @@ void TarrowState::load(std::optional<QString> select, bool keepSelection)
     // A walk for a search the window has left would only burn I/O; its result is dropped anyway.
     if (!m_place.isSearch())
         m_searchQuery.reset();
-    const quint64 sequence = ++m_loadSequence;
+    // A listing of an older load stops at its next entry: the window lists one folder at a
+    // time, and a file system that has stopped answering cannot hold the window on it.
+    if (m_listingStop)
+        m_listingStop->store(true);
+    m_listingStop.reset();
+    m_listingDirty = false;
+    ++m_loadSequence;
     m_outstandingSelect.reset();
+    m_outstandingClear = false;
     switch (m_place.kind()) {
     case Place::Kind::search:
         runSearch(m_place.query(), m_place.url());
@@ -396,41 +430,64 @@ void TarrowState::load(std::optional<QString> select, bool keepSelection)
         break;
     }
 
-    const QString folder = m_place.url();
     m_outstandingSelect = select;
+    m_outstandingClear = !keepSelection;
     setLoading(true);
     // Watching from the start of the listing means a change made while it runs is not missed.
     // The new watch replaces the old one, which thus never outlives this load.
-    watch(folder);
+    watch(m_place.url());
+    startListing();
+}
+
+void TarrowState::startListing()
+{
+    const QString folder = m_place.url();
     const bool showHidden = m_showHidden;
+    const quint64 sequence = m_loadSequence;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_listingStop = stop;
     const QPointer<QObject> self(this);
-    Queues::listing().start([self, folder, showHidden, sequence, select, keepSelection] {
-        Listing listing = listFolder(folder, showHidden);
-        Queues::onMain(self, [self, folder, sequence, select, keepSelection, listing = std::move(listing)] {
-            auto* state = static_cast<TarrowState*>(self.data());
-            // Only the newest load of this model publishes: an older, slower listing finishing
-            // late must not replace what a later navigation or reload showed.
-            if (sequence != state->m_loadSequence || state->m_place != Place::folder(folder))
-                return;
-            state->m_outstandingSelect.reset();
-            state->setItems(listing.items);
-            state->setLoading(false);
-            if (listing.failure)
-                state->setMessage(listing.failure);
-            if (select) {
-                state->setSelection({*select});
-            } else if (keepSelection) {
-                QSet<QString> kept;
-                for (const FileItem& item : state->m_items) {
-                    if (state->m_selection.contains(item.id))
-                        kept.insert(item.id);
-                }
-                state->setSelection(kept);
-            } else {
-                state->setSelection({});
-            }
+    Queues::listing().start([self, folder, showHidden, sequence, stop] {
+        Listing listing = listFolder(folder, showHidden, *stop);
+        Queues::onMain(self, [self, sequence, folder, listing = std::move(listing)] {
+            static_cast<TarrowState*>(self.data())->publishListing(sequence, folder, listing.items, listing.failure);
         });
     });
+}
+
+void TarrowState::publishListing(quint64 sequence, const QString& folder, const QList<FileItem>& items,
+                                 const std::optional<QString>& failure)
+{
+    // Only the newest load of this model publishes: an older listing finishing late must not
+    // replace what a later navigation or reload showed.
+    if (sequence != m_loadSequence)
+        return;
+    m_listingStop.reset();
+    if (m_place != Place::folder(folder)) {
+        m_listingDirty = false;
+        return;
+    }
+    const std::optional<QString> select = std::exchange(m_outstandingSelect, std::nullopt);
+    const bool clear = std::exchange(m_outstandingClear, false);
+    setItems(items);
+    setLoading(false);
+    if (failure)
+        setMessage(failure);
+    if (select) {
+        setSelection({*select});
+    } else if (clear) {
+        setSelection({});
+    } else {
+        QSet<QString> kept;
+        for (const FileItem& item : m_items) {
+            if (m_selection.contains(item.id))
+                kept.insert(item.id);
+        }
+        setSelection(kept);
+    }
+    // The folder changed while it was read: one more listing, shown when it is done.
+    if (std::exchange(m_listingDirty, false))
+        startListing();
 }
 
 void TarrowState::watch(const QString& folder)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -138,6 +139,9 @@ Q_SIGNALS:
 
 private:
     void load(std::optional<QString> select, bool keepSelection);
+    void relist();
+    void startListing();
+    void publishListing(quint64 sequence, const QString& folder, const QList<FileItem>& items, const std::optional<QString>& failure);
     void watch(const QString& folder);
     void commitOpenRename();
     void runSearch(const QString& text, const QString& scope);
@@ -169,8 +173,13 @@ private:
 
     mutable std::optional<QList<FileItem>> m_visibleCache;
 
-    // Listing and watching: the item a folder load still under way is to select (a reload
-    // meanwhile carries it forward), and the one pending reload of a burst of folder events.
+    // Listing and watching: the item a folder load still under way is to select, or whether
+    // it is to clear the selection (a load superseding it carries both forward); the stop flag
+    // of the one listing running; whether the folder changed while it ran; and the one pending
+    // reload of a burst of folder events.
     std::optional<QString> m_outstandingSelect;
+    bool m_outstandingClear = false;
+    std::shared_ptr<std::atomic<bool>> m_listingStop;
+    bool m_listingDirty = false;
     QTimer* m_watchReload = nullptr;
 };

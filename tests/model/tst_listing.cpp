@@ -220,6 +220,83 @@ private Q_SLOTS:
         QVERIFY2(loads.count() <= 10, qPrintable(QString::number(loads.count())));
     }
 
+    // Changes during a listing do not supersede it: it publishes, then one more listing shows
+    // the changes. A folder that keeps changing would otherwise never be shown.
+    void changesDuringAListingWaitForIt_data()
+    {
+        QTest::addColumn<bool>("byNotification");
+        QTest::newRow("folder events") << false;
+        QTest::newRow("files-changed notification") << true;
+    }
+    void changesDuringAListingWaitForIt()
+    {
+        QFETCH(bool, byNotification);
+        QTemporaryDir dir;
+        TestFiles::write(dir.filePath(QStringLiteral("a.txt")), {});
+        std::atomic<int> listings{0};
+        QSemaphore firstRead;
+        QSemaphore release;
+        const QString folder = dir.path();
+        FolderListing::setListedHookForTesting([&, folder](const QString& listed) {
+            if (listed != folder || ++listings > 1)
+                return;
+            firstRead.release();
+            release.acquire();
+        });
+        TarrowState state(Place::folder(folder));
+        QVERIFY(firstRead.tryAcquire(1, 5000));
+        TestFiles::write(dir.filePath(QStringLiteral("b.txt")), {});
+        if (byNotification)
+            Notifications::shared().postFilesChanged();
+        // Well past the reload the events schedule.
+        QTest::qWait(600);
+        QCOMPARE(listings.load(), 1);
+        QVERIFY(state.loading());
+
+        QSignalSpy published(&state, &TarrowState::itemsChanged);
+        release.release();
+        QTRY_COMPARE(sortedNames(state.items()), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+        FolderListing::setListedHookForTesting(std::nullopt);
+        QCOMPARE(listings.load(), 2);
+        // The first listing was shown as it was read, then the second.
+        QCOMPARE(published.count(), 2);
+        QVERIFY(!state.loading());
+    }
+
+    // A navigation clears the selection of the folder the window came from (going up selects
+    // that folder instead), also when a change of hidden files supersedes the navigation's
+    // listing before it publishes.
+    void navigationSelectionHoldsWhenSuperseded_data()
+    {
+        QTest::addColumn<QString>("back");
+        QTest::addColumn<bool>("subSelected");
+        QTest::newRow("goBack") << QStringLiteral("goBack") << false;
+        QTest::newRow("go") << QStringLiteral("go") << false;
+        QTest::newRow("goUp") << QStringLiteral("goUp") << true;
+    }
+    void navigationSelectionHoldsWhenSuperseded()
+    {
+        QFETCH(QString, back);
+        QFETCH(bool, subSelected);
+        QTemporaryDir dir;
+        const QString sub = dir.filePath(QStringLiteral("sub"));
+        QVERIFY(QDir().mkdir(sub));
+        const auto state = listedWindow(dir.path(), {QStringLiteral("sub")});
+        QVERIFY(state);
+        // Into the selected folder and out again before either listing has published.
+        state->go(Place::folder(sub));
+        if (back == QLatin1String("goBack"))
+            state->goBack();
+        else if (back == QLatin1String("goUp"))
+            state->goUp();
+        else
+            state->go(Place::folder(dir.path()));
+        state->setShowHidden(!state->showHidden());
+        QTRY_VERIFY(!state->loading());
+        QCOMPARE(state->place(), Place::folder(dir.path()));
+        QCOMPARE(state->selection(), subSelected ? QSet<QString>{sub} : QSet<QString>{});
+    }
+
     void aModelHoldsOneWatchAtMost()
     {
         QTemporaryDir dir;
