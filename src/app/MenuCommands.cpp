@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -124,10 +125,16 @@ void MenuCommands::edit(Edit command)
     if (!state)
         return;
     switch (command) {
-    case Edit::undo:
-        if (std::optional<QString> failure = TarrowUndo::undo())
-            state->setMessage(failure);
+    case Edit::undo: {
+        const QPointer<TarrowState> window(state);
+        const auto report = [window](const QString& failure) {
+            if (window)
+                window->setMessage(failure);
+        };
+        if (std::optional<QString> failure = TarrowUndo::undo(report))
+            report(*failure);
         break;
+    }
     case Edit::cut:
         state->copySelection(true);
         break;

@@ -135,21 +135,35 @@ int copy(const QString& source, const QString& target, FileOperation& op, qint64
     return error;
 }
 
+// Where the items of a run go: each under a free name in one folder, or each to a path of its
+// own (an item moved back to where it was).
+struct Destination {
+    QString folder;
+    QStringList exact;
+
+    QString folderOf(qsizetype i) const { return exact.isEmpty() ? folder : Paths::parent(exact.at(i)); }
+    QString targetOf(qsizetype i, const QString& source) const
+    {
+        return exact.isEmpty() ? FileOps::uniqueURL(Paths::fileName(source), folder) : exact.at(i);
+    }
+};
+
 // The worker of one run: the items in order. Finished items' bytes are summed as they end,
 // never measured again.
 void work(FileOperation& op, const QPointer<QObject>& guard, const QStringList& urls, const QList<qint64>& sizes,
-          const QString& dest, bool move, QList<Pair>& pairs, QStringList& lines)
+          const Destination& destination, bool move, QList<Pair>& pairs, QStringList& lines)
 {
     qint64 finishedBytes = 0;
     for (int i = 0; i < urls.size(); ++i) {
         if (op.isCancelled())
             return;
         const QString& source = urls.at(i);
+        const QString dest = destination.folderOf(i);
         if (isIntoItself(source, dest)) {
             lines << line(source, Lang::text(QStringLiteral("não dá para colocar uma pasta dentro dela mesma.")));
             continue;
         }
-        const QString target = FileOps::uniqueURL(Paths::fileName(source), dest);
+        const QString target = destination.targetOf(i, source);
         int moveError = EXDEV;
         if (move && sameVolume(source, dest)) {
             moveError = FileSystem::moveNoReplace(source, target);
@@ -193,20 +207,9 @@ void work(FileOperation& op, const QPointer<QObject>& guard, const QStringList& 
     }
 }
 
-} // namespace
-
-void run(const QStringList& urls, const QString& dest, bool move, Done done)
+// Starts one run over `sources` (not empty) with its record, its panel and its job.
+void start(const QStringList& sources, const Destination& destination, bool move, Done done)
 {
-    QStringList sources;
-    for (const QString& url : urls) {
-        if (!(move && Paths::parent(url) == dest))
-            sources << url;
-    }
-    if (sources.isEmpty()) {
-        if (done)
-            done({}, {});
-        return;
-    }
     QList<qint64> sizes;
     qint64 total = 0;
     for (const QString& source : sources) {
@@ -217,7 +220,7 @@ void run(const QStringList& urls, const QString& dest, bool move, Done done)
         + QString::number(sources.size()) + QLatin1Char(' ')
         + Lang::text(sources.size() == 1 ? QStringLiteral("item") : QStringLiteral("itens"));
     const QString detail = Lang::text(QStringLiteral("de")) + QLatin1Char(' ') + Places::displayName(Paths::parent(sources.first()))
-        + QLatin1Char(' ') + Lang::text(QStringLiteral("para")) + QLatin1Char(' ') + Places::displayName(dest);
+        + QLatin1Char(' ') + Lang::text(QStringLiteral("para")) + QLatin1Char(' ') + Places::displayName(destination.folderOf(0));
     // The record lives on the main thread and goes when the completion has run (or with the
     // application, when the quit drops the completion unrun); the worker only borrows it.
     auto* op = new FileOperation(title, detail, int(sources.size()), total, QCoreApplication::instance());
@@ -233,10 +236,10 @@ void run(const QStringList& urls, const QString& dest, bool move, Done done)
             Hooks::showProgress(op);
     });
 
-    op->job().start([op, guard, sources, sizes, dest, move, shown, done = std::move(done)](const LongJob&) {
+    op->job().start([op, guard, sources, sizes, destination, move, shown, done = std::move(done)](const LongJob&) {
         auto pairs = std::make_shared<QList<Pair>>();
         auto lines = std::make_shared<QStringList>();
-        work(*op, guard, sources, sizes, dest, move, *pairs, *lines);
+        work(*op, guard, sources, sizes, destination, move, *pairs, *lines);
         // The last touch of the record from here: it may be gone once this is queued.
         Queues::onMain(guard, [op, shown, pairs, lines, done] {
             op->setFinished(true);
@@ -248,6 +251,39 @@ void run(const QStringList& urls, const QString& dest, bool move, Done done)
                 done(*pairs, *lines);
         });
     });
+}
+
+} // namespace
+
+void run(const QStringList& urls, const QString& dest, bool move, Done done)
+{
+    QStringList sources;
+    for (const QString& url : urls) {
+        if (!(move && Paths::parent(url) == dest))
+            sources << url;
+    }
+    if (sources.isEmpty()) {
+        if (done)
+            done({}, {});
+        return;
+    }
+    start(sources, Destination{dest, {}}, move, std::move(done));
+}
+
+void moveBack(const QList<Pair>& items, Done done)
+{
+    if (items.isEmpty()) {
+        if (done)
+            done({}, {});
+        return;
+    }
+    QStringList sources;
+    QStringList targets;
+    for (const Pair& item : items) {
+        sources << item.to;
+        targets << item.from;
+    }
+    start(sources, Destination{{}, targets}, true, std::move(done));
 }
 
 qint64 size(const QString& path)

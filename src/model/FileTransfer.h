@@ -25,6 +25,11 @@ using Done = std::function<void(const QList<Pair>& pairs, const QStringList& lin
 // leaves no source to handle. Main thread.
 void run(const QStringList& urls, const QString& dest, bool move, Done done);
 
+// Moves each item from `to` back to `from`, its exact former path, as `run` moves (never
+// replacing what stands there, which is an error line), with the same panel and cancel; the
+// pairs handed to `done` read from where the item was to where it went back. Main thread.
+void moveBack(const QList<Pair>& items, Done done);
+
 // Logical bytes of an item, a folder's whole tree counted; never enters /proc or /sys.
 qint64 size(const QString& path);
 

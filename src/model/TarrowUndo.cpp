@@ -1,8 +1,8 @@
 #include "TarrowUndo.h"
 
+#include "FileTransfer.h"
 #include "Icons.h"
 
-#include "platform/FileCopier.h"
 #include "platform/FileSystem.h"
 #include "platform/Notifications.h"
 #include "platform/Trash.h"
@@ -41,6 +41,8 @@ bool isEmpty(const UndoAction& action)
 
 struct Reverser {
     QStringList lines;
+    // Items whose way back crosses volumes: their data is copied by the copy engine, never here.
+    QList<FileTransfer::Pair> acrossVolumes;
 
     void settle(int error, const QString& from, const QString& to)
     {
@@ -49,18 +51,13 @@ struct Reverser {
         else
             Icons::moved(from, to);
     }
-    void moveBack(const UndoAction::MovedItem& item) { settle(moveAcross(item.to, item.from), item.to, item.from); }
-
-    // A move between volumes (a paste or drop that moved) goes back as a copy and a removal
-    // of the copied item, never following its links.
-    static int moveAcross(const QString& from, const QString& to)
+    void moveBack(const UndoAction::MovedItem& item)
     {
-        const int error = FileSystem::moveNoReplace(from, to);
-        if (error != EXDEV)
-            return error;
-        if (const int copyError = FileCopier().copy(from, to))
-            return copyError;
-        return FileSystem::removeTree(from);
+        const int error = FileSystem::moveNoReplace(item.to, item.from);
+        if (error == EXDEV)
+            acrossVolumes.append(item);
+        else
+            settle(error, item.to, item.from);
     }
 
     void operator()(const UndoAction::Trash& action)
@@ -95,13 +92,24 @@ void record(const UndoAction& action)
         stack().removeFirst();
 }
 
-std::optional<QString> undo()
+std::optional<QString> undo(std::function<void(const QString& failure)> later)
 {
     if (stack().isEmpty())
         return std::nullopt;
     const UndoAction action = stack().takeLast();
     Reverser reverser;
     std::visit(reverser, action.kind());
+    // A move between volumes (a paste or drop that moved) goes back like any move: a copy
+    // with its panel and cancel, then the removal of what was copied.
+    if (!reverser.acrossVolumes.isEmpty()) {
+        FileTransfer::moveBack(reverser.acrossVolumes, [later = std::move(later)](const QList<FileTransfer::Pair>& pairs,
+                                                                                  const QStringList& lines) {
+            for (const FileTransfer::Pair& pair : pairs)
+                Icons::moved(pair.from, pair.to);
+            if (!lines.isEmpty() && later)
+                later(lines.join(QLatin1Char('\n')));
+        });
+    }
     Notifications::shared().postFilesChanged();
     if (reverser.lines.isEmpty())
         return std::nullopt;

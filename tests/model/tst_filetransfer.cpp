@@ -5,6 +5,7 @@
 #include "model/FileTransfer.h"
 #include "model/Hooks.h"
 #include "model/Lang.h"
+#include "model/TarrowUndo.h"
 #include "platform/FileSystem.h"
 #include "platform/LongJob.h"
 #include "platform/Notifications.h"
@@ -221,6 +222,60 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::read(volume.path() + QStringLiteral("/Fotos/a.jpg")), QByteArray(100'000, 'a'));
         QVERIFY(!FileSystem::exists(folder));
         QVERIFY(!FileSystem::exists(dir.filePath(QStringLiteral("b.txt"))));
+    }
+
+    // Undoing a move across volumes copies back in the engine, off the window's thread, with
+    // its panel and cancel; a cancelled undo leaves the item where the move put it.
+    void undoOfAMoveAcrossVolumesRunsInTheEngine_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("completes") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void undoOfAMoveAcrossVolumesRunsInTheEngine()
+    {
+        QFETCH(bool, cancel);
+        ScratchVolume volume(QStringLiteral("16m"));
+        if (!volume.mounted())
+            QSKIP("a tmpfs can only be mounted as root");
+        QTemporaryDir dir;
+        const QString original = dir.filePath(QStringLiteral("video.bin"));
+        const QByteArray content(4 << 20, 'v');
+        TestFiles::write(original, content);
+        const auto moved = start({original}, volume.path(), true);
+        QTRY_VERIFY(moved->called);
+        const QString there = volume.path() + QStringLiteral("/video.bin");
+        QVERIFY(FileSystem::exists(there));
+        TarrowUndo::record(UndoAction::move(moved->pairs));
+
+        QList<FileOperation*> shown;
+        Hooks::showProgress = [&shown](FileOperation* op) { shown << op; };
+        auto entered = std::make_shared<QSemaphore>();
+        auto release = std::make_shared<QSemaphore>();
+        FileTransfer::setProgressProbeForTesting([entered, release, cancel](FileOperation& op, const QString&, qint64) {
+            entered->release();
+            release->acquire();
+            if (cancel)
+                op.cancel();
+        });
+        QStringList later;
+        QCOMPARE(TarrowUndo::undo([&later](const QString& failure) { later << failure; }), std::nullopt);
+        QVERIFY(entered->tryAcquire(1, 5000));
+        // The window's thread is free while the copy runs: its panel comes up.
+        QTRY_COMPARE(shown.size(), 1);
+        QCOMPARE(shown.first()->title(), QStringLiteral("Movendo 1 item"));
+        release->release(1000);
+        if (cancel) {
+            QTRY_COMPARE(LongJob::runningCount(), 0);
+            QCOMPARE(TestFiles::read(there), content);
+            QVERIFY(!FileSystem::exists(original));
+        } else {
+            QTRY_VERIFY(FileSystem::exists(original) && !FileSystem::exists(there));
+            QCOMPARE(TestFiles::read(original), content);
+        }
+        QTRY_COMPARE(LongJob::runningCount(), 0);
+        QCoreApplication::processEvents();
+        QVERIFY(later.isEmpty());
     }
 
     void fullTargetGivesALineAndNoPartialFile()
