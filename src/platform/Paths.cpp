@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace Paths {
 
@@ -142,16 +143,35 @@ QString decoded(const QByteArray& bytes)
     return utf8.hasError() ? decodedWithEscapes(bytes) : text;
 }
 
+std::optional<QString> resolved(const QString& path)
+{
+    char* real = realpath(encoded(path).constData(), nullptr);
+    if (!real)
+        return std::nullopt;
+    const QString result = decoded(QByteArray(real));
+    std::free(real);
+    return result;
+}
+
 QUrl toUrl(const QString& path)
 {
-    return QUrl::fromLocalFile(path);
+    // Built from the path's own bytes: fromLocalFile would take the text for UTF-8 and turn a
+    // byte that is not into U+FFFD, naming another file.
+    return QUrl::fromEncoded(QByteArray("file://") + encoded(path).toPercentEncoding("/"), QUrl::StrictMode);
 }
 
 QString fromUrl(const QUrl& url)
 {
     if (!url.isLocalFile())
         return {};
-    return canonical(url.toLocalFile());
+    // A file on another host is not a local path, whatever its text.
+    if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
+        return {};
+    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    // An encoded NUL would cut the path short at the system call, naming another file.
+    if (bytes.contains('\0'))
+        return {};
+    return canonical(decoded(bytes));
 }
 
 } // namespace Paths

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 // The one form a file's location takes inside Pelmora: an absolute, cleaned path with no
 // trailing slash (except "/" itself), symbolic links left as they are. QUrls are made only at
 // the toolkit's edges (clipboard, drag and drop, launching), always through these helpers,
@@ -34,8 +36,15 @@ QString abbreviatedHome(const QString& path, const QString& home);
 QByteArray encoded(const QString& path);
 QString decoded(const QByteArray& bytes);
 
+// `path` with every symbolic link and "." or ".." resolved, as the kernel sees it; none when
+// it does not exist or cannot be reached.
+std::optional<QString> resolved(const QString& path);
+
+// A file URL of `path`, its bytes percent-encoded, so a name that is not UTF-8 reaches other
+// programs as its own bytes.
 QUrl toUrl(const QString& path);
-// A local file URL's canonical path; empty for anything else.
+// The canonical path of a local file URL (no host, or "localhost"), read back from its
+// percent-encoded bytes; empty for anything else.
 QString fromUrl(const QUrl& url);
 
 } // namespace Paths

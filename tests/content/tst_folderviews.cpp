@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "content/ContentArea.h"
 #include "content/DetailsView.h"
 #include "content/FolderViewHooks.h"
@@ -13,6 +14,7 @@
 #include "model/Lang.h"
 #include "model/TarrowState.h"
 #include "platform/DelayedWork.h"
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -235,6 +237,21 @@ private Q_SLOTS:
         std::unique_ptr<QMimeData> data(table.model()->mimeData({table.model()->index(1, 0), table.model()->index(0, 2)}));
         QCOMPARE(data->urls(), (QList<QUrl>{QUrl::fromLocalFile(listed.path("a b#1.txt")),
                                             QUrl::fromLocalFile(listed.path("c.txt"))}));
+    }
+
+    // The drop target reads the URI's bytes as the file's name: one that is not UTF-8 must
+    // go out as its own bytes.
+    void aDraggedNameThatIsNotUtf8KeepsItsBytes()
+    {
+        QTemporaryDir dir;
+        TestFiles::write(Paths::child(dir.path(), Paths::decoded("caf\xe9.txt")));
+        TarrowState state(Place::folder(dir.path()));
+        QTRY_COMPARE(state.items().size(), 1);
+        DetailsView table(&state);
+        std::unique_ptr<QMimeData> data(table.model()->mimeData({table.model()->index(0, 0)}));
+        QCOMPARE(data->data(QStringLiteral("text/uri-list")),
+                 QByteArray("file://") + Paths::encoded(dir.path()).toPercentEncoding("/") + "/caf%E9.txt\r\n");
+        FileSystem::removeTree(Paths::child(dir.path(), Paths::decoded("caf\xe9.txt")));
     }
 
     void gridClicksFollowTheClickRule()

@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 #include "model/FileClipboard.h"
+#include "platform/Paths.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -38,6 +39,25 @@ private Q_SLOTS:
         QVERIFY(FileClipboard::changeCount() > countAtCut);
         QCOMPARE(FileClipboard::contents().urls, QStringList{QStringLiteral("/tmp/cut")});
         QVERIFY(!FileClipboard::contents().cut);
+    }
+
+    // A name that is not UTF-8 goes out as its own bytes, percent-encoded, and such bytes
+    // written by another program come back as that name.
+    void urisCarryTheBytesOfNamesThatAreNotUtf8()
+    {
+        const QString path = Paths::decoded("/tmp/caf\xe9 1.txt");
+        FileClipboard::writeItems({path}, false);
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/uri-list")),
+                 QByteArray("file:///tmp/caf%E9%201.txt\r\n"));
+        QCOMPARE(FileClipboard::contents().urls, QStringList{path});
+
+        for (const QString& format : {QStringLiteral("text/uri-list"), QStringLiteral("x-special/gnome-copied-files")}) {
+            auto* other = new QMimeData;
+            const QByteArray head = format == QLatin1String("text/uri-list") ? QByteArray() : QByteArray("copy\n");
+            other->setData(format, head + "file:///tmp/caf%E9%201.txt\r\n");
+            QGuiApplication::clipboard()->setMimeData(other);
+            QCOMPARE(FileClipboard::contents().urls, QStringList{path});
+        }
     }
 
     void textAndForeignFormats()

@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 #include "model/FileDropLoader.h"
+#include "platform/Paths.h"
 
 #include <QGuiApplication>
 #include <QMimeData>
@@ -21,6 +22,17 @@ private Q_SLOTS:
         QVERIFY2(calls.isEmpty(), "the drop event returns before the paths are handed on");
         QTRY_COMPARE(calls.size(), 1);
         QCOMPARE(calls.first(), (QStringList{QStringLiteral("/tmp/z b"), QStringLiteral("/tmp/a"), QStringLiteral("/tmp/m#1")}));
+    }
+
+    // Another program's drag names a file that is not UTF-8 by its percent-encoded bytes.
+    void readsTheBytesOfDroppedUris()
+    {
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"), "file:///tmp/caf%E9.txt\r\nfile:///tmp/%FF\r\n");
+        QStringList received;
+        QObject receiver;
+        FileDropLoader::urls(&data, &receiver, [&](const QStringList& paths) { received = paths; });
+        QTRY_COMPARE(received, (QStringList{Paths::decoded("/tmp/caf\xe9.txt"), Paths::decoded("/tmp/\xff")}));
     }
 
     void nothingLocalOrAGoneReceiverCallsNothing()

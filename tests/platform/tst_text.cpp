@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -96,6 +97,46 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QCOMPARE(Paths::encoded(Paths::decoded(bytes)), bytes);
+    }
+
+    // Other programs read a file URI's bytes as the name's bytes; a name that is not UTF-8
+    // must go out and come back as itself, from the encoded form and from the text form that
+    // a text/uri-list is parsed into.
+    void pathsBecomeUrisOfTheirOwnBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("uri");
+        QTest::newRow("utf-8") << QByteArray("/tmp/Relat\xc3\xb3rio a") << QByteArray("file:///tmp/Relat%C3%B3rio%20a");
+        QTest::newRow("latin-1") << QByteArray("/tmp/relat\xf3rio") << QByteArray("file:///tmp/relat%F3rio");
+        QTest::newRow("stray bytes") << QByteArray("/tmp/\xff\xfe/x") << QByteArray("file:///tmp/%FF%FE/x");
+        QTest::newRow("url characters") << QByteArray("/a/#1?%.txt") << QByteArray("file:///a/%231%3F%25.txt");
+        QTest::newRow("root") << QByteArray("/") << QByteArray("file:///");
+    }
+    void pathsBecomeUrisOfTheirOwnBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, uri);
+        const QString path = Paths::decoded(bytes);
+        QCOMPARE(Paths::toUrl(path).toEncoded(), uri);
+        QCOMPARE(Paths::fromUrl(QUrl::fromEncoded(uri)), path);
+        QCOMPARE(Paths::fromUrl(QUrl(QString::fromLatin1(uri))), path);
+    }
+
+    void onlyLocalFileUrisArePaths_data()
+    {
+        QTest::addColumn<QByteArray>("uri");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("local host") << QByteArray("file://localhost/tmp/a") << QStringLiteral("/tmp/a");
+        QTest::newRow("another host") << QByteArray("file://server/share/a") << QString();
+        QTest::newRow("another scheme") << QByteArray("https://example.org/a") << QString();
+        QTest::newRow("relative") << QByteArray("file:Documents") << QString();
+        QTest::newRow("encoded NUL") << QByteArray("file:///tmp/a%00/../b") << QString();
+    }
+    void onlyLocalFileUrisArePaths()
+    {
+        QFETCH(QByteArray, uri);
+        QFETCH(QString, path);
+        QCOMPARE(Paths::fromUrl(QUrl::fromEncoded(uri)), path);
     }
 
     void aNonUtf8NameCanBeReachedAgain()

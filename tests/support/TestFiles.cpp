@@ -5,30 +5,47 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include "platform/Paths.h"
+
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 namespace TestFiles {
 
+namespace {
+// Opened by the path's own bytes: QFile would turn a name that is not UTF-8 into another name.
+bool openBytes(QFile& file, const QString& path, int flags, QIODevice::OpenMode mode)
+{
+    const int fd = ::open(Paths::encoded(path).constData(), flags | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    if (file.open(fd, mode, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    return false;
+}
+} // namespace
+
 void write(const QString& path, const QByteArray& content)
 {
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QFile file;
+    QVERIFY2(openBytes(file, path, O_WRONLY | O_CREAT | O_TRUNC, QIODevice::WriteOnly), qPrintable(path));
     QCOMPARE(file.write(content), content.size());
 }
 
 void touch(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    QFile file;
+    if (!openBytes(file, path, O_WRONLY | O_CREAT | O_TRUNC, QIODevice::WriteOnly))
         qFatal("cannot create %s", qPrintable(path));
 }
 
 void socket(const QString& path)
 {
-    const QByteArray bytes = QFile::encodeName(path);
+    const QByteArray bytes = Paths::encoded(path);
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     QVERIFY2(bytes.size() < qsizetype(sizeof address.sun_path), bytes.constData());
@@ -42,8 +59,8 @@ void socket(const QString& path)
 
 QByteArray read(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QFile file;
+    return openBytes(file, path, O_RDONLY, QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace TestFiles

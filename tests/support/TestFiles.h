@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-// Small fixture files for the tests that act on disk.
+// Small fixture files for the tests that act on disk, named by a path's own bytes (see Paths),
+// so a name that is not UTF-8 is made as it is.
 namespace TestFiles {
 
 // Creates or replaces the file at `path` with `content`; a failure fails the running test.
