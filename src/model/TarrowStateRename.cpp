@@ -102,7 +102,9 @@ void TarrowState::rename(const FileItem& item, const QString& name)
         setMessage(invalidNameText());
         return;
     }
-    if (trimmed == Paths::fileName(item.id))
+    // A name typed in another Unicode normal form is the same name; renaming would only swap
+    // the bytes on disk and break every other program's reference to the file.
+    if (Text::equal(trimmed, Paths::fileName(item.id)))
         return;
     const QString target = Paths::child(Paths::parent(item.id), trimmed);
     if (FileSystem::exists(target)) {
@@ -136,7 +138,7 @@ void TarrowState::renameMany(const QList<FileItem>& items, const QString& name)
         const QString newName = base + QStringLiteral(" (") + QString::number(number) + QLatin1Char(')')
             + (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
         const QString target = Paths::child(Paths::parent(item.id), newName);
-        if (target == item.id)
+        if (Text::equal(target, item.id))
             continue;
         if (FileSystem::exists(target)) {
             lines.append(newName + QStringLiteral(": ") + nameTakenText());

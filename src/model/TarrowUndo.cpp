@@ -66,10 +66,13 @@ struct Reverser {
             settle(Trash::restore(item.trashed, item.original), item.trashed, item.original);
     }
     void operator()(const UndoAction::Rename& action) { moveBack(action.item); }
+    // Last first: in a numbered rename one item may have taken the name another just left
+    // ("x.jpg" became "Foto (2).jpg" after "Foto (2).jpg" became "Foto (1).jpg"), and that
+    // name must be free again before its first owner moves back.
     void operator()(const UndoAction::Move& action)
     {
-        for (const UndoAction::MovedItem& item : action.items)
-            moveBack(item);
+        for (auto item = action.items.crbegin(); item != action.items.crend(); ++item)
+            moveBack(*item);
     }
     // Undoing a creation never destroys anything: the items go to the Trash, where the user
     // can still get them back. Failures there are not reported.

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "model/InputState.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
@@ -196,6 +197,59 @@ private Q_SLOTS:
 
         QCOMPARE(TarrowUndo::undo(), std::nullopt);
         QCOMPARE(window.names(), before);
+    }
+
+    // Each item's content names it, so a file left under another's name shows.
+    void undoingANumberedRenameGivesEachFileItsOwnName_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("one takes a name another left") << QStringList{QStringLiteral("Foto (2).jpg"), QStringLiteral("x.jpg")};
+        QTest::newRow("a chain of three") << QStringList{QStringLiteral("Foto (2).jpg"), QStringLiteral("Foto (3).jpg"),
+                                                         QStringLiteral("x.jpg")};
+    }
+    void undoingANumberedRenameGivesEachFileItsOwnName()
+    {
+        QFETCH(QStringList, files);
+        Window window(files);
+        for (const QString& name : files)
+            TestFiles::write(window.path(name), name.toUtf8());
+        TarrowState& state = *window.state;
+        QSet<QString> all;
+        for (const QString& name : files)
+            all.insert(window.path(name));
+        state.setSelection(all);
+        state.startRename();
+        state.finishRename(*state.renaming(), QStringLiteral("Foto"));
+        QCOMPARE(TestFiles::read(window.path(QStringLiteral("Foto (1).jpg"))), files.first().toUtf8());
+
+        QCOMPARE(TarrowUndo::undo(), std::nullopt);
+        QCOMPARE(window.names(), files);
+        for (const QString& name : files)
+            QCOMPARE(TestFiles::read(window.path(name)), name.toUtf8());
+    }
+
+    // The same name typed in the other normal form (NFC "é" for a decomposed "e" + U+0301)
+    // leaves the bytes on disk alone, for one item and for the item of a numbered rename
+    // whose new name it already bears.
+    void aNameInAnotherNormalFormRenamesNothing()
+    {
+        const QString decomposed = QStringLiteral("cafe\u0301");
+        const QString composed = QStringLiteral("caf\u00E9");
+        Window window({decomposed + QStringLiteral(".txt"), decomposed + QStringLiteral(" (1).txt"), QStringLiteral("d.txt")});
+        TarrowState& state = *window.state;
+        state.setSelection({window.path(decomposed + QStringLiteral(".txt"))});
+        state.startRename();
+        state.finishRename(*state.renaming(), composed + QStringLiteral(".txt"));
+        QVERIFY(!state.message());
+        QVERIFY(FileSystem::exists(window.path(decomposed + QStringLiteral(".txt"))));
+        QVERIFY(!FileSystem::exists(window.path(composed + QStringLiteral(".txt"))));
+
+        state.setSelection({window.path(decomposed + QStringLiteral(" (1).txt")), window.path(QStringLiteral("d.txt"))});
+        state.startRename();
+        state.finishRename(*state.renaming(), composed);
+        QVERIFY(FileSystem::exists(window.path(decomposed + QStringLiteral(" (1).txt"))));
+        QVERIFY(FileSystem::exists(window.path(composed + QStringLiteral(" (2).txt"))));
+        QVERIFY(!FileSystem::exists(window.path(composed + QStringLiteral(" (1).txt"))));
     }
 
     void theBaseKeepsALeadingDotAndRefusesDots()
