@@ -6,7 +6,6 @@
 #include "platform/Paths.h"
 #include "platform/UserFolders.h"
 
-#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -54,15 +53,24 @@ QStringList GalleryModel::folders()
     }
     if (const std::optional<QString> cloud = Places::iCloud())
         candidates.append(*cloud);
-    // User folders are often set to one another or nested; an index finds each file once, so
-    // a folder already covered by an earlier one is not walked again.
+    // User folders are often set to one another or nested, by name or through a link (Desktop
+    // kept inside Documents); an index finds each file once, so a folder lying inside another
+    // one, listed before or after it, is not walked on its own. Equal folders count once.
+    QList<QString> real;
+    for (const QString& folder : std::as_const(candidates))
+        real.append(Paths::resolved(folder).value_or(QString()));
     QStringList scopes;
-    for (const QString& folder : std::as_const(candidates)) {
-        const bool covered = std::any_of(scopes.cbegin(), scopes.cend(), [&](const QString& earlier) {
-            return Paths::isSameOrInside(folder, earlier);
-        });
-        if (!covered && QFileInfo::exists(folder))
-            scopes.append(folder);
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        if (real.at(i).isEmpty())
+            continue;
+        bool nested = false;
+        for (qsizetype other = 0; other < candidates.size() && !nested; ++other) {
+            if (other == i || real.at(other).isEmpty())
+                continue;
+            nested = real.at(i) == real.at(other) ? other < i : Paths::isSameOrInside(real.at(i), real.at(other));
+        }
+        if (!nested)
+            scopes.append(candidates.at(i));
     }
     return scopes;
 }

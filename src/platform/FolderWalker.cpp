@@ -19,6 +19,9 @@ struct Folder {
     QByteArray path;
     int scopeIndex = 0;
     bool isScope = false;
+    // Below a scope the user chose inside a pseudo file system (a network share under
+    // /run/user, say): everything there is what was asked for.
+    bool insidePseudo = false;
 };
 
 // Shared by the caller and its helpers. Helpers may start after the walk has ended (the pool
@@ -99,8 +102,8 @@ void readFolder(Walk& walk, const Folder& folder, std::vector<Folder>& found)
         }
         if (type == DT_DIR && name[0] != '.') {
             QByteArray path = childPath(folder.path, name, length);
-            if (!isPseudo(path))
-                found.push_back({std::move(path), folder.scopeIndex, false});
+            if (folder.insidePseudo || !isPseudo(path))
+                found.push_back({std::move(path), folder.scopeIndex, false, folder.insidePseudo});
         }
     }
     ::closedir(dir);
@@ -149,8 +152,10 @@ void walk(const QStringList& scopes, const Visitor& visit, const std::atomic<boo
     shared->stop = &stop;
     for (int i = 0; i < scopes.size(); ++i) {
         QByteArray path = Paths::encoded(scopes.at(i));
-        if (!path.isEmpty() && !isPseudo(path))
-            shared->pending.push_back({std::move(path), i, true});
+        if (path.isEmpty())
+            continue;
+        const bool pseudo = isPseudo(path);
+        shared->pending.push_back({std::move(path), i, true, pseudo});
     }
     // Half of the long-job threads at most, the caller included: copies, counts and archive
     // jobs share that pool and must not wait for a search of a large tree to end.

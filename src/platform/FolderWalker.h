@@ -10,7 +10,8 @@
 // directories: names and types come from readdir, and an entry is stat'ed only when the file
 // system does not give its type. Linked folders are not followed, folders whose names begin
 // with "." are visited but not entered, and the pseudo file systems (/proc, /sys, /dev, /run
-// apart from the removable media under /run/media) are never entered.
+// apart from the removable media under /run/media) are never entered from above: a scope
+// that lies inside one is walked like any other.
 namespace FolderWalker {
 
 struct Entry {

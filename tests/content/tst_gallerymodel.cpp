@@ -192,21 +192,51 @@ private Q_SLOTS:
         QCOMPARE(later.count(), 20);
     }
 
+    // A photo is listed once whichever of two nested folders comes first in the scope order
+    // (Pictures, Desktop, Downloads, Documents), by name or through a link.
+    void nestedAndRepeatedFoldersAreWalkedOnce_data()
+    {
+        QTest::addColumn<QByteArray>("userDirs");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QStringList>("photos");
+        QTest::addColumn<QStringList>("scopes");
+        QTest::newRow("inner folder listed later")
+            << QByteArray("XDG_PICTURES_DIR=\"$HOME/Pictures\"\nXDG_DESKTOP_DIR=\"$HOME/Pictures\"\n"
+                          "XDG_DOCUMENTS_DIR=\"$HOME/Pictures/Docs\"\n")
+            << QString() << QStringList{QStringLiteral("Pictures/Docs/a.png"), QStringLiteral("Pictures/b.png")}
+            << QStringList{QStringLiteral("Pictures"), QStringLiteral("Downloads")};
+        QTest::newRow("inner folder listed first")
+            << QByteArray("XDG_DESKTOP_DIR=\"$HOME/Documents/Desktop\"\n")
+            << QString() << QStringList{QStringLiteral("Documents/Desktop/a.png"), QStringLiteral("Documents/b.png")}
+            << QStringList{QStringLiteral("Pictures"), QStringLiteral("Downloads"), QStringLiteral("Documents")};
+        QTest::newRow("inner folder through a link")
+            << QByteArray("XDG_DESKTOP_DIR=\"$HOME/DesktopLink\"\n")
+            << QStringLiteral("Documents/Desktop") << QStringList{QStringLiteral("Documents/Desktop/a.png")}
+            << QStringList{QStringLiteral("Pictures"), QStringLiteral("Downloads"), QStringLiteral("Documents")};
+    }
     void nestedAndRepeatedFoldersAreWalkedOnce()
     {
-        // Documents set to a folder inside Pictures, Desktop set to Pictures itself.
+        QFETCH(QByteArray, userDirs);
+        QFETCH(QString, link);
+        QFETCH(QStringList, photos);
+        QFETCH(QStringList, scopes);
         QFile dirs(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/user-dirs.dirs"));
         QVERIFY(dirs.open(QIODevice::WriteOnly));
-        dirs.write("XDG_PICTURES_DIR=\"$HOME/Pictures\"\nXDG_DESKTOP_DIR=\"$HOME/Pictures\"\n"
-                   "XDG_DOCUMENTS_DIR=\"$HOME/Pictures/Docs\"\n");
+        dirs.write(userDirs);
         dirs.close();
-        made(QStringLiteral("Pictures/Docs/a.png"));
-        made(QStringLiteral("Pictures/b.png"));
-        QCOMPARE(GalleryModel::folders(), QStringList({home() + QStringLiteral("/Pictures"),
-                                                       home() + QStringLiteral("/Downloads")}));
+        for (const QString& photo : std::as_const(photos))
+            made(photo);
+        const QString linkPath = home() + QStringLiteral("/DesktopLink");
+        if (!link.isEmpty())
+            QVERIFY(QFile::link(home() + QLatin1Char('/') + link, linkPath));
+        QStringList expected;
+        for (const QString& scope : std::as_const(scopes))
+            expected.append(home() + QLatin1Char('/') + scope);
+        QCOMPARE(GalleryModel::folders(), expected);
         GalleryModel model;
         loadAndWait(model);
-        QCOMPARE(model.count(), 2);
+        QCOMPARE(model.count(), photos.size());
+        QFile::remove(linkPath);
         QFile::remove(dirs.fileName());
     }
 };

@@ -110,6 +110,25 @@ private Q_SLOTS:
                                      QStringLiteral("a/b/c/d/Relat\u00F3rio.pdf"), QStringLiteral("rel-link")}));
     }
 
+    // A network share mounted under /run/user, or a folder under /dev/shm, is searched when
+    // the user chose it: only a walk arriving from above stays out of those trees.
+    void aScopeInsideAPseudoFileSystemIsWalked_data()
+    {
+        QTest::addColumn<QString>("parent");
+        QTest::newRow("under /run") << QStringLiteral("/run");
+        QTest::newRow("under /dev") << QStringLiteral("/dev/shm");
+    }
+    void aScopeInsideAPseudoFileSystemIsWalked()
+    {
+        QFETCH(QString, parent);
+        QTemporaryDir dir(parent + QStringLiteral("/pelmora-search-XXXXXX"));
+        if (!dir.isValid())
+            QSKIP("cannot make a folder there");
+        TestFiles::touch(dir.path() + QStringLiteral("/share/deeper/rel-found.txt"));
+        QCOMPARE(sortedPaths(searchNames(dir.path(), QStringLiteral("rel")), dir.path()),
+                 QStringList{QStringLiteral("share/deeper/rel-found.txt")});
+    }
+
     void aLimitKeepsExactlyThatMany()
     {
         QTemporaryDir dir;
