@@ -5,7 +5,10 @@
 // Pelmora's own writer of the freedesktop.org Trash: the home trash under $XDG_DATA_HOME,
 // and on other volumes $topdir/.Trash/$uid (only when .Trash is a sticky folder, not a
 // link) or else $topdir/.Trash-$uid. Items never leave their volume and are never erased:
-// when no trash can take an item, trashing it fails. Safe from any thread.
+// when no trash can take an item, trashing it fails. An item reached through a linked folder
+// goes to the trash of the volume it really lies on, and its recorded Path is its real path; a
+// name too long to carry the info file's suffix is shortened inside the trash only; a mount
+// point is refused (EBUSY). Safe from any thread.
 namespace Trash {
 
 struct Outcome {
