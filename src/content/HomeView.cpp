@@ -1,0 +1,171 @@
+#include "HomeView.h"
+
+#include "CardGridLayout.h"
+#include "FolderCard.h"
+#include "PageText.h"
+#include "PinnedGrid.h"
+#include "RecentFiles.h"
+#include "RecentRow.h"
+#include "model/Hooks.h"
+#include "model/Lang.h"
+#include "model/Places.h"
+#include "model/TarrowState.h"
+#include "platform/Notifications.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int pageInset = 22;
+constexpr int headingSize = 14;
+constexpr int extraHeadingInset = 6;
+constexpr qreal dividerOpacity = 0.4;
+
+QLabel* heading(const QString& portuguese, QWidget* parent)
+{
+    return PageText::label(Lang::text(portuguese), headingSize, QFont::DemiBold, false, parent);
+}
+
+// A one-pixel line in the colour of separators.
+QWidget* divider(QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    QColor colour = palette.color(QPalette::Mid);
+    colour.setAlphaF(dividerOpacity);
+    palette.setColor(QPalette::Window, colour);
+    line->setPalette(palette);
+    return line;
+}
+
+void clear(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // A card may be the one whose drop or menu changed the list: it goes once its event is over.
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+} // namespace
+
+HomeView::HomeView(TarrowState* state, QWidget* parent)
+    : QScrollArea(parent), m_state(state), m_recents(new RecentFiles(this))
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto* content = new QWidget(this);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(pageInset, pageInset, pageInset, pageInset);
+    column->setSpacing(pageInset);
+
+    column->addWidget(heading(QStringLiteral("Acesso rápido"), content));
+    m_grid = new PinnedGrid(content);
+    column->addWidget(m_grid);
+    QLabel* hint = PageText::label(
+        Lang::text(QStringLiteral("Arraste pastas para cá para fixá-las. Arraste os cartões para mudar a ordem.")), 11,
+        QFont::Normal, true, content);
+    hint->setWordWrap(true);
+    column->addWidget(hint);
+    QLabel* recentHeading = heading(QStringLiteral("Recentes"), content);
+    recentHeading->setContentsMargins(0, extraHeadingInset, 0, 0);
+    column->addWidget(recentHeading);
+    m_recentList = new QWidget(content);
+    m_recentLayout = new QVBoxLayout(m_recentList);
+    m_recentLayout->setContentsMargins(0, 0, 0, 0);
+    m_recentLayout->setSpacing(0);
+    column->addWidget(m_recentList);
+    column->addStretch(1);
+    setWidget(content);
+
+    connect(&Notifications::shared(), &Notifications::pinsChanged, this, [this] {
+        ++m_pinsVersion;
+        rebuildGrid();
+    });
+    connect(m_recents, &RecentFiles::itemsChanged, this, &HomeView::rebuildRecents);
+    rebuildGrid();
+    rebuildRecents();
+}
+
+QList<FolderCard*> HomeView::cards() const
+{
+    QList<FolderCard*> result;
+    for (int i = 0; i < m_grid->grid()->count(); ++i) {
+        if (auto* card = qobject_cast<FolderCard*>(m_grid->grid()->itemAt(i)->widget()))
+            result.append(card);
+    }
+    return result;
+}
+
+QList<RecentRow*> HomeView::recentRows() const
+{
+    QList<RecentRow*> result;
+    for (int i = 0; i < m_recentLayout->count(); ++i) {
+        if (auto* row = qobject_cast<RecentRow*>(m_recentLayout->itemAt(i)->widget()))
+            result.append(row);
+    }
+    return result;
+}
+
+bool HomeView::showsNoRecents() const
+{
+    return m_recentLayout->count() == 1 && qobject_cast<QLabel*>(m_recentLayout->itemAt(0)->widget());
+}
+
+void HomeView::fillCardMenu(QMenu& menu, const QString& path)
+{
+    menu.addAction(Lang::text(QStringLiteral("Abrir em nova janela")), [path] {
+        if (Hooks::openWindow)
+            Hooks::openWindow(Place::folder(path), std::nullopt);
+    });
+    menu.addAction(Lang::text(QStringLiteral("Desafixar do Acesso rápido")), [path] { Places::togglePin(path); });
+}
+
+void HomeView::showEvent(QShowEvent* event)
+{
+    QScrollArea::showEvent(event);
+    if (!m_recentsAsked) {
+        m_recentsAsked = true;
+        m_recents->load();
+    }
+}
+
+void HomeView::rebuildGrid()
+{
+    clear(m_grid->grid());
+    const QStringList pins = Places::quickAccess();
+    for (const QString& path : pins) {
+        QPointer<TarrowState> state = m_state;
+        auto* card = new FolderCard(path, [state, path] {
+            if (state)
+                state->go(Place::folder(path));
+        }, m_grid);
+        card->setMenuFiller([path](QMenu& menu) { fillCardMenu(menu, path); });
+        card->setDraggable(true);
+        m_grid->grid()->addWidget(card);
+    }
+    // With nothing pinned there is no grid at all, and so nothing to drop onto.
+    m_grid->setVisible(!pins.isEmpty());
+}
+
+void HomeView::rebuildRecents()
+{
+    clear(m_recentLayout);
+    const QStringList& items = m_recents->items();
+    if (items.isEmpty()) {
+        m_recentLayout->addWidget(PageText::label(Lang::text(QStringLiteral("Nenhum arquivo recente ainda.")), 12.5,
+                                                  QFont::Normal, true, m_recentList));
+        return;
+    }
+    for (const QString& path : items) {
+        m_recentLayout->addWidget(new RecentRow(path, m_state, m_recentList));
+        m_recentLayout->addWidget(divider(m_recentList));
+    }
+}
