@@ -10,6 +10,7 @@ namespace Volumes {
 namespace {
 QMutex g_seamMutex;
 std::optional<QStringList> g_forTesting;
+std::optional<CapacityReader> g_capacityForTesting;
 
 bool isUserVisible(const QStorageInfo& volume, const QString& userMediaRoot)
 {
@@ -49,6 +50,27 @@ void setMountedForTesting(std::optional<QStringList> mountPoints)
 {
     QMutexLocker lock(&g_seamMutex);
     g_forTesting = std::move(mountPoints);
+}
+
+Capacity capacity(const QString& mountPoint)
+{
+    std::optional<CapacityReader> reader;
+    {
+        QMutexLocker lock(&g_seamMutex);
+        reader = g_capacityForTesting;
+    }
+    if (reader)
+        return (*reader)(mountPoint);
+    const QStorageInfo volume(mountPoint);
+    if (!volume.isValid() || !volume.isReady())
+        return {};
+    return {volume.bytesTotal(), volume.bytesAvailable(), volume.bytesFree()};
+}
+
+void setCapacityForTesting(std::optional<CapacityReader> reader)
+{
+    QMutexLocker lock(&g_seamMutex);
+    g_capacityForTesting = std::move(reader);
 }
 
 } // namespace Volumes

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The mounted volumes a user sees as drives: "/" and the device-backed mounts under /media,
@@ -14,5 +15,21 @@ QStringList mounted();
 
 // Replaces what mounted() returns; nullopt restores the system's own list.
 void setMountedForTesting(std::optional<QStringList> mountPoints);
+
+// A volume's capacities in bytes; -1 where the system gives none.
+struct Capacity {
+    qint64 total = -1;
+    qint64 available = -1; // what the user may still write
+    qint64 free = -1;      // every free block, reserved ones included
+};
+
+// The capacities of the volume holding `mountPoint`. Blocks while the file system answers,
+// which a hung network mount never does: call it off the main thread.
+Capacity capacity(const QString& mountPoint);
+
+// Replaces what capacity() reads; a reader that never returns stands for a hung mount.
+// nullopt restores the system's own figures.
+using CapacityReader = std::function<Capacity(const QString& mountPoint)>;
+void setCapacityForTesting(std::optional<CapacityReader> reader);
 
 } // namespace Volumes

@@ -1,0 +1,234 @@
+#include "ThisPCView.h"
+
+#include "CardGridLayout.h"
+#include "DriveCard.h"
+#include "FolderCard.h"
+#include "PageText.h"
+#include "model/Lang.h"
+#include "model/Places.h"
+#include "model/TarrowState.h"
+#include "platform/Queues.h"
+#include "platform/Volumes.h"
+
+#include <QHash>
+#include <QLabel>
+#include <QSet>
+#include <QThreadPool>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int pageInset = 22;
+constexpr int headingSize = 14;
+constexpr int extraHeadingInset = 6;
+
+// Volume reads may never return (a hung mount): they get threads of their own, and the pool is
+// never joined, so such a read cannot hold up quitting or any other work.
+QThreadPool& volumeReads()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(8);
+        return p;
+    }();
+    return *pool;
+}
+
+// What is being read right now, process-wide: a volume that does not answer ties up one
+// thread, however often the page is drawn. Main thread only.
+QSet<QString>& readsUnderWay()
+{
+    static QSet<QString> reads;
+    return reads;
+}
+
+const QString listRead = QStringLiteral("\n volumes");
+
+struct VolumeFigures {
+    QString name;
+    Volumes::Capacity capacity;
+};
+
+// The last answer of every volume, shown by a new card until its own read comes back, so
+// going from page to page does not blink. Main thread only.
+QHash<QString, VolumeFigures>& lastKnown()
+{
+    static QHash<QString, VolumeFigures> figures;
+    return figures;
+}
+
+// The pages on screen, which all take every answer. Main thread only.
+QSet<ThisPCView*>& livePages()
+{
+    static QSet<ThisPCView*> pages;
+    return pages;
+}
+
+QLabel* heading(const QString& portuguese, QWidget* parent)
+{
+    return PageText::label(Lang::text(portuguese), headingSize, QFont::DemiBold, false, parent);
+}
+
+template <typename Card>
+QList<Card*> cardsOf(const CardGridLayout* grid)
+{
+    QList<Card*> result;
+    for (int i = 0; i < grid->count(); ++i) {
+        if (auto* card = qobject_cast<Card*>(grid->itemAt(i)->widget()))
+            result.append(card);
+    }
+    return result;
+}
+
+void clear(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+} // namespace
+
+ThisPCView::ThisPCView(TarrowState* state, QWidget* parent)
+    : QScrollArea(parent), m_state(state), m_refresh(new QTimer(this))
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto* content = new QWidget(this);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(pageInset, pageInset, pageInset, pageInset);
+    column->setSpacing(pageInset);
+    column->addWidget(heading(QStringLiteral("Pastas"), content));
+    auto* folders = new QWidget(content);
+    m_folders = new CardGridLayout(190, 10, folders);
+    column->addWidget(folders);
+    QLabel* drivesHeading = heading(QStringLiteral("Dispositivos e unidades"), content);
+    drivesHeading->setContentsMargins(0, extraHeadingInset, 0, 0);
+    column->addWidget(drivesHeading);
+    auto* drives = new QWidget(content);
+    m_drives = new CardGridLayout(260, 12, drives);
+    column->addWidget(drives);
+    column->addStretch(1);
+    setWidget(content);
+
+    // A burst of published changes is one redraw.
+    m_refresh->setSingleShot(true);
+    m_refresh->setInterval(0);
+    connect(m_refresh, &QTimer::timeout, this, &ThisPCView::refresh);
+    for (auto signal : {&TarrowState::placeChanged, &TarrowState::itemsChanged, &TarrowState::selectionChanged,
+                        &TarrowState::sortOrderChanged, &TarrowState::viewModeChanged, &TarrowState::searchChanged,
+                        &TarrowState::messageChanged, &TarrowState::showHiddenChanged, &TarrowState::loadingChanged,
+                        &TarrowState::showPreviewChanged})
+        connect(state, signal, m_refresh, qOverload<>(&QTimer::start));
+    livePages().insert(this);
+    refresh();
+}
+
+ThisPCView::~ThisPCView()
+{
+    livePages().remove(this);
+}
+
+QList<FolderCard*> ThisPCView::folderCards() const
+{
+    return cardsOf<FolderCard>(m_folders);
+}
+
+QList<DriveCard*> ThisPCView::driveCards() const
+{
+    return cardsOf<DriveCard>(m_drives);
+}
+
+void ThisPCView::refresh()
+{
+    showFolders();
+    if (readsUnderWay().contains(listRead))
+        return;
+    readsUnderWay().insert(listRead);
+    volumeReads().start([] {
+        const QStringList mountPoints = Volumes::mounted();
+        Queues::onMain([mountPoints] {
+            readsUnderWay().remove(listRead);
+            for (ThisPCView* page : std::as_const(livePages()))
+                page->showVolumes(mountPoints);
+        });
+    });
+}
+
+void ThisPCView::showFolders()
+{
+    const QStringList paths = Places::standard();
+    QStringList shown;
+    for (const FolderCard* card : folderCards())
+        shown.append(card->path());
+    if (shown == paths)
+        return;
+    clear(m_folders);
+    for (const QString& path : paths) {
+        QPointer<TarrowState> state = m_state;
+        m_folders->addWidget(new FolderCard(path, [state, path] {
+            if (state)
+                state->go(Place::folder(path));
+        }, m_folders->parentWidget()));
+    }
+}
+
+void ThisPCView::showVolumes(const QStringList& mountPoints)
+{
+    QStringList shown;
+    for (const DriveCard* card : driveCards())
+        shown.append(card->mountPoint());
+    if (shown != mountPoints) {
+        clear(m_drives);
+        for (const QString& mountPoint : mountPoints) {
+            QPointer<TarrowState> state = m_state;
+            auto* card = new DriveCard(mountPoint, [state, mountPoint] {
+                if (state)
+                    state->go(Place::folder(mountPoint));
+            }, m_drives->parentWidget());
+            const auto known = lastKnown().constFind(mountPoint);
+            if (known != lastKnown().cend()) {
+                card->setName(known->name);
+                card->setCapacity(known->capacity);
+            }
+            m_drives->addWidget(card);
+        }
+    }
+    for (const QString& mountPoint : mountPoints)
+        readVolume(mountPoint);
+}
+
+void ThisPCView::showFigures(const QString& mountPoint)
+{
+    const auto known = lastKnown().constFind(mountPoint);
+    if (known == lastKnown().cend())
+        return;
+    for (DriveCard* card : driveCards()) {
+        if (card->mountPoint() == mountPoint) {
+            card->setName(known->name);
+            card->setCapacity(known->capacity);
+        }
+    }
+}
+
+void ThisPCView::readVolume(const QString& mountPoint)
+{
+    if (readsUnderWay().contains(mountPoint))
+        return;
+    readsUnderWay().insert(mountPoint);
+    volumeReads().start([mountPoint] {
+        // Both reads ask the file system and may block; neither touches a widget.
+        VolumeFigures figures{Places::volumeName(mountPoint), Volumes::capacity(mountPoint)};
+        Queues::onMain([mountPoint, figures] {
+            readsUnderWay().remove(mountPoint);
+            lastKnown().insert(mountPoint, figures);
+            for (ThisPCView* page : std::as_const(livePages()))
+                page->showFigures(mountPoint);
+        });
+    });
+}
