@@ -1,6 +1,9 @@
 #include "ContentArea.h"
 
 #include "FolderView.h"
+#include "GalleryView.h"
+#include "HomeView.h"
+#include "ThisPCView.h"
 #include "model/TarrowState.h"
 
 ContentArea::ContentArea(TarrowState* state, QWidget* parent) : QStackedWidget(parent), m_state(state)
@@ -16,12 +19,13 @@ QWidget* ContentArea::makePage(Place::Kind kind)
     case Place::Kind::search:
         return new FolderView(m_state, this);
     case Place::Kind::home:
+        return new HomeView(m_state, this);
     case Place::Kind::thisPC:
+        return new ThisPCView(m_state, this);
     case Place::Kind::gallery:
-        break;
+        return new GalleryView(m_state, this);
     }
-    // The home page, this computer and the gallery show nothing yet.
-    return new QWidget(this);
+    Q_UNREACHABLE();
 }
 
 void ContentArea::showPlace()

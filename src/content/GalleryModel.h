@@ -31,6 +31,10 @@ public:
     // above, each folder once, none inside another.
     static QStringList folders();
 
+    // Publishes `photos` as a finished walk does: grouped by month, then months, count and
+    // loading, in that order. Also how the benchmark feeds a page.
+    void publish(const QList<GalleryPhoto>& photos);
+
 Q_SIGNALS:
     void monthsChanged();
     void countChanged();
@@ -38,7 +42,6 @@ Q_SIGNALS:
 
 private:
     void finish(const QList<MetadataQuery::Item>& results);
-    void publish(const QList<GalleryPhoto>& photos);
 
     QList<GalleryMonth> m_months;
     int m_count = 0;
