@@ -48,7 +48,12 @@ QSize CardGridLayout::sizeHint() const
 
 QSize CardGridLayout::minimumSize() const
 {
-    return {m_minColumnWidth, heightForWidth(m_minColumnWidth)};
+    // The real height follows the width (heightForWidth); a minimum of the one-column height
+    // would make a scroll area scroll a grid that fits.
+    int rowHeight = 0;
+    for (const QLayoutItem* item : m_items)
+        rowHeight = std::max(rowHeight, item->sizeHint().height());
+    return {m_minColumnWidth, rowHeight};
 }
 
 int CardGridLayout::heightForWidth(int width) const
