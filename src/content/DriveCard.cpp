@@ -99,7 +99,8 @@ void DriveCard::paintEvent(QPaintEvent* event)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRect content = contentRect();
     const QRect iconRect(content.left(), content.center().y() - iconSize / 2 + 1, iconSize, iconSize);
-    Icons::icon(m_mountPoint).paint(&painter, iconRect);
+    // A volume shows as a drive, not as the folder at its root.
+    QIcon::fromTheme(QStringLiteral("drive-harddisk"), Icons::icon(m_mountPoint)).paint(&painter, iconRect);
 
     const QFont nameFont = PageText::font(font(), nameSize, QFont::Medium);
     const QFont figuresFont = PageText::font(font(), figuresSize);

@@ -38,6 +38,8 @@ GalleryGrid::GalleryGrid(TarrowState* state, QWidget* parent) : QAbstractScrollA
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     verticalScrollBar()->setSingleStep(scrollStep);
     viewport()->setMouseTracking(true);
+    // The page lies on the window's own background, which the pinned headings share.
+    viewport()->setBackgroundRole(QPalette::Window);
     m_scaled.setMaxCost(scaledCacheKb);
     m_headerHeight = QFontMetrics(headerFont(font())).height() + 2 * headerPadding;
     connect(state, &TarrowState::selectionChanged, viewport(), qOverload<>(&QWidget::update));

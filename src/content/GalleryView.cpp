@@ -41,7 +41,9 @@ QSet<GalleryView*>& livePages()
 QLabel* photoSymbol(int size, QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    label->setPixmap(QIcon::fromTheme(QStringLiteral("image-x-generic-symbolic")).pixmap(size, size, QIcon::Disabled));
+    const QIcon symbol = QIcon::fromTheme(QStringLiteral("image-x-generic-symbolic"),
+                                          QIcon::fromTheme(QStringLiteral("image-x-generic")));
+    label->setPixmap(symbol.pixmap(size, size, QIcon::Disabled));
     return label;
 }
 } // namespace
