@@ -64,7 +64,7 @@ PropertiesModel::PropertiesModel(const QStringList& paths, QObject* parent)
 
 PropertiesModel::~PropertiesModel()
 {
-    m_cancelled->store(true);
+    m_job->cancel();
     auto found = running().find(m_urls);
     if (found != running().end() && (found->isNull() || found->data() == this))
         running().erase(found);
@@ -170,13 +170,15 @@ void PropertiesModel::start()
 {
     running().insert(m_urls, this);
     const QPointer<QObject> self(this);
-    Queues::longJobs().start([self, urls = m_urls, cancelled = m_cancelled, clock = g_clock] {
+    m_job->start([self, urls = m_urls, clock = g_clock](const LongJob& job) {
         TreeCount::run(
-            urls, *cancelled,
-            [self, cancelled](const TreeCount::Totals& totals, bool done) {
-                Queues::onMain(self, [self, cancelled, totals, done] {
-                    if (!cancelled->load())
-                        static_cast<PropertiesModel*>(self.data())->publish(totals, done);
+            urls, job.cancelFlag(),
+            [self](const TreeCount::Totals& totals, bool done) {
+                Queues::onMain(self, [self, totals, done] {
+                    auto* model = static_cast<PropertiesModel*>(self.data());
+                    // Totals already on their way when the window closed are dropped too.
+                    if (!model->isCancelled())
+                        model->publish(totals, done);
                 });
             },
             clock);
@@ -185,7 +187,7 @@ void PropertiesModel::start()
 
 void PropertiesModel::cancel()
 {
-    m_cancelled->store(true);
+    m_job->cancel();
 }
 
 void PropertiesModel::publish(const TreeCount::Totals& totals, bool done)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/LongJob.h"
 #include "platform/TreeCount.h"
 #include "platform/Workspace.h"
 
@@ -8,7 +9,6 @@
 #include <QPointer>
 #include <QStringList>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -57,7 +57,7 @@ public:
     void start();
     // Stops the count at its next entry; nothing more is published.
     void cancel();
-    bool isCancelled() const { return m_cancelled->load(); }
+    bool isCancelled() const { return m_job->isCancelled(); }
 
     // Writes the changed attributes to every item (unlock, then hidden, then lock), posts
     // "Tarrow.filesChanged" and returns the failure lines joined by line feeds; none when every
@@ -96,6 +96,6 @@ private:
     bool m_locked = false;
     bool m_startedHidden = false;
     bool m_startedLocked = false;
-    // Shared with the count job, which outlives the model when the window closes mid-walk.
-    std::shared_ptr<std::atomic<bool>> m_cancelled = std::make_shared<std::atomic<bool>>(false);
+    // The count; it outlives the model when the window closes mid-walk.
+    const std::shared_ptr<LongJob> m_job = LongJob::create();
 };
