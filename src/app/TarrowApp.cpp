@@ -3,6 +3,7 @@
 #include "OpenRequestChannel.h"
 #include "ProgressWindows.h"
 #include "TarrowWindows.h"
+#include "inspect/PropertiesWindows.h"
 #include "model/Hooks.h"
 #include "model/TarrowTheme.h"
 #include "platform/Paths.h"
@@ -58,6 +59,7 @@ int TarrowApp::run(QApplication& app)
     Hooks::openWindow = [](const Place& place, std::optional<QString> select) {
         TarrowWindows::shared().openWindow(place, std::move(select));
     };
+    Hooks::showProperties = [](const QStringList& paths) { PropertiesWindows::shared().show(paths); };
     Hooks::showProgress = [](FileOperation* operation) { ProgressWindows::shared().show(operation); };
     Hooks::closeProgress = [](FileOperation* operation) { ProgressWindows::shared().close(operation); };
     Hooks::chooseIconImage = chooseIconImage;

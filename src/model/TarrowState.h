@@ -121,7 +121,9 @@ public:
     static const QSet<QString>& archiveExtensions();
 
     // --- properties -------------------------------------------------------------------------
-    void showProperties(const QStringList& paths);
+    // Opens the properties window of the given items (an empty set is no items), or of the
+    // selection when none are given; with nothing, of the shown folder in a folder place.
+    void showProperties(const std::optional<QSet<QString>>& ids = std::nullopt);
 
 Q_SIGNALS:
     void placeChanged();

@@ -8,6 +8,8 @@
 #include "platform/Volumes.h"
 #include "platform/Workspace.h"
 
+#include <algorithm>
+
 void TarrowState::commitOpenRename()
 {
     if (!m_renaming)
@@ -137,8 +139,16 @@ void TarrowState::open(const QString& path, const QString& application)
     Workspace::open(path, application);
 }
 
-void TarrowState::showProperties(const QStringList& paths)
+void TarrowState::showProperties(const std::optional<QSet<QString>>& ids)
 {
+    const QSet<QString>& chosen = ids ? *ids : m_selection;
+    QStringList paths(chosen.cbegin(), chosen.cend());
+    if (paths.isEmpty() && m_place.isFolder())
+        paths.append(m_place.url());
+    if (paths.isEmpty())
+        return;
+    // By code units: the same items always make the same list, whatever the locale.
+    std::sort(paths.begin(), paths.end());
     if (Hooks::showProperties)
         Hooks::showProperties(paths);
 }

@@ -1,8 +1,8 @@
 #include "FolderListing.h"
 
+#include "ItemAttributes.h"
 #include "Paths.h"
 
-#include <QFile>
 #include <QMutex>
 
 #include <cerrno>
@@ -13,9 +13,6 @@
 #include <unistd.h>
 
 namespace {
-// The ".hidden" file names one entry per line; a larger one is not a list of names.
-constexpr qint64 kHiddenFileLimit = 1 << 20;
-
 FolderListing::Values valuesOf(const struct stat& info)
 {
     FolderListing::Values values;
@@ -66,33 +63,13 @@ FolderListing::FolderListing(const QString& folder)
         return;
     }
     m_fd = dirfd(m_dir);
-    readHiddenNames();
+    m_hiddenNames = ItemAttributes::hiddenNames(m_fd);
 }
 
 FolderListing::~FolderListing()
 {
     if (m_dir)
         closedir(m_dir);
-}
-
-void FolderListing::readHiddenNames()
-{
-    // Not blocking, and regular files only: opening a FIFO named ".hidden" would otherwise hang
-    // the listing until some program wrote to it.
-    const int fd = openat(m_fd, ".hidden", O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return;
-    struct stat info;
-    QFile file;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
-        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return;
-    }
-    for (const QByteArray& line : file.read(kHiddenFileLimit).split('\n')) {
-        if (!line.isEmpty())
-            m_hiddenNames.insert(line);
-    }
 }
 
 bool FolderListing::next(Entry& entry)

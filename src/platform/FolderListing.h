@@ -63,8 +63,6 @@ public:
     static void setListedHookForTesting(std::optional<std::function<void(const QString& folder)>> hook);
 
 private:
-    void readHiddenNames();
-
     QString m_folder;
     DIR* m_dir = nullptr;
     int m_fd = -1;

@@ -34,6 +34,7 @@ struct Walk {
     bool ended = false;
     const FolderWalker::Visitor* visit = nullptr;
     const std::atomic<bool>* stop = nullptr;
+    FolderWalker::HiddenFolders hidden = FolderWalker::HiddenFolders::visitOnly;
     // Set when the visitor has seen enough; kept apart from `stop`, which belongs to the caller.
     std::atomic<bool> halted = false;
 
@@ -100,7 +101,7 @@ void readFolder(Walk& walk, const Folder& folder, std::vector<Folder>& found)
             walk.halted.store(true);
             break;
         }
-        if (type == DT_DIR && name[0] != '.') {
+        if (type == DT_DIR && (name[0] != '.' || walk.hidden == FolderWalker::HiddenFolders::enter)) {
             QByteArray path = childPath(folder.path, name, length);
             if (folder.insidePseudo || !isPseudo(path))
                 found.push_back({std::move(path), folder.scopeIndex, false, folder.insidePseudo});
@@ -145,11 +146,12 @@ void work(const std::shared_ptr<Walk>& walk)
 
 namespace FolderWalker {
 
-void walk(const QStringList& scopes, const Visitor& visit, const std::atomic<bool>& stop)
+void walk(const QStringList& scopes, const Visitor& visit, const std::atomic<bool>& stop, HiddenFolders hidden)
 {
     auto shared = std::make_shared<Walk>();
     shared->visit = &visit;
     shared->stop = &stop;
+    shared->hidden = hidden;
     for (int i = 0; i < scopes.size(); ++i) {
         QByteArray path = Paths::encoded(scopes.at(i));
         if (path.isEmpty())

@@ -9,9 +9,9 @@
 // Visits every entry below a set of folders with several threads at the speed of reading
 // directories: names and types come from readdir, and an entry is stat'ed only when the file
 // system does not give its type. Linked folders are not followed, folders whose names begin
-// with "." are visited but not entered, and the pseudo file systems (/proc, /sys, /dev, /run
-// apart from the removable media under /run/media) are never entered from above: a scope
-// that lies inside one is walked like any other.
+// with "." are visited but entered only when asked, and the pseudo file systems (/proc, /sys,
+// /dev, /run apart from the removable media under /run/media) are never entered from above: a
+// scope that lies inside one is walked like any other.
 namespace FolderWalker {
 
 struct Entry {
@@ -28,9 +28,14 @@ struct Entry {
 // ends the whole walk.
 using Visitor = std::function<bool(const Entry& entry)>;
 
+// Searches leave hidden folders alone (caches and settings would drown the results); counting
+// what a folder holds must go into them.
+enum class HiddenFolders { visitOnly, enter };
+
 // Walks `scopes` (canonical folder paths; a scope may itself be a link) and returns when
 // every entry has been visited, the visitor asked to stop, or `stop` became true. The
 // calling thread takes part; helpers run on Queues::longJobs(), leaving half of it free.
-void walk(const QStringList& scopes, const Visitor& visit, const std::atomic<bool>& stop);
+void walk(const QStringList& scopes, const Visitor& visit, const std::atomic<bool>& stop,
+          HiddenFolders hidden = HiddenFolders::visitOnly);
 
 } // namespace FolderWalker

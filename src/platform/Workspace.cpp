@@ -46,6 +46,31 @@ void open(const QString& path, const QString& application)
     g_object_unref(info);
 }
 
+std::optional<Application> defaultApplication(const QString& mimeType)
+{
+    GAppInfo* info = g_app_info_get_default_for_type(mimeType.toUtf8().constData(), FALSE);
+    if (!info)
+        return std::nullopt;
+    Application application{QString::fromUtf8(g_app_info_get_display_name(info)), QIcon()};
+    if (GIcon* icon = g_app_info_get_icon(info)) {
+        if (G_IS_THEMED_ICON(icon)) {
+            for (const gchar* const* name = g_themed_icon_get_names(G_THEMED_ICON(icon)); name && *name; ++name) {
+                if (QIcon::hasThemeIcon(QString::fromUtf8(*name))) {
+                    application.icon = QIcon::fromTheme(QString::fromUtf8(*name));
+                    break;
+                }
+            }
+        } else if (G_IS_FILE_ICON(icon)) {
+            if (char* path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(icon)))) {
+                application.icon = QIcon(Paths::decoded(QByteArray(path)));
+                g_free(path);
+            }
+        }
+    }
+    g_object_unref(info);
+    return application;
+}
+
 void setLauncherForTesting(std::optional<Launcher> launcher)
 {
     g_forTesting = std::move(launcher);

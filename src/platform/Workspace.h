@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
 
 #include <functional>
@@ -13,6 +14,14 @@ namespace Workspace {
 
 void open(const QString& path);
 void open(const QString& path, const QString& application);
+
+struct Application {
+    QString name;
+    QIcon icon;
+};
+
+// The application that opens files of `mimeType` by default; none when there is none.
+std::optional<Application> defaultApplication(const QString& mimeType);
 
 // Replaces launching: every call records (path, application) instead, with an empty
 // application for the default one. nullopt restores real launching.

@@ -1,0 +1,244 @@
+#include "PropertiesModel.h"
+
+#include "model/Formatters.h"
+#include "model/Lang.h"
+#include "model/Places.h"
+#include "platform/FileDates.h"
+#include "platform/FileKinds.h"
+#include "platform/FileSystem.h"
+#include "platform/ItemAttributes.h"
+#include "platform/Notifications.h"
+#include "platform/Paths.h"
+#include "platform/Queues.h"
+
+#include <QMimeDatabase>
+#include <QSet>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TreeCount::Clock g_clock;
+
+// Whether `path` is a folder, a link to one included; false when it cannot be read.
+bool isDirectory(const QString& path)
+{
+    struct stat info {};
+    return ::stat(Paths::encoded(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+QDateTime fromTimespec(const struct timespec& time)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000);
+}
+
+// A date in full and a time with seconds, in the program's language; the zone is left out.
+QString fullDateAndTime(const QDateTime& date)
+{
+    const QLocale locale = Formatters::date().locale();
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(u't');
+    const QDateTime local = date.toLocalTime();
+    return locale.toString(local.date(), QLocale::LongFormat) + u' '
+           + locale.toString(local.time(), timeFormat.trimmed());
+}
+
+} // namespace
+
+PropertiesModel::PropertiesModel(const QStringList& paths, QObject* parent)
+    : QObject(parent)
+    , m_urls(paths)
+{
+    bool allHidden = !paths.isEmpty();
+    bool allLocked = !paths.isEmpty();
+    for (const QString& path : paths) {
+        allHidden = allHidden && ItemAttributes::isHidden(path);
+        allLocked = allLocked && ItemAttributes::isLocked(path);
+    }
+    m_startedHidden = m_hidden = allHidden;
+    m_startedLocked = m_locked = allLocked;
+}
+
+PropertiesModel::~PropertiesModel()
+{
+    m_job->cancel();
+    auto found = running().find(m_urls);
+    if (found != running().end() && (found->isNull() || found->data() == this))
+        running().erase(found);
+}
+
+void PropertiesModel::setHidden(bool hidden)
+{
+    m_hidden = hidden;
+    Q_EMIT hiddenChanged();
+}
+
+void PropertiesModel::setLocked(bool locked)
+{
+    m_locked = locked;
+    Q_EMIT lockedChanged();
+}
+
+QString PropertiesModel::windowTitle() const
+{
+    if (m_urls.size() == 1)
+        return Lang::text(u"Propriedades de"_s) + u' ' + Places::displayName(m_urls.constFirst());
+    return Lang::text(u"Propriedades"_s);
+}
+
+bool PropertiesModel::isFolder() const
+{
+    return m_urls.size() == 1 && isDirectory(m_urls.constFirst());
+}
+
+int PropertiesModel::folderCount() const
+{
+    return int(std::count_if(m_urls.cbegin(), m_urls.cend(), isDirectory));
+}
+
+QString PropertiesModel::name() const
+{
+    if (m_urls.size() == 1)
+        return Places::displayName(m_urls.constFirst());
+    const int folders = folderCount();
+    return QString::number(m_urls.size() - folders) + u' ' + Lang::text(u"arquivos"_s) + u", "_s
+           + QString::number(folders) + u' ' + Lang::text(u"pastas"_s);
+}
+
+QString PropertiesModel::kind() const
+{
+    FileKinds kinds;
+    QSet<QString> texts;
+    for (const QString& path : m_urls) {
+        struct stat info {};
+        if (::lstat(Paths::encoded(path).constData(), &info) != 0)
+            continue;
+        const QString text = isDirectory(path) ? Lang::text(u"Pasta de arquivos"_s) : kinds.of(Paths::fileName(path));
+        if (!text.isEmpty())
+            texts.insert(text);
+        if (texts.size() > 1)
+            break;
+    }
+    return texts.size() == 1 ? *texts.cbegin() : Lang::text(u"Vários tipos"_s);
+}
+
+QString PropertiesModel::location() const
+{
+    QSet<QString> parents;
+    for (const QString& path : m_urls)
+        parents.insert(Paths::parent(path));
+    if (parents.size() != 1)
+        return Lang::text(u"Vários locais"_s);
+    const QString folder = Paths::abbreviatedHome(*parents.cbegin(), Places::home());
+    return m_urls.size() >= 2 ? Lang::text(u"Todos em"_s) + u' ' + folder : folder;
+}
+
+std::optional<Workspace::Application> PropertiesModel::opensWith() const
+{
+    if (m_urls.size() != 1 || isFolder())
+        return std::nullopt;
+    const QString type = QMimeDatabase().mimeTypeForFile(m_urls.constFirst(), QMimeDatabase::MatchExtension).name();
+    std::optional<Workspace::Application> application = Workspace::defaultApplication(type);
+    if (application)
+        application->name.remove(u".app"_s);
+    return application;
+}
+
+std::optional<QString> PropertiesModel::date(DateKey key) const
+{
+    if (m_urls.size() != 1)
+        return std::nullopt;
+    const QByteArray path = Paths::encoded(m_urls.constFirst());
+    std::optional<QDateTime> date;
+    if (key == DateKey::created) {
+        date = FileDates::birthTime(AT_FDCWD, path.constData());
+    } else {
+        struct stat info {};
+        if (::lstat(path.constData(), &info) != 0)
+            return std::nullopt;
+        date = fromTimespec(key == DateKey::modified ? info.st_mtim : info.st_atim);
+    }
+    if (!date)
+        return std::nullopt;
+    return fullDateAndTime(*date);
+}
+
+void PropertiesModel::start()
+{
+    running().insert(m_urls, this);
+    const QPointer<QObject> self(this);
+    m_job->start([self, urls = m_urls, clock = g_clock](const LongJob& job) {
+        TreeCount::run(
+            urls, job.cancelFlag(),
+            [self](const TreeCount::Totals& totals, bool done) {
+                Queues::onMain(self, [self, totals, done] {
+                    auto* model = static_cast<PropertiesModel*>(self.data());
+                    // Totals already on their way when the window closed are dropped too.
+                    if (!model->isCancelled())
+                        model->publish(totals, done);
+                });
+            },
+            clock);
+    });
+}
+
+void PropertiesModel::cancel()
+{
+    m_job->cancel();
+}
+
+void PropertiesModel::publish(const TreeCount::Totals& totals, bool done)
+{
+    m_bytes = totals.bytes;
+    Q_EMIT bytesChanged();
+    m_onDisk = totals.onDisk;
+    Q_EMIT onDiskChanged();
+    m_files = totals.files;
+    Q_EMIT filesChanged();
+    m_folders = totals.folders;
+    Q_EMIT foldersChanged();
+    if (done) {
+        m_counting = false;
+        Q_EMIT countingChanged();
+    }
+}
+
+std::optional<QString> PropertiesModel::apply()
+{
+    const bool lockEdited = m_locked != m_startedLocked;
+    const bool hiddenEdited = m_hidden != m_startedHidden;
+    QStringList failures;
+    const auto note = [&failures](const QString& path, int error) {
+        if (error != 0)
+            failures.append(Paths::fileName(path) + u": "_s + FileSystem::reason(error));
+    };
+    for (const QString& path : m_urls) {
+        if (lockEdited && !m_locked)
+            note(path, ItemAttributes::setLocked(path, false));
+        if (hiddenEdited)
+            note(path, ItemAttributes::setHidden(path, m_hidden));
+        if (lockEdited && m_locked)
+            note(path, ItemAttributes::setLocked(path, true));
+    }
+    Notifications::shared().postFilesChanged();
+    if (!failures.isEmpty())
+        return failures.join(u'\n');
+    m_startedHidden = m_hidden;
+    m_startedLocked = m_locked;
+    Q_EMIT attributesApplied();
+    return std::nullopt;
+}
+
+QHash<QStringList, QPointer<PropertiesModel>>& PropertiesModel::running()
+{
+    static QHash<QStringList, QPointer<PropertiesModel>> table;
+    return table;
+}
+
+void PropertiesModel::setClockForTesting(TreeCount::Clock clock)
+{
+    g_clock = std::move(clock);
+}
