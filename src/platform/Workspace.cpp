@@ -2,6 +2,8 @@
 
 #include "Paths.h"
 
+#include <QMimeDatabase>
+
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
@@ -9,6 +11,7 @@ namespace Workspace {
 
 namespace {
 std::optional<Launcher> g_forTesting;
+std::optional<ApplicationLister> g_applicationsForTesting;
 
 // A desktop-file id, or the absolute path of a .desktop file.
 GDesktopAppInfo* desktopEntry(const QString& application)
@@ -51,7 +54,8 @@ std::optional<Application> defaultApplication(const QString& mimeType)
     GAppInfo* info = g_app_info_get_default_for_type(mimeType.toUtf8().constData(), FALSE);
     if (!info)
         return std::nullopt;
-    Application application{QString::fromUtf8(g_app_info_get_display_name(info)), QIcon()};
+    const char* id = g_app_info_get_id(info);
+    Application application{id ? QString::fromUtf8(id) : QString(), QString::fromUtf8(g_app_info_get_display_name(info)), QIcon()};
     if (GIcon* icon = g_app_info_get_icon(info)) {
         if (G_IS_THEMED_ICON(icon)) {
             for (const gchar* const* name = g_themed_icon_get_names(G_THEMED_ICON(icon)); name && *name; ++name) {
@@ -69,6 +73,28 @@ std::optional<Application> defaultApplication(const QString& mimeType)
     }
     g_object_unref(info);
     return application;
+}
+
+QList<Application> applicationsFor(const QString& path)
+{
+    if (g_applicationsForTesting)
+        return (*g_applicationsForTesting)(path);
+    const QString type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+    QList<Application> applications;
+    GList* infos = g_app_info_get_all_for_type(type.toUtf8().constData());
+    for (GList* node = infos; node; node = node->next) {
+        auto* info = G_APP_INFO(node->data);
+        // Only desktop entries can be launched again by their id.
+        if (const char* id = g_app_info_get_id(info))
+            applications.append({QString::fromUtf8(id), QString::fromUtf8(g_app_info_get_display_name(info))});
+    }
+    g_list_free_full(infos, g_object_unref);
+    return applications;
+}
+
+void setApplicationsForTesting(std::optional<ApplicationLister> lister)
+{
+    g_applicationsForTesting = std::move(lister);
 }
 
 void setLauncherForTesting(std::optional<Launcher> launcher)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -15,17 +16,29 @@ namespace Workspace {
 void open(const QString& path);
 void open(const QString& path, const QString& application);
 
+// An application that can open a file: the desktop-file id open() takes, the name the
+// application gives itself and its icon (empty where only the id and name were asked for).
 struct Application {
+    QString id;
     QString name;
     QIcon icon;
+    bool operator==(const Application& other) const { return id == other.id && name == other.name; }
 };
 
 // The application that opens files of `mimeType` by default; none when there is none.
 std::optional<Application> defaultApplication(const QString& mimeType);
 
+// The applications that can open `path`, in GIO's order (the default one first), by the type
+// its name gives: nothing is read from the file, which may lie on a slow disk.
+QList<Application> applicationsFor(const QString& path);
+
 // Replaces launching: every call records (path, application) instead, with an empty
 // application for the default one. nullopt restores real launching.
 using Launcher = std::function<void(const QString& path, const QString& application)>;
 void setLauncherForTesting(std::optional<Launcher> launcher);
+
+// Replaces the lookup of applicationsFor(); nullopt restores GIO's.
+using ApplicationLister = std::function<QList<Application>(const QString& path)>;
+void setApplicationsForTesting(std::optional<ApplicationLister> lister);
 
 } // namespace Workspace
