@@ -16,7 +16,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -77,33 +76,13 @@ qint64 treeSize(int folder)
     return total;
 }
 
-// The folder a path lies in with its links resolved, joined with the path's own last name:
-// a link given as a source is the link, not what it points to.
-QString resolvedKeepingName(const QString& path)
-{
-    char* parent = realpath(Paths::encoded(Paths::parent(path)).constData(), nullptr);
-    if (!parent)
-        return path;
-    const QString resolved = Paths::child(Paths::decoded(parent), Paths::fileName(path));
-    std::free(parent);
-    return resolved;
-}
-
-QString resolved(const QString& path)
-{
-    char* real = realpath(Paths::encoded(path).constData(), nullptr);
-    if (!real)
-        return path;
-    const QString result = Paths::decoded(real);
-    std::free(real);
-    return result;
-}
-
 // The destination is the source or lies inside it, by name or once links are resolved:
 // a destination reached through a link into the source would copy until the disk is full.
 bool isIntoItself(const QString& source, const QString& dest)
 {
-    return Paths::isSameOrInside(dest, source) || Paths::isSameOrInside(resolved(dest), resolvedKeepingName(source));
+    // A link given as a source is the link, not what it points to.
+    return Paths::isSameOrInside(dest, source)
+        || Paths::isSameOrInside(Paths::resolved(dest).value_or(dest), Paths::realLocation(source).value_or(source));
 }
 
 QString line(const QString& source, const QString& reason)

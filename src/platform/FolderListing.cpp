@@ -6,7 +6,6 @@
 #include <QMutex>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -105,15 +104,14 @@ std::optional<FolderListing::Values> FolderListing::values(const QString& name) 
 
 std::optional<FolderListing::Target> FolderListing::resolve(const QString& name) const
 {
-    const QByteArray path = Paths::encoded(Paths::child(m_folder, name));
+    const QString path = Paths::child(m_folder, name);
     struct stat info;
-    if (stat(path.constData(), &info) != 0)
+    if (stat(Paths::encoded(path).constData(), &info) != 0)
         return std::nullopt;
-    char* resolved = realpath(path.constData(), nullptr);
+    const std::optional<QString> resolved = Paths::resolved(path);
     if (!resolved)
         return std::nullopt;
-    Target target{Paths::fileName(Paths::decoded(QByteArray(resolved))), valuesOf(info)};
-    std::free(resolved);
+    Target target{Paths::fileName(*resolved), valuesOf(info)};
     if (target.name.isEmpty())
         target.name = QStringLiteral("/");
     return target;

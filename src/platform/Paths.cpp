@@ -153,6 +153,14 @@ std::optional<QString> resolved(const QString& path)
     return result;
 }
 
+std::optional<QString> realLocation(const QString& path)
+{
+    const std::optional<QString> folder = resolved(parent(path));
+    if (!folder)
+        return std::nullopt;
+    return child(*folder, fileName(path));
+}
+
 QUrl toUrl(const QString& path)
 {
     // Built from the path's own bytes: fromLocalFile would take the text for UTF-8 and turn a

@@ -40,6 +40,10 @@ QString decoded(const QByteArray& bytes);
 // it does not exist or cannot be reached.
 std::optional<QString> resolved(const QString& path);
 
+// Where the item at `path` really lies: its parent folder resolved, joined with its own last
+// name, so a link stays the link. None when the parent cannot be resolved.
+std::optional<QString> realLocation(const QString& path);
+
 // A file URL of `path`, its bytes percent-encoded, so a name that is not UTF-8 reaches other
 // programs as its own bytes.
 QUrl toUrl(const QString& path);

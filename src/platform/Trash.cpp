@@ -227,11 +227,11 @@ QString infoPathFor(const QString& trashed)
 
 Outcome moveToTrash(const QString& path)
 {
-    const std::optional<QString> realParent = Paths::resolved(Paths::parent(path));
-    if (!realParent)
+    const std::optional<QString> located = Paths::realLocation(path);
+    if (!located)
         return {{}, errno};
+    const QString& real = *located;
     const QString name = Paths::fileName(path);
-    const QString real = Paths::child(*realParent, name);
     MadeFolders made;
     int error = 0;
     const std::optional<Location> location = locationFor(real, made, error);
