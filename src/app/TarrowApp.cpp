@@ -3,6 +3,8 @@
 #include "OpenRequestChannel.h"
 #include "ProgressWindows.h"
 #include "TarrowWindows.h"
+#include "content/FolderViewHooks.h"
+#include "content/ItemMenu.h"
 #include "model/Hooks.h"
 #include "model/TarrowTheme.h"
 #include "platform/Paths.h"
@@ -61,6 +63,9 @@ int TarrowApp::run(QApplication& app)
     Hooks::showProgress = [](FileOperation* operation) { ProgressWindows::shared().show(operation); };
     Hooks::closeProgress = [](FileOperation* operation) { ProgressWindows::shared().close(operation); };
     Hooks::chooseIconImage = chooseIconImage;
+    FolderViewHooks::fillItemMenu = [](QMenu& menu, TarrowState& state, const QSet<QString>& ids) {
+        ItemMenu(state, ids).fill(menu);
+    };
 
     app.setQuitOnLastWindowClosed(m_delegate.applicationShouldTerminateAfterLastWindowClosed());
     QuitSignals quitSignals;

@@ -2,6 +2,8 @@
 
 #include "Paths.h"
 
+#include <QMimeDatabase>
+
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
@@ -9,6 +11,7 @@ namespace Workspace {
 
 namespace {
 std::optional<Launcher> g_forTesting;
+std::optional<ApplicationLister> g_applicationsForTesting;
 
 // A desktop-file id, or the absolute path of a .desktop file.
 GDesktopAppInfo* desktopEntry(const QString& application)
@@ -44,6 +47,28 @@ void open(const QString& path, const QString& application)
     g_list_free(files);
     g_object_unref(file);
     g_object_unref(info);
+}
+
+QList<Application> applicationsFor(const QString& path)
+{
+    if (g_applicationsForTesting)
+        return (*g_applicationsForTesting)(path);
+    const QString type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+    QList<Application> applications;
+    GList* infos = g_app_info_get_all_for_type(type.toUtf8().constData());
+    for (GList* node = infos; node; node = node->next) {
+        auto* info = G_APP_INFO(node->data);
+        // Only desktop entries can be launched again by their id.
+        if (const char* id = g_app_info_get_id(info))
+            applications.append({QString::fromUtf8(id), QString::fromUtf8(g_app_info_get_display_name(info))});
+    }
+    g_list_free_full(infos, g_object_unref);
+    return applications;
+}
+
+void setApplicationsForTesting(std::optional<ApplicationLister> lister)
+{
+    g_applicationsForTesting = std::move(lister);
 }
 
 void setLauncherForTesting(std::optional<Launcher> launcher)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -14,9 +15,25 @@ namespace Workspace {
 void open(const QString& path);
 void open(const QString& path, const QString& application);
 
+// An application that can open a file: the desktop-file id open() takes, and the name the
+// application gives itself.
+struct Application {
+    QString id;
+    QString name;
+    bool operator==(const Application&) const = default;
+};
+
+// The applications that can open `path`, in GIO's order (the default one first), by the type
+// its name gives: nothing is read from the file, which may lie on a slow disk.
+QList<Application> applicationsFor(const QString& path);
+
 // Replaces launching: every call records (path, application) instead, with an empty
 // application for the default one. nullopt restores real launching.
 using Launcher = std::function<void(const QString& path, const QString& application)>;
 void setLauncherForTesting(std::optional<Launcher> launcher);
+
+// Replaces the lookup of applicationsFor(); nullopt restores GIO's.
+using ApplicationLister = std::function<QList<Application>(const QString& path)>;
+void setApplicationsForTesting(std::optional<ApplicationLister> lister);
 
 } // namespace Workspace

@@ -18,6 +18,17 @@ void writeCopyingEntry(const QString& path, const QString& copy)
                 + QFile::encodeName(copy) + "\n");
 }
 
+// The copying entry as an installed application for plain text, with the type index that
+// the desktop's package tools keep beside installed entries and GIO reads.
+void installCopyingEntry(const QString& copy)
+{
+    const QString applications = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/applications";
+    writeCopyingEntry(applications + "/pelmora-test-copier.desktop", copy);
+    QFile index(applications + "/mimeinfo.cache");
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write("[MIME Cache]\ntext/plain=pelmora-test-copier.desktop;\n");
+}
+
 // A name a shell would act on: the launch must hand it over as one argument.
 const QString kTrickyName = QStringLiteral("a $(touch pwned) b;c.txt");
 } // namespace
@@ -37,8 +48,7 @@ private Q_SLOTS:
         data.close();
 
         // Installed before GIO first reads the applications folders, as real entries are.
-        const QString applications = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/applications";
-        writeCopyingEntry(applications + "/pelmora-test-copier.desktop", dir.filePath("by-id"));
+        installCopyingEntry(dir.filePath("by-id"));
         Workspace::open(file, QStringLiteral("pelmora-test-copier.desktop"));
         QTRY_VERIFY(QFile::exists(dir.filePath("by-id")));
 
@@ -51,6 +61,19 @@ private Q_SLOTS:
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), QByteArray("conteúdo"));
         QVERIFY(!QFile::exists(dir.filePath("pwned")));
+    }
+
+    // The applications offered for a file come from its name's type, by their desktop-file ids,
+    // so that open() can launch the one chosen.
+    void applicationsForAFileByItsType()
+    {
+        QTemporaryDir dir;
+        installCopyingEntry(dir.filePath("by-id"));
+
+        const Workspace::Application copier{QStringLiteral("pelmora-test-copier.desktop"), QStringLiteral("Copiador")};
+        // The file need not exist: nothing is read from it.
+        QTRY_VERIFY(Workspace::applicationsFor(dir.filePath(kTrickyName)).contains(copier));
+        QVERIFY(!Workspace::applicationsFor(dir.filePath("picture.png")).contains(copier));
     }
 
     void anUnknownApplicationDoesNothing()
