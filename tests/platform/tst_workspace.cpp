@@ -22,9 +22,9 @@ void writeCopyingEntry(const QString& path, const QString& copy)
 // the desktop's package tools keep beside installed entries and GIO reads.
 void installCopyingEntry(const QString& copy)
 {
-    const QString applications = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/applications";
-    writeCopyingEntry(applications + "/pelmora-test-copier.desktop", copy);
-    QFile index(applications + "/mimeinfo.cache");
+    const QString applications = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/applications");
+    writeCopyingEntry(applications + QStringLiteral("/pelmora-test-copier.desktop"), copy);
+    QFile index(applications + QStringLiteral("/mimeinfo.cache"));
     QVERIFY(index.open(QIODevice::WriteOnly));
     index.write("[MIME Cache]\ntext/plain=pelmora-test-copier.desktop;\n");
 }
@@ -68,12 +68,12 @@ private Q_SLOTS:
     void applicationsForAFileByItsType()
     {
         QTemporaryDir dir;
-        installCopyingEntry(dir.filePath("by-id"));
+        installCopyingEntry(dir.filePath(QStringLiteral("by-id")));
 
         const Workspace::Application copier{QStringLiteral("pelmora-test-copier.desktop"), QStringLiteral("Copiador")};
         // The file need not exist: nothing is read from it.
         QTRY_VERIFY(Workspace::applicationsFor(dir.filePath(kTrickyName)).contains(copier));
-        QVERIFY(!Workspace::applicationsFor(dir.filePath("picture.png")).contains(copier));
+        QVERIFY(!Workspace::applicationsFor(dir.filePath(QStringLiteral("picture.png"))).contains(copier));
     }
 
     void anUnknownApplicationDoesNothing()
