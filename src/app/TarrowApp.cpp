@@ -3,6 +3,7 @@
 #include "OpenRequestChannel.h"
 #include "ProgressWindows.h"
 #include "TarrowWindows.h"
+#include "content/FolderDrop.h"
 #include "content/FolderViewHooks.h"
 #include "content/ItemMenu.h"
 #include "model/Hooks.h"
@@ -66,6 +67,7 @@ int TarrowApp::run(QApplication& app)
     FolderViewHooks::fillItemMenu = [](QMenu& menu, TarrowState& state, const QSet<QString>& ids) {
         ItemMenu(state, ids).fill(menu);
     };
+    FolderViewHooks::folderDrop = FolderDrop::handle;
 
     app.setQuitOnLastWindowClosed(m_delegate.applicationShouldTerminateAfterLastWindowClosed());
     QuitSignals quitSignals;

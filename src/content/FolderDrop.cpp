@@ -1,0 +1,42 @@
+#include "FolderDrop.h"
+
+#include "model/FileDropLoader.h"
+#include "model/FileTransfer.h"
+#include "model/TarrowState.h"
+#include "model/TarrowUndo.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace FolderDrop {
+
+bool handle(const QMimeData& data, TarrowState& state)
+{
+    if (!state.place().isFolder())
+        return false;
+    const QString dest = state.place().url();
+    QPointer<TarrowState> window(&state);
+    FileDropLoader::urls(&data, &state, [window, dest](const QStringList& paths) {
+        const bool move = std::all_of(paths.begin(), paths.end(), [&dest](const QString& path) {
+            return FileTransfer::sameVolume(path, dest);
+        });
+        FileTransfer::run(paths, dest, move, [window, move](const QList<FileTransfer::Pair>& pairs, const QStringList& lines) {
+            if (!pairs.isEmpty()) {
+                if (move) {
+                    TarrowUndo::record(UndoAction::move(pairs));
+                } else {
+                    QStringList copies;
+                    for (const FileTransfer::Pair& pair : pairs)
+                        copies.append(pair.to);
+                    TarrowUndo::record(UndoAction::copy(copies));
+                }
+            }
+            if (!lines.isEmpty() && window)
+                window->setMessage(lines.join(QLatin1Char('\n')));
+        });
+    });
+    return true;
+}
+
+} // namespace FolderDrop
