@@ -1,10 +1,12 @@
 #include "TarrowDelegate.h"
 
+#include "InputMonitors.h"
 #include "TarrowWindows.h"
 #include "model/Places.h"
 #include "model/TarrowTheme.h"
 #include "platform/Paths.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -15,9 +17,10 @@ void TarrowDelegate::applicationDidFinishLaunching()
     QTimer::singleShot(kFirstWindowDelayMs, this, &TarrowDelegate::openFirstWindow);
 }
 
-// The key, click and scroll monitors are installed here once they exist; until then the
-// windows take their keys, clicks and wheel turns as the toolkit delivers them.
-void TarrowDelegate::installMonitors() {}
+void TarrowDelegate::installMonitors()
+{
+    QCoreApplication::instance()->installEventFilter(new InputMonitors(this));
+}
 
 void TarrowDelegate::openFirstWindow()
 {
