@@ -3,6 +3,7 @@
 #include "model/FileOperation.h"
 #include "model/Formatters.h"
 #include "model/Lang.h"
+#include "platform/Text.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -51,7 +52,7 @@ ProgressView::ProgressView(FileOperation* operation, QWidget* parent)
     QLabel* detail = textLabel(12, this, true);
     const int textWidth = kWidth - 2 * kPadding;
     detail->setText(detail->fontMetrics().elidedText(operation->detail(), Qt::ElideMiddle, textWidth));
-    detail->setToolTip(operation->detail());
+    detail->setToolTip(Text::plainToolTip(operation->detail()));
 
     m_percent = textLabel(12.5, this);
     m_cancel = new QToolButton(this);

@@ -1,6 +1,7 @@
 #include "TabbedWindow.h"
 
 #include "BrowserWindow.h"
+#include "platform/Text.h"
 
 #include <QCloseEvent>
 #include <QStackedWidget>
@@ -110,7 +111,7 @@ void TabbedWindow::updateTitles()
     for (int i = 0; i < m_tabBar->count(); ++i) {
         const QString title = m_tabBar->tabData(i).value<BrowserWindow*>()->title();
         m_tabBar->setTabText(i, title);
-        m_tabBar->setTabToolTip(i, title);
+        m_tabBar->setTabToolTip(i, Text::plainToolTip(title));
     }
     if (BrowserWindow* tab = currentTab())
         setWindowTitle(tab->title());

@@ -251,13 +251,22 @@ void CellGridView::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !m_state)
         return;
     const QModelIndex index = indexAt(event->position().toPoint());
+    // A press elsewhere ends an open rename before anything the click does, so the click's
+    // selection is the last word.
+    if (const std::optional<FileItem> renamed = m_state->renaming()) {
+        m_state->commitOpenRename();
+        // On the renamed item itself the commit has selected it under its new name.
+        if (index.isValid() && m_model->item(index.row()).id == renamed->id)
+            return;
+    }
     if (!index.isValid()) {
         m_state->setSelection({});
         return;
     }
+    // The click rule waits for the release: a press that becomes a drag leaves the selection
+    // as it was.
     m_pressed = index;
     m_pressPos = event->position().toPoint();
-    select(m_model->item(index.row()), event->modifiers());
 }
 
 void CellGridView::mouseMoveEvent(QMouseEvent* event)
@@ -277,15 +286,20 @@ void CellGridView::mouseReleaseEvent(QMouseEvent* event)
 {
     const QModelIndex pressed = m_pressed;
     m_pressed = QPersistentModelIndex();
-    if (event->button() != Qt::LeftButton || !pressed.isValid() || !m_names)
+    if (event->button() != Qt::LeftButton || !pressed.isValid() || !m_state)
         return;
     const QPoint pos = event->position().toPoint();
     if (indexAt(pos) != pressed)
         return;
+    const FileItem item = m_model->item(pressed.row());
+    // The second click of a double click has opened the item; the first one selected it.
+    if (!m_pressIsDouble)
+        select(item, event->modifiers());
+    if (!m_names)
+        return;
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.rect = visualRect(pressed);
-    const FileItem& item = m_model->item(pressed.row());
     if (!m_names->textRect(m_cells->nameRect(option), item, option.font).contains(pos))
         return;
     // The model tells a slow second click from a double click by the count of this click.

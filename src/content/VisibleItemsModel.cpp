@@ -6,6 +6,7 @@
 #include "model/Places.h"
 #include "model/TarrowState.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
 
 #include <QApplication>
 #include <QMimeData>
@@ -106,8 +107,9 @@ QVariant VisibleItemsModel::data(const QModelIndex& index, int role) const
     const Column col = m_columns.at(index.column());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return text(file, col);
+    case Qt::ToolTipRole:
+        return Text::plainToolTip(text(file, col));
     case Qt::DecorationRole:
         return col == Column::name ? QVariant(Icons::icon(file.id)) : QVariant();
     case Qt::TextAlignmentRole:

@@ -3,6 +3,7 @@
 #include "Lang.h"
 #include "platform/Queues.h"
 
+#include <QLocale>
 #include <QTimer>
 
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace {
 
 // A duration in short units, the largest allowed unit first, units of value 0 left out:
 // "1 min, 5 sec", "1 hr, 2 min". Hours and minutes above an hour, else minutes and seconds.
+// Portuguese joins two units by its own list pattern: "1 min e 5 s".
 QString shortDuration(double seconds)
 {
     constexpr qint64 kHour = 3600;
@@ -37,7 +39,9 @@ QString shortDuration(double seconds)
         if (secs > 0)
             parts << QStringLiteral("%1 %2").arg(secs).arg(secondUnit);
     }
-    return parts.join(QStringLiteral(", "));
+    if (english)
+        return parts.join(QStringLiteral(", "));
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).createSeparatedList(parts);
 }
 
 } // namespace

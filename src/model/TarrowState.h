@@ -105,6 +105,8 @@ public:
     void startRename();
     void nameClicked(const FileItem& item);
     void finishRename(const FileItem& item, const std::optional<QString>& name);
+    // Ends an open rename with the typed draft, as leaving the place or clicking elsewhere does.
+    void commitOpenRename();
 
     // --- window file actions ----------------------------------------------------------------
     void newFolder();
@@ -143,7 +145,6 @@ private:
     void startListing();
     void publishListing(quint64 sequence, const QString& folder, const QList<FileItem>& items, const std::optional<QString>& failure);
     void watch(const QString& folder);
-    void commitOpenRename();
     void runSearch(const QString& text, const QString& scope);
     void rename(const FileItem& item, const QString& name);
     void renameMany(const QList<FileItem>& items, const QString& name);

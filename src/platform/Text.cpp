@@ -1,5 +1,7 @@
 #include "Text.h"
 
+#include <QTextDocument>
+
 namespace Text {
 
 namespace {
@@ -38,6 +40,14 @@ QString baseName(const QString& name)
 {
     const qsizetype dot = extensionDot(name);
     return dot < 0 ? name : name.left(dot);
+}
+
+QString plainToolTip(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    // Pre-formatted, so blanks and line feeds stay as they were.
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 QString nfc(const QString& text)

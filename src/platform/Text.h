@@ -18,6 +18,10 @@ QString extension(const QString& name);
 // The name without its extension and the "." before it.
 QString baseName(const QString& name);
 
+// `text` as a tooltip shows it: the toolkit reads a tooltip that looks like markup as rich
+// text, so a file named "<h1>BIG" would show as a heading; such a text is escaped.
+QString plainToolTip(const QString& text);
+
 QString nfc(const QString& text);
 bool equal(const QString& a, const QString& b);
 

@@ -303,6 +303,71 @@ private Q_SLOTS:
         QCOMPARE(data->urls(), QList<QUrl>{QUrl::fromLocalFile(listed.path("c"))});
     }
 
+    // The click rule waits for the release, so pressing on one item of a selection (the start
+    // of a drag) keeps the others selected; a release elsewhere is no click at all.
+    void gridSelectsOnRelease_data()
+    {
+        QTest::addColumn<bool>("icons");
+        QTest::newRow("list") << false;
+        QTest::newRow("icons") << true;
+    }
+
+    void gridSelectsOnRelease()
+    {
+        QFETCH(bool, icons);
+        Listed listed({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        std::unique_ptr<QAbstractItemView> view;
+        if (icons)
+            view = std::make_unique<IconsView>(listed.state.get(), 48);
+        else
+            view = std::make_unique<ListView>(listed.state.get(), 24);
+        show(*view);
+        auto centre = [&](int row) { return view->visualRect(view->model()->index(row, 0)).center(); };
+        const QSet<QString> selected{listed.path("a"), listed.path("b")};
+        listed.state->setSelection(selected);
+
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, centre(0));
+        QCOMPARE(listed.state->selection(), selected);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, centre(2));
+        QCOMPARE(listed.state->selection(), selected);
+
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, centre(1));
+        QCOMPARE(listed.state->selection(), selected);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, centre(1));
+        QCOMPARE(listed.state->selection(), QSet<QString>{listed.path("b")});
+    }
+
+    // Clicking another item while a rename is open commits the rename first; the clicked item
+    // ends selected. Clicking the renamed item's own cell keeps it selected under its new name.
+    void clickEndingARenameSelectsTheClickedItem_data()
+    {
+        QTest::addColumn<int>("clickedRow");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("another item") << 1 << QStringLiteral("b.txt");
+        QTest::newRow("the renamed item") << 0 << QStringLiteral("renamed.txt");
+    }
+
+    void clickEndingARenameSelectsTheClickedItem()
+    {
+        QFETCH(int, clickedRow);
+        QFETCH(QString, selected);
+        Listed listed({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+        ListView view(listed.state.get(), 24);
+        show(view);
+        listed.state->setSelection({listed.path("a.txt")});
+        listed.state->startRename();
+        QVERIFY(listed.state->renaming().has_value());
+        listed.state->renameDraft = QStringLiteral("renamed.txt");
+        // Beside the name, where no editor stands.
+        const QRect cell = view.visualRect(view.model()->index(clickedRow, 0));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 3, cell.center().y()));
+        QVERIFY(!listed.state->renaming().has_value());
+        QVERIFY(QFile::exists(listed.path("renamed.txt")));
+        QCOMPARE(listed.state->selection(), QSet<QString>{listed.path(selected)});
+        QTRY_COMPARE(listed.shownNames(), (QStringList{QStringLiteral("b.txt"), QStringLiteral("renamed.txt")}));
+        QCOMPARE(listed.state->selection(), QSet<QString>{listed.path(selected)});
+    }
+
     void listFlowsDownColumnsOfTheComputedRows()
     {
         QStringList names;

@@ -26,7 +26,10 @@ private Q_SLOTS:
         QTest::newRow("minutes and seconds") << "en" << qint64(130) << 2.0 << QStringLiteral("about 1 min, 5 sec");
         QTest::newRow("exactly an hour") << "en" << qint64(7200) << 2.0 << QStringLiteral("about 60 min");
         QTest::newRow("above an hour") << "en" << qint64(7202) << 2.0 << QStringLiteral("about 1 hr");
-        QTest::newRow("hours and minutes") << "pt" << qint64(2 * 5520) << 2.0 << QStringLiteral("cerca de 1 h, 32 min");
+        QTest::newRow("hours and minutes") << "pt" << qint64(2 * 5520) << 2.0 << QStringLiteral("cerca de 1 h e 32 min");
+        QTest::newRow("minutes and seconds, pt") << "pt" << qint64(130) << 2.0 << QStringLiteral("cerca de 1 min e 5 s");
+        QTest::newRow("an hour and minutes, pt") << "pt" << qint64(2 * 3900) << 2.0 << QStringLiteral("cerca de 1 h e 5 min");
+        QTest::newRow("hours and minutes, en") << "en" << qint64(2 * 5520) << 2.0 << QStringLiteral("about 1 hr, 32 min");
         QTest::newRow("one byte a second") << "pt" << qint64(1000) << 1.0 << QStringLiteral("Calculando…");
         QTest::newRow("no speed yet, en") << "en" << qint64(1000) << 0.0 << QStringLiteral("Calculating…");
     }

@@ -112,6 +112,8 @@ private Q_SLOTS:
     {
         QTemporaryDir folder;
         const QString outside = Paths::parent(Icons::folder()) + QStringLiteral("/x");
+        // Run alone, nothing has made the program's folder yet.
+        QVERIFY(QDir().mkpath(Paths::parent(outside)));
         QFile victim(outside);
         QVERIFY(victim.open(QIODevice::WriteOnly));
         victim.close();

@@ -3,6 +3,7 @@
 #include "platform/Text.h"
 
 #include <QGuiApplication>
+#include <QTextDocument>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -14,6 +15,28 @@
 class TextTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // What a tooltip shows is the text itself, whatever markup it seems to hold.
+    void plainToolTip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a name that looks like a heading") << QStringLiteral("<h1>BIG");
+        QTest::newRow("a closed tag with an entity") << QStringLiteral("<b>a</b> &amp; b.txt");
+        QTest::newRow("two lines and inner blanks") << QStringLiteral("<i>x  y\nz</i>");
+        QTest::newRow("plain") << QStringLiteral("foto 1.jpg");
+    }
+    void plainToolTip()
+    {
+        QFETCH(QString, text);
+        const QString tip = Text::plainToolTip(text);
+        if (!Qt::mightBeRichText(tip)) {
+            QCOMPARE(tip, text);
+            return;
+        }
+        QTextDocument shown;
+        shown.setHtml(tip);
+        QCOMPARE(shown.toPlainText(), text);
+    }
+
     void trimBlanks_data()
     {
         QTest::addColumn<QString>("text");

@@ -5,6 +5,7 @@
 #include <QSettings>
 
 #include <cstdlib>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,30 @@ void makeFolder(const QByteArray& path, const char* variable)
     if (variable)
         qputenv(variable, path);
 }
+
+// A test may leave a folder it made read-only or unreadable behind: each folder is opened up
+// before it is read, so the removal reaches everything. Links are removed, never followed.
+void removeTree(const QByteArray& path)
+{
+    struct stat status;
+    if (lstat(path.constData(), &status) != 0)
+        return;
+    if (!S_ISDIR(status.st_mode)) {
+        unlink(path.constData());
+        return;
+    }
+    chmod(path.constData(), (status.st_mode & 07777) | S_IRWXU);
+    if (DIR* folder = opendir(path.constData())) {
+        while (const dirent* entry = readdir(folder)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                removeTree(path + '/' + name);
+        }
+        closedir(folder);
+    }
+    rmdir(path.constData());
+}
+
 } // namespace
 
 QString prepare()
@@ -47,6 +72,14 @@ QString prepare()
 QString root()
 {
     return g_root;
+}
+
+void removeRoot()
+{
+    if (g_root.isEmpty())
+        return;
+    removeTree(g_root.toLocal8Bit());
+    g_root.clear();
 }
 
 void setSuiteText(const QString& key, const std::optional<QString>& value)

@@ -16,6 +16,9 @@ QString prepare();
 // The root made by prepare().
 QString root();
 
+// Removes the root and everything under it, also folders a test left without permissions.
+void removeRoot();
+
 // Writes one key of the family's read-only suite ($XDG_CONFIG_HOME/Orvane.conf), as another
 // program of the family would; nullopt removes it. Language and accent follow at their next read.
 void setSuiteText(const QString& key, const std::optional<QString>& value);
@@ -27,13 +30,18 @@ void setSuiteText(const QString& key, const std::optional<QString>& value);
     int main(int argc, char** argv)                                                          \
     {                                                                                        \
         TestEnvironment::prepare();                                                          \
-        AppClass app(argc, argv);                                                            \
-        app.setOrganizationName(QStringLiteral("Orvane"));                                   \
-        app.setApplicationName(QStringLiteral("Pelmora"));                                   \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                             \
-        TestObject tc;                                                                       \
-        QTEST_SET_MAIN_SOURCE_PATH                                                           \
-        return QTest::qExec(&tc, argc, argv);                                                \
+        int result = 0;                                                                      \
+        {                                                                                    \
+            AppClass app(argc, argv);                                                        \
+            app.setOrganizationName(QStringLiteral("Orvane"));                               \
+            app.setApplicationName(QStringLiteral("Pelmora"));                               \
+            app.setAttribute(Qt::AA_Use96Dpi, true);                                         \
+            TestObject tc;                                                                   \
+            QTEST_SET_MAIN_SOURCE_PATH                                                       \
+            result = QTest::qExec(&tc, argc, argv);                                          \
+        }                                                                                    \
+        TestEnvironment::removeRoot();                                                       \
+        return result;                                                                       \
     }
 
 // Headless core (platform, model): a plain QGuiApplication.
