@@ -16,7 +16,9 @@ BrowserWindow::BrowserWindow(TarrowState* state, QWidget* parent)
     setPalette(tinted);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new TarrowRoot(state, this));
+    auto* root = new TarrowRoot(state, this);
+    connect(root, &TarrowRoot::alertShowing, this, &BrowserWindow::alertShowing);
+    layout->addWidget(root);
     // Children go in the order they were added: the views end before the model they show.
     state->setParent(this);
     connect(state, &TarrowState::placeChanged, this, &BrowserWindow::titleChanged);

@@ -18,6 +18,8 @@ public:
 
 Q_SIGNALS:
     void titleChanged();
+    // One of the window's alerts is about to show.
+    void alertShowing();
 
 private:
     TarrowState* m_state = nullptr;

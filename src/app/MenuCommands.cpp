@@ -1,5 +1,6 @@
 #include "MenuCommands.h"
 
+#include "PlatformText.h"
 #include "TabbedWindow.h"
 #include "TarrowApp.h"
 #include "TarrowWindows.h"
@@ -7,7 +8,6 @@
 #include "model/TarrowState.h"
 #include "model/TarrowUndo.h"
 #include "model/ViewMode.h"
-#include "platform/PlatformTexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,11 +20,6 @@
 #include <QTimer>
 
 namespace {
-
-QString platformText(const QString& portuguese)
-{
-    return Lang::isEnglish() ? PlatformTexts::english(portuguese) : portuguese;
-}
 
 // The text classes share these five slots without sharing a base class that has them.
 template <typename Field>
@@ -54,9 +49,9 @@ MenuCommands::MenuCommands()
     connect(m_newWindow, &QAction::triggered, this, [] { TarrowWindows::shared().openWindow(Place::home()); });
     m_newTab = makeAction(Lang::text(QStringLiteral("Nova aba")), QKeySequence(Qt::CTRL | Qt::Key_T));
     connect(m_newTab, &QAction::triggered, this, [] { TarrowWindows::shared().openTab(Place::home()); });
-    m_closeWindow = makeAction(platformText(QStringLiteral("Fechar janela")), QKeySequence(Qt::CTRL | Qt::Key_W));
+    m_closeWindow = makeAction(PlatformText::text(QStringLiteral("Fechar janela")), QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(m_closeWindow, &QAction::triggered, this, &MenuCommands::closeWindow);
-    m_quit = makeAction(platformText(QStringLiteral("Sair")), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_quit = makeAction(PlatformText::text(QStringLiteral("Sair")), QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(m_quit, &QAction::triggered, this, &TarrowApp::quit);
 
     m_undo = makeAction(Lang::text(QStringLiteral("Desfazer")), QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -91,7 +86,13 @@ QAction* MenuCommands::makeAction(const QString& text, const QKeySequence& short
 
 void MenuCommands::fill(QMenuBar* bar)
 {
-    QMenu* file = bar->addMenu(platformText(QStringLiteral("Arquivo")));
+    QMenu* file = bar->addMenu(PlatformText::text(QStringLiteral("Arquivo")));
+    // The actions are shared by every window; the entry names what it closes in this one.
+    connect(file, &QMenu::aboutToShow, this, [this, bar] {
+        auto* host = qobject_cast<TabbedWindow*>(bar->window());
+        const bool severalTabs = host && host->tabs().size() > 1;
+        m_closeWindow->setText(PlatformText::text(severalTabs ? QStringLiteral("Fechar aba") : QStringLiteral("Fechar janela")));
+    });
     file->addAction(m_newWindow);
     file->addAction(m_newTab);
     file->addSeparator();
@@ -99,7 +100,7 @@ void MenuCommands::fill(QMenuBar* bar)
     file->addSeparator();
     file->addAction(m_quit);
 
-    QMenu* editMenu = bar->addMenu(platformText(QStringLiteral("Editar")));
+    QMenu* editMenu = bar->addMenu(PlatformText::text(QStringLiteral("Editar")));
     editMenu->addAction(m_undo);
     editMenu->addSeparator();
     editMenu->addAction(m_cut);
@@ -113,7 +114,7 @@ void MenuCommands::fill(QMenuBar* bar)
         QTimer::singleShot(0, this, [this] { m_focusBeforeMenu = nullptr; });
     });
 
-    QMenu* view = bar->addMenu(platformText(QStringLiteral("Exibir")));
+    QMenu* view = bar->addMenu(PlatformText::text(QStringLiteral("Exibir")));
     view->addActions(m_viewModes);
 }
 

@@ -7,7 +7,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
 #include <QToolButton>
@@ -21,6 +20,9 @@ constexpr int kPadding = 18;
 constexpr int kRowSpacing = 10;
 // The bar moves in tenths of a percent: smooth enough, and an int range.
 constexpr int kBarSteps = 1000;
+// A thin bar and a small cancel button leave room for every row at the panel's fixed height.
+constexpr int kBarHeight = 6;
+constexpr int kCancelSize = 18;
 
 QLabel* textLabel(double pixelSize, QWidget* parent, bool secondary = false)
 {
@@ -74,6 +76,7 @@ ProgressView::ProgressView(FileOperation* operation, QWidget* parent)
     m_bar = new QProgressBar(this);
     m_bar->setRange(0, kBarSteps);
     m_bar->setTextVisible(false);
+    m_bar->setFixedHeight(kBarHeight);
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);

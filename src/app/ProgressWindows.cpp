@@ -21,6 +21,8 @@ void ProgressWindows::show(FileOperation* operation)
     auto* panel = new QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
                                            | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     panel->setAttribute(Qt::WA_ShowWithoutActivating);
+    // The panel is never the active window, where alone the toolkit shows tooltips.
+    panel->setAttribute(Qt::WA_AlwaysShowToolTips);
     panel->setWindowTitle(operation->title());
     QPalette tinted = panel->palette();
     tinted.setColor(QPalette::Highlight, TarrowTheme::accent());

@@ -3,6 +3,7 @@
 #include "BrowserWindow.h"
 #include "platform/Text.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -32,6 +33,21 @@ TabbedWindow::TabbedWindow(QWidget* parent)
     layout->addWidget(m_stack, 1);
     setCentralWidget(central);
 
+    // The tab keys of Linux desktop programs; Shift+Tab may arrive as Backtab.
+    const QList<std::pair<QList<QKeySequence>, int>> tabKeys = {
+        {{QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, 1},
+        {{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+          QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+         -1},
+    };
+    for (const auto& [keys, step] : tabKeys) {
+        auto* action = new QAction(this);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, step = step] { stepTab(step); });
+        addAction(action);
+    }
+
     connect(m_tabBar, &QTabBar::currentChanged, this, &TabbedWindow::currentChanged);
     connect(m_tabBar, &QTabBar::tabCloseRequested, this, [this](int index) {
         closeTab(m_tabBar->tabData(index).value<BrowserWindow*>());
@@ -45,6 +61,8 @@ void TabbedWindow::addTab(BrowserWindow* tab)
     m_tabBar->insertTab(index, tab->title());
     m_tabBar->setTabData(index, QVariant::fromValue(tab));
     connect(tab, &BrowserWindow::titleChanged, this, &TabbedWindow::updateTitles);
+    // An alert of a tab in the background is modal for the whole window: its tab comes first.
+    connect(tab, &BrowserWindow::alertShowing, this, [this, tab] { m_tabBar->setCurrentIndex(indexOf(tab)); });
     m_tabBar->setVisible(m_tabBar->count() > 1);
     m_tabBar->setCurrentIndex(index);
     // Inserting the first tab makes it current before its data is set.
@@ -65,6 +83,13 @@ void TabbedWindow::closeTab(BrowserWindow* tab)
     m_stack->removeWidget(tab);
     tab->deleteLater();
     m_tabBar->setVisible(m_tabBar->count() > 1);
+}
+
+void TabbedWindow::stepTab(int step)
+{
+    const int count = m_tabBar->count();
+    if (count > 1)
+        m_tabBar->setCurrentIndex(((m_tabBar->currentIndex() + step) % count + count) % count);
 }
 
 BrowserWindow* TabbedWindow::currentTab() const

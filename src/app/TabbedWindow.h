@@ -18,6 +18,8 @@ public:
     // Adds `tab` after the current tab and makes it current.
     void addTab(BrowserWindow* tab);
     void closeTab(BrowserWindow* tab);
+    // Makes the tab `step` places after the current one current, going round at either end.
+    void stepTab(int step);
     BrowserWindow* currentTab() const;
     QList<BrowserWindow*> tabs() const;
     QTabBar* tabBar() const { return m_tabBar; }

@@ -1,6 +1,7 @@
 #include "TarrowApp.h"
 
 #include "OpenRequestChannel.h"
+#include "PlatformText.h"
 #include "ProgressWindows.h"
 #include "TarrowWindows.h"
 #include "content/FolderDrop.h"
@@ -17,22 +18,18 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QImageReader>
+#include <QMimeDatabase>
 #include <QStyleFactory>
 #include <QUrl>
 
 namespace {
 
-// One picture, of any type the image reader knows or an icon image.
+// One picture, of any type the image reader knows.
 std::optional<QString> chooseIconImage(const QString& title)
 {
     QFileDialog dialog(QApplication::activeWindow(), title);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    QStringList types;
-    for (const QByteArray& type : QImageReader::supportedMimeTypes())
-        types.append(QString::fromLatin1(type));
-    types.append(QStringLiteral("image/x-icns"));
-    types.removeDuplicates();
-    dialog.setMimeTypeFilters(types);
+    dialog.setNameFilter(TarrowApp::iconImageFilter());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
@@ -101,6 +98,16 @@ QStringList TarrowApp::openRequestPaths(const QStringList& arguments)
             paths.append(path);
     }
     return paths;
+}
+
+QString TarrowApp::iconImageFilter()
+{
+    const QMimeDatabase types;
+    QStringList patterns;
+    for (const QByteArray& name : QImageReader::supportedMimeTypes())
+        patterns.append(types.mimeTypeForName(QString::fromLatin1(name)).globPatterns());
+    patterns.removeDuplicates();
+    return PlatformText::text(QStringLiteral("Imagens")) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
 bool TarrowApp::hasVisibleWindows()

@@ -18,6 +18,10 @@ public:
     // and file URLs, in canonical form; anything else is left out.
     static QStringList openRequestPaths(const QStringList& arguments);
 
+    // The icon chooser's one filter: "Imagens" with the name patterns of every image type the
+    // image reader can read.
+    static QString iconImageFilter();
+
     // Quit: every window closes as it does by hand (its frame saved), then the event loop ends
     // and `run` cancels the running jobs and waits for them before it returns.
     static void quit();

@@ -5,7 +5,7 @@
 #include "model/Lang.h"
 #include "model/TarrowState.h"
 
-#include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,12 +20,16 @@ QWidget* emptyRegion(const QString& name, QWidget* parent)
     return region;
 }
 
-QFrame* divider(QFrame::Shape shape, QWidget* parent)
+// A one-pixel line between two regions.
+QWidget* divider(Qt::Orientation orientation, QWidget* parent)
 {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(shape);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
+    auto* line = new QWidget(parent);
+    line->setAutoFillBackground(true);
+    line->setBackgroundRole(QPalette::Mid);
+    if (orientation == Qt::Horizontal)
+        line->setFixedHeight(1);
+    else
+        line->setFixedWidth(1);
     return line;
 }
 
@@ -47,10 +51,10 @@ TarrowRoot::TarrowRoot(TarrowState* state, QWidget* parent)
     m_contentArea = new ContentArea(state, this);
     m_contentArea->setObjectName(QStringLiteral("contentArea"));
     m_contentArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_previewDivider = divider(QFrame::VLine, this);
+    m_previewDivider = divider(Qt::Vertical, this);
     m_previewPane = emptyRegion(QStringLiteral("previewPane"), this);
     m_previewPane->setFixedWidth(kPreviewWidth);
-    m_statusDivider = divider(QFrame::HLine, this);
+    m_statusDivider = divider(Qt::Horizontal, this);
     m_statusBar = emptyRegion(QStringLiteral("statusBar"), this);
     m_statusBar->setFixedHeight(kStatusBarHeight);
 
@@ -58,7 +62,7 @@ TarrowRoot::TarrowRoot(TarrowState* state, QWidget* parent)
     row->setSpacing(0);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_sidebar);
-    row->addWidget(divider(QFrame::VLine, this));
+    row->addWidget(divider(Qt::Vertical, this));
     row->addWidget(m_contentArea, 1);
     row->addWidget(m_previewDivider);
     row->addWidget(m_previewPane);
@@ -68,7 +72,7 @@ TarrowRoot::TarrowRoot(TarrowState* state, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_topBar);
     column->addWidget(m_commandBar);
-    column->addWidget(divider(QFrame::HLine, this));
+    column->addWidget(divider(Qt::Horizontal, this));
     column->addLayout(row, 1);
     column->addWidget(m_statusDivider);
     column->addWidget(m_statusBar);
@@ -139,7 +143,7 @@ void TarrowRoot::showDeleteConfirmation()
         confirmationFinished(box->clickedButton() == deleteButton);
     });
     m_confirmation = box;
-    box->open();
+    openAlert(box);
 }
 
 void TarrowRoot::confirmationFinished(bool deleteConfirmed)
@@ -171,6 +175,15 @@ void TarrowRoot::showMessage()
     box->setEscapeButton(ok);
     connect(box, &QMessageBox::finished, this, &TarrowRoot::messageFinished);
     m_messageAlert = box;
+    openAlert(box);
+}
+
+void TarrowRoot::openAlert(QMessageBox* box)
+{
+    // The message box sizes itself to its text; a spanning spacer keeps it wide enough.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(kAlertMinimumWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1, grid->columnCount());
+    Q_EMIT alertShowing();
     box->open();
 }
 

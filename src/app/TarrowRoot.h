@@ -27,6 +27,12 @@ public:
     static constexpr int kStatusBarHeight = 26;
     static constexpr int kSidebarWidth = 230;
     static constexpr int kPreviewWidth = 300;
+    // Narrower, a short alert would shorten its own title.
+    static constexpr int kAlertMinimumWidth = 380;
+
+Q_SIGNALS:
+    // An alert is about to show; its window is modal to it from then on.
+    void alertShowing();
 
 private:
     void updateRegions();
@@ -35,6 +41,7 @@ private:
     void showMessage();
     void confirmationFinished(bool deleteConfirmed);
     void messageFinished();
+    void openAlert(QMessageBox* box);
 
     TarrowState* m_state = nullptr;
 

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QWindow>
 #include <QTimer>
 
 namespace {
@@ -20,10 +21,23 @@ TarrowWindows& TarrowWindows::shared()
     return *registry;
 }
 
+TarrowWindows::TarrowWindows()
+{
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+        if (window)
+            m_awaitingActivation = nullptr;
+    });
+}
+
 BrowserWindow* TarrowWindows::openWindow(const Place& place, std::optional<QString> select)
 {
-    // Read before the new window exists: it is placed relative to the window in front now.
-    BrowserWindow* key = keyWindow();
+    // Read before the new window exists: it is placed relative to the window in front now, or
+    // to the one opened just before it when that one's activation has not arrived yet.
+    QWidget* cascadeFrom = m_awaitingActivation;
+    if (!cascadeFrom) {
+        if (BrowserWindow* key = keyWindow())
+            cascadeFrom = key->window();
+    }
 
     BrowserWindow* window = makeBrowserWindow(place, select);
     auto* host = new TabbedWindow;
@@ -33,16 +47,16 @@ BrowserWindow* TarrowWindows::openWindow(const Place& place, std::optional<QStri
     host->addTab(window);
     registerWindow(window, host);
 
-    if (key) {
-        QWidget* keyHost = key->window();
-        host->resize(keyHost->size());
-        host->move(keyHost->pos() + QPoint(kCascadeOffset, kCascadeOffset));
+    if (cascadeFrom) {
+        host->resize(cascadeFrom->size());
+        host->move(cascadeFrom->pos() + QPoint(kCascadeOffset, kCascadeOffset));
     } else if (!FrameAutosave::restore(host, kFrameName)) {
         const QRect screen = (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect());
         host->move(screen.center() - host->rect().center());
     }
     FrameAutosave::take(host, kFrameName);
 
+    m_awaitingActivation = host;
     host->show();
     host->raise();
     host->activateWindow();

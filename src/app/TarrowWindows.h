@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -46,7 +47,7 @@ public:
     static constexpr int kSelectDelayMs = 300;
 
 private:
-    TarrowWindows() = default;
+    TarrowWindows();
 
     BrowserWindow* makeBrowserWindow(const Place& place, std::optional<QString> select);
     void registerWindow(BrowserWindow* window, TabbedWindow* host);
@@ -54,4 +55,7 @@ private:
     static void clearFocusSoon(TabbedWindow* host);
 
     QList<BrowserWindow*> m_windows;
+    // The top-level window opened last, until any window's activation arrives: activation is
+    // asynchronous, so the windows of one request must step from it, not from the key window.
+    QPointer<QWidget> m_awaitingActivation;
 };

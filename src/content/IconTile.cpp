@@ -4,9 +4,11 @@
 #include "ItemName.h"
 #include "VisibleItemsModel.h"
 
+#include <QCache>
 #include <QIcon>
 #include <QPainter>
-#include <QPainterPath>
+
+#include <vector>
 
 namespace {
 constexpr int stackExtraWidth = 50; // the tile is the icon size plus this wide
@@ -17,6 +19,7 @@ constexpr qreal nameFontSize = 11.5;
 constexpr qreal cornerRadius = 5;
 constexpr qreal shadowOpacity = 0.25;
 constexpr int shadowRadius = 2;
+constexpr qsizetype kShadowCacheBytes = 16 * 1024 * 1024;
 
 int nameHeight(const QFont& font)
 {
@@ -25,19 +28,76 @@ int nameHeight(const QFont& font)
     return nameLines * QFontMetrics(f).lineSpacing();
 }
 
-// A soft shadow of radius 2, one pixel down, under a picture.
-void paintShadow(QPainter* painter, const QRectF& picture)
+// The soft shadow of a picture drawn `size` device pixels big: its alpha in black at the
+// shadow's opacity, blurred by `margin` device pixels, with that margin all round. A
+// photo gets a soft rectangle, a logo or an icon with transparent parts the outline of its shape.
+QImage shadowOf(const QImage& picture, const QSize& size, int margin)
 {
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    for (int step = shadowRadius; step >= 1; --step) {
-        QColor shade(0, 0, 0);
-        shade.setAlphaF(shadowOpacity / (shadowRadius + 1) * (shadowRadius + 1 - step));
-        painter->setBrush(shade);
-        painter->drawRoundedRect(picture.translated(0, 1).adjusted(-step, -step, step, step), step, step);
+    QImage silhouette(size + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
+    silhouette.fill(Qt::transparent);
+    {
+        QPainter painter(&silhouette);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(margin, margin), size), picture);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        QColor shade(Qt::black);
+        shade.setAlphaF(shadowOpacity);
+        painter.fillRect(silhouette.rect(), shade);
     }
-    painter->restore();
+    // A box blur of the alpha, across then down; black premultiplied is alpha alone.
+    const int width = silhouette.width();
+    const int height = silhouette.height();
+    const int span = 2 * margin + 1;
+    std::vector<int> alpha(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(silhouette.constScanLine(y));
+        for (int x = 0; x < width; ++x)
+            alpha[size_t(y) * width + x] = qAlpha(line[x]);
+    }
+    std::vector<int> across(alpha.size());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            int sum = 0;
+            for (int k = std::max(0, x - margin); k <= std::min(width - 1, x + margin); ++k)
+                sum += alpha[size_t(y) * width + k];
+            across[size_t(y) * width + x] = sum / span;
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(silhouette.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            int sum = 0;
+            for (int k = std::max(0, y - margin); k <= std::min(height - 1, y + margin); ++k)
+                sum += across[size_t(k) * width + x];
+            line[x] = qRgba(0, 0, 0, sum / span);
+        }
+    }
+    return silhouette;
+}
+
+// Shadows are made once per picture and size: scrolling repaints tiles often.
+void paintShadow(QPainter* painter, const QImage& picture, const QRectF& target)
+{
+    static QCache<QString, QImage> shadows(kShadowCacheBytes);
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QSize size = (target.size() * ratio).toSize();
+    const int margin = qRound(shadowRadius * ratio);
+    if (size.isEmpty())
+        return;
+    const QString key = QString::number(picture.cacheKey()) + QLatin1Char('@') + QString::number(size.width())
+        + QLatin1Char('x') + QString::number(size.height());
+    QImage* shadow = shadows.object(key);
+    if (!shadow) {
+        shadow = new QImage(shadowOf(picture, size, margin));
+        const qsizetype cost = shadow->sizeInBytes();
+        shadows.insert(key, shadow, cost);
+        shadow = shadows.object(key);
+        if (!shadow)
+            return;
+    }
+    const qreal outset = margin / ratio;
+    const QRectF area = target.adjusted(-outset, -outset, outset, outset).translated(0, 1);
+    painter->drawImage(area, *shadow);
 }
 } // namespace
 
@@ -75,7 +135,7 @@ void IconTile::paint(QPainter* painter, const QStyleOptionViewItem& option, cons
         fitted.scale(frame.size(), Qt::KeepAspectRatio);
         const QRectF picture(frame.left() + (frame.width() - fitted.width()) / 2,
                              frame.top() + (frame.height() - fitted.height()) / 2, fitted.width(), fitted.height());
-        paintShadow(painter, picture);
+        paintShadow(painter, *thumbnail, picture);
         painter->save();
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
         painter->drawImage(picture, *thumbnail);

@@ -11,7 +11,9 @@ QString english(const QString& portuguese)
         {QStringLiteral("Editar"), QStringLiteral("Edit")},
         {QStringLiteral("Exibir"), QStringLiteral("View")},
         {QStringLiteral("Fechar janela"), QStringLiteral("Close Window")},
+        {QStringLiteral("Fechar aba"), QStringLiteral("Close Tab")},
         {QStringLiteral("Sair"), QStringLiteral("Quit")},
+        {QStringLiteral("Imagens"), QStringLiteral("Images")},
     };
     return table.value(portuguese, portuguese);
 }

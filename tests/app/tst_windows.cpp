@@ -21,6 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -71,10 +73,17 @@ private Q_SLOTS:
 
     void activeFollowsTheKeyWindowAndForgetsClosedOnes();
     void cascadeFromTheKeyBrowserWindowOnly();
+    void windowsOfOneRequestStepEachFromTheLast();
     void onlyTheFirstWindowSavesItsFrame();
     void titleFollowsThePlace();
     void newTab();
     void closingTheLastTabClosesItsWindow();
+    void tabKeys_data();
+    void tabKeys();
+    void closeEntryNamesTheTabWhenThereAreSeveral();
+    void anAlertBringsItsTabToTheFront();
+    void iconChooserOffersOneFilterOfEveryReadableImage_data();
+    void iconChooserOffersOneFilterOfEveryReadableImage();
 
     void editCommandsGoToAFocusedTextFieldFirst();
     void undoWithoutABrowserWindowLeavesTheStack();
@@ -320,6 +329,29 @@ void WindowsTest::cascadeFromTheKeyBrowserWindowOnly()
     QVERIFY(third->window()->pos() != second->window()->pos() + QPoint(26, 26));
 }
 
+// Activation arrives later than the windows of one request are placed: each still steps from
+// the one opened just before it, also when the first of them had nothing to cascade from.
+void WindowsTest::windowsOfOneRequestStepEachFromTheLast()
+{
+    TarrowDelegate delegate;
+    const QString folder = m_dir.filePath(QStringLiteral("dir"));
+    delegate.open({folder + QStringLiteral("/f.txt"), folder + QStringLiteral("/g.txt"), folder + QStringLiteral("/h.txt")});
+    QCOMPARE(registry().windows().size(), 3);
+    QList<QWidget*> hosts;
+    for (BrowserWindow* window : registry().windows())
+        hosts.append(window->window());
+    const QPoint first = hosts.at(0)->pos();
+    QCOMPARE(hosts.at(1)->pos(), first + QPoint(26, 26));
+    QCOMPARE(hosts.at(2)->pos(), first + QPoint(52, 52));
+
+    // Once an activation has arrived, the key window is the one to step from again.
+    hosts.at(1)->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(hosts.at(1)));
+    QTRY_COMPARE(QApplication::activeWindow(), hosts.at(1));
+    BrowserWindow* fourth = registry().openWindow(Place::home());
+    QCOMPARE(fourth->window()->pos(), hosts.at(1)->pos() + QPoint(26, 26));
+}
+
 void WindowsTest::onlyTheFirstWindowSavesItsFrame()
 {
     Settings::remove(QStringLiteral("TarrowMain"));
@@ -392,6 +424,101 @@ void WindowsTest::closingTheLastTabClosesItsWindow()
     MenuCommands::shared().closeWindowAction()->trigger();
     QVERIFY(registry().windows().isEmpty());
     QTRY_VERIFY(host.isNull());
+}
+
+void WindowsTest::tabKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ControlModifier) << 1 << 2;
+    QTest::newRow("Ctrl+Tab goes round") << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ControlModifier) << 2 << 0;
+    QTest::newRow("Ctrl+Shift+Tab") << int(Qt::Key_Backtab) << (Qt::ControlModifier | Qt::ShiftModifier) << 1 << 0;
+    QTest::newRow("Ctrl+Shift+Tab goes round") << int(Qt::Key_Backtab) << (Qt::ControlModifier | Qt::ShiftModifier) << 0 << 2;
+    QTest::newRow("Ctrl+PgDn") << int(Qt::Key_PageDown) << Qt::KeyboardModifiers(Qt::ControlModifier) << 0 << 1;
+    QTest::newRow("Ctrl+PgUp") << int(Qt::Key_PageUp) << Qt::KeyboardModifiers(Qt::ControlModifier) << 1 << 0;
+}
+
+void WindowsTest::tabKeys()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, current);
+    QFETCH(int, expected);
+    BrowserWindow* first = registry().openWindow(Place::home());
+    auto* host = qobject_cast<TabbedWindow*>(first->window());
+    QVERIFY(QTest::qWaitForWindowActive(host));
+    registry().openTab(Place::thisPC());
+    registry().openTab(Place::gallery());
+    const QList<BrowserWindow*> tabs = host->tabs();
+    QCOMPARE(tabs.size(), 3);
+    host->tabBar()->setCurrentIndex(current);
+
+    QTest::keyClick(host, Qt::Key(key), modifiers);
+    QCOMPARE(host->currentTab(), tabs.at(expected));
+    QCOMPARE(registry().active(), tabs.at(expected)->state());
+}
+
+void WindowsTest::closeEntryNamesTheTabWhenThereAreSeveral()
+{
+    BrowserWindow* first = registry().openWindow(Place::home());
+    auto* host = qobject_cast<TabbedWindow*>(first->window());
+    QVERIFY(QTest::qWaitForWindowActive(host));
+    QMenu* fileMenu = host->menuBar()->actions().constFirst()->menu();
+    QAction* close = MenuCommands::shared().closeWindowAction();
+    Q_EMIT fileMenu->aboutToShow();
+    QCOMPARE(close->text(), QStringLiteral("Fechar janela"));
+    registry().openTab(Place::thisPC());
+    Q_EMIT fileMenu->aboutToShow();
+    QCOMPARE(close->text(), QStringLiteral("Fechar aba"));
+
+    Lang::setPreferredLanguagesForTesting(QStringList{QStringLiteral("en-US")});
+    Q_EMIT fileMenu->aboutToShow();
+    QCOMPARE(close->text(), QStringLiteral("Close Tab"));
+    Lang::setPreferredLanguagesForTesting(QStringList{QStringLiteral("pt-BR")});
+
+    // Ctrl+W closes the tab in front, not the window.
+    QTest::keyClick(host, Qt::Key_W, Qt::ControlModifier);
+    QCOMPARE(host->tabs(), QList<BrowserWindow*>{first});
+    QVERIFY(host->isVisible());
+}
+
+void WindowsTest::anAlertBringsItsTabToTheFront()
+{
+    BrowserWindow* background = registry().openWindow(Place::home());
+    auto* host = qobject_cast<TabbedWindow*>(background->window());
+    QVERIFY(QTest::qWaitForWindowActive(host));
+    registry().openTab(Place::thisPC());
+    QVERIFY(host->currentTab() != background);
+
+    background->state()->setMessage(QStringLiteral("x: falhou"));
+    QCOMPARE(host->currentTab(), background);
+    background->state()->setMessage(std::nullopt);
+}
+
+void WindowsTest::iconChooserOffersOneFilterOfEveryReadableImage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("pt") << QStringLiteral("pt-BR") << QStringLiteral("Imagens (");
+    QTest::newRow("en") << QStringLiteral("en-US") << QStringLiteral("Images (");
+}
+
+void WindowsTest::iconChooserOffersOneFilterOfEveryReadableImage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, label);
+    Lang::setPreferredLanguagesForTesting(QStringList{language});
+    const QString filter = TarrowApp::iconImageFilter();
+    Lang::setPreferredLanguagesForTesting(QStringList{QStringLiteral("pt-BR")});
+    QVERIFY2(filter.startsWith(label), qPrintable(filter));
+    QVERIFY(filter.endsWith(QLatin1Char(')')));
+    QCOMPARE(filter.count(QLatin1Char('(')), 1);
+    const QStringList patterns = filter.mid(label.size()).chopped(1).split(QLatin1Char(' '));
+    for (const QString& pattern : {QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
+                                   QStringLiteral("*.bmp"), QStringLiteral("*.gif")})
+        QVERIFY2(patterns.contains(pattern), qPrintable(pattern));
 }
 
 void WindowsTest::editCommandsGoToAFocusedTextFieldFirst()
