@@ -57,15 +57,26 @@ ProgressView::ProgressView(FileOperation* operation, QWidget* parent)
     detail->setToolTip(Text::plainToolTip(operation->detail()));
 
     m_percent = textLabel(12.5, this);
+    // A glyph in the palette's text colour, readable on the light and the dark theme alike, and
+    // no taller than the percentage line, so every row fits the panel. The panel is never
+    // active: its inactive colours are the ones drawn, so they get the text colour too.
     m_cancel = new QToolButton(this);
     m_cancel->setAutoRaise(true);
     m_cancel->setFocusPolicy(Qt::NoFocus);
-    m_cancel->setIcon(QIcon::fromTheme(QStringLiteral("window-close-symbolic"), QIcon::fromTheme(QStringLiteral("window-close"))));
-    if (m_cancel->icon().isNull())
-        m_cancel->setText(QStringLiteral("✕"));
+    m_cancel->setText(QStringLiteral("\u2715"));
+    m_cancel->setFixedSize(kCancelSize, kCancelSize);
+    QPalette glyph = m_cancel->palette();
+    const QColor text = glyph.color(QPalette::Active, QPalette::WindowText);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        glyph.setColor(group, QPalette::ButtonText, text);
+    m_cancel->setPalette(glyph);
     connect(m_cancel, &QToolButton::clicked, this, [this] {
-        if (m_operation)
-            m_operation->cancel();
+        if (!m_operation)
+            return;
+        m_operation->cancel();
+        // The engine still removes its partial file before it closes the panel; the panel goes
+        // at once, so the cancel is seen to have been taken.
+        window()->hide();
     });
     auto* percentRow = new QHBoxLayout;
     percentRow->setContentsMargins(0, 0, 0, 0);
