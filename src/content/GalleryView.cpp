@@ -242,6 +242,6 @@ void GalleryView::fillMenu(QMenu& menu, const GalleryPhoto& photo)
     menu.addSeparator();
     menu.addAction(Lang::text(QStringLiteral("Propriedades")), [state, targets] {
         if (state)
-            state->showProperties(targets);
+            state->showProperties(QSet<QString>(targets.cbegin(), targets.cend()));
     });
 }

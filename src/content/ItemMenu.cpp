@@ -27,23 +27,6 @@ Entry submenu(const QString& portuguese, QList<Entry> entries)
     return {Entry::Kind::submenu, Lang::text(portuguese), true, {}, std::move(entries)};
 }
 
-// The menu's own ids, those of listed items in listing order first.
-QStringList orderedIds(const QSet<QString>& ids, const QList<FileItem>& items)
-{
-    QStringList ordered;
-    for (const FileItem& item : items) {
-        if (ids.contains(item.id))
-            ordered.append(item.id);
-    }
-    QStringList unlisted;
-    for (const QString& id : ids) {
-        if (!ordered.contains(id))
-            unlisted.append(id);
-    }
-    unlisted.sort();
-    return ordered + unlisted;
-}
-
 } // namespace
 
 ItemMenu::ItemMenu(TarrowState& state, const QSet<QString>& ids)
@@ -97,7 +80,7 @@ QList<Entry> ItemMenu::backgroundEntries() const
         onState(u"Copiar caminho"_s, [](TarrowState& state) { state.copyPath(); }),
         onState(u"Abrir no Finder"_s, [](TarrowState& state) { state.openInFinder(); }),
         divider(),
-        onState(u"Propriedades"_s, [](TarrowState& state) { state.showProperties({}); }),
+        onState(u"Propriedades"_s, [](TarrowState& state) { state.showProperties(QSet<QString>()); }),
     };
 }
 
@@ -149,7 +132,7 @@ QList<Entry> ItemMenu::itemEntries() const
     entries.append(onSelection(u"Abrir no Finder"_s, [](TarrowState& state) { state.openInFinder(); }));
     entries.append(divider());
     entries.append(onState(u"Propriedades"_s, [ids](TarrowState& state) {
-        state.showProperties(orderedIds(ids, state.items()));
+        state.showProperties(ids);
     }));
     return entries;
 }
