@@ -303,7 +303,7 @@ private:
         if (!m_launched.isEmpty())
             return m_launched == QStringList{path(u"sub/a.txt"_s)} ? u"opened"_s : u"opened something else"_s;
         if (!m_properties.isEmpty())
-            return m_properties == QList<QStringList>{QStringList()} ? u"properties"_s : u"other properties"_s;
+            return m_properties == QList<QStringList>{{state()->place().url()}} ? u"properties"_s : u"other properties"_s;
         if (state()->confirmDelete())
             return u"confirm"_s;
         if (!QFileInfo::exists(path(u"sub/a.txt"_s)))

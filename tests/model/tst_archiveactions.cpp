@@ -167,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(state);
         state->extract(archive);
         QTRY_COMPARE(state->message(), std::optional<QString>(QStringLiteral("Não foi possível extrair este arquivo.")));
-        QVERIFY(!state->loading());
+        QTRY_VERIFY(!state->loading());
         QCOMPARE(contents(home), QStringList{archiveName});
         QVERIFY(!FileSystem::exists(dir.filePath(QStringLiteral("evil.txt"))));
         QVERIFY(!FileSystem::exists(QStringLiteral("/tmp/pelmora-evil.txt")));
