@@ -75,14 +75,7 @@ std::optional<QIcon> customIcon(const QString& path)
 
 QIcon themeIcon(const QString& path)
 {
-    // Without a desktop session the platform names no icon theme and only the nearly empty
-    // hicolor theme is searched; the theme that scripts/setup installs fills the gaps.
-    static const bool themed = [] {
-        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
-            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-        return true;
-    }();
-    Q_UNUSED(themed);
+    useInstalledTheme();
     if (QFileInfo(path).isDir())
         return QIcon::fromTheme(QStringLiteral("folder"));
     static const QMimeDatabase types;
@@ -181,6 +174,16 @@ void moved(const QString& from, const QString& to)
         return;
     storeMap(updated);
     cache().clear();
+}
+
+void useInstalledTheme()
+{
+    static const bool themed = [] {
+        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        return true;
+    }();
+    Q_UNUSED(themed);
 }
 
 QString folder()

@@ -27,4 +27,9 @@ void moved(const QString& from, const QString& to);
 // Where the PNGs live: the program's data folder + "/Icons".
 QString folder();
 
+// Makes the icon theme that scripts/setup installs the fallback of the platform's theme.
+// Without a desktop session the platform names no theme and only the nearly empty hicolor
+// theme is searched. Cheap after the first call.
+void useInstalledTheme();
+
 } // namespace Icons
