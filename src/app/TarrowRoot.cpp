@@ -1,5 +1,10 @@
 #include "TarrowRoot.h"
 
+#include "CommandBar.h"
+#include "Sidebar.h"
+#include "StatusBar.h"
+#include "TopBar.h"
+
 #include "content/ContentArea.h"
 #include "model/FileOps.h"
 #include "model/Lang.h"
@@ -42,11 +47,14 @@ TarrowRoot::TarrowRoot(TarrowState* state, QWidget* parent)
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
 
-    m_topBar = emptyRegion(QStringLiteral("topBar"), this);
+    m_topBar = new TopBar(state, this);
+    m_topBar->setObjectName(QStringLiteral("topBar"));
     m_topBar->setFixedHeight(kTopBarHeight);
-    m_commandBar = emptyRegion(QStringLiteral("commandBar"), this);
+    m_commandBar = new CommandBar(state, this);
+    m_commandBar->setObjectName(QStringLiteral("commandBar"));
     m_commandBar->setFixedHeight(kCommandBarHeight);
-    m_sidebar = emptyRegion(QStringLiteral("sidebar"), this);
+    m_sidebar = new Sidebar(state, this);
+    m_sidebar->setObjectName(QStringLiteral("sidebar"));
     m_sidebar->setFixedWidth(kSidebarWidth);
     m_contentArea = new ContentArea(state, this);
     m_contentArea->setObjectName(QStringLiteral("contentArea"));
@@ -55,7 +63,8 @@ TarrowRoot::TarrowRoot(TarrowState* state, QWidget* parent)
     m_previewPane = emptyRegion(QStringLiteral("previewPane"), this);
     m_previewPane->setFixedWidth(kPreviewWidth);
     m_statusDivider = divider(Qt::Horizontal, this);
-    m_statusBar = emptyRegion(QStringLiteral("statusBar"), this);
+    m_statusBar = new StatusBar(state, this);
+    m_statusBar->setObjectName(QStringLiteral("statusBar"));
     m_statusBar->setFixedHeight(kStatusBarHeight);
 
     auto* row = new QHBoxLayout;

@@ -4,9 +4,9 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/UserFolders.h"
+#include "platform/Volumes.h"
 
 #include <QDir>
-#include <QStorageInfo>
 #include <QVariant>
 
 #include <algorithm>
@@ -135,10 +135,8 @@ QString friendly(const QString& path)
 
 QString volumeName(const QString& path)
 {
-    const QStorageInfo volume(path);
-    if (volume.isValid() && !volume.name().isEmpty())
-        return volume.name();
-    return lastPathComponent(path);
+    const QString label = Volumes::label(path);
+    return label.isEmpty() ? lastPathComponent(path) : label;
 }
 
 QStringList standard()

@@ -25,7 +25,8 @@ std::optional<QString> iCloud();
 QString displayName(const QString& path);
 // A path the system handed over, rewritten to the path the user knows.
 QString friendly(const QString& path);
-// The name of the volume `path` lies on; its last path component when the volume has none.
+// The label of the volume mounted at `path`; its last path component when it has none (or
+// nothing is mounted there). Never touches the volume itself, so a dead mount cannot block it.
 QString volumeName(const QString& path);
 
 // The standard user folders that exist: desktop, downloads, documents, pictures, music, movies.

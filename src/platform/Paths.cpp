@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace Paths {
 
@@ -159,6 +161,26 @@ std::optional<QString> realLocation(const QString& path)
     if (!folder)
         return std::nullopt;
     return child(*folder, fileName(path));
+}
+
+QString expandingTilde(const QString& path, const QString& home)
+{
+    if (!path.startsWith(QLatin1Char('~')))
+        return path;
+    const qsizetype slash = path.indexOf(QLatin1Char('/'));
+    const QString user = path.mid(1, slash < 0 ? -1 : slash - 1);
+    QString folder = home;
+    if (!user.isEmpty()) {
+        // getpwnam_r: the reentrant form, with a buffer as large as the system advises.
+        long advised = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+        QByteArray buffer(advised > 0 ? advised : 16384, Qt::Uninitialized);
+        struct passwd entry {};
+        struct passwd* found = nullptr;
+        if (::getpwnam_r(encoded(user).constData(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+            return path;
+        folder = decoded(QByteArray(found->pw_dir));
+    }
+    return slash < 0 ? folder : folder + path.mid(slash);
 }
 
 QUrl toUrl(const QString& path)

@@ -36,6 +36,10 @@ QString abbreviatedHome(const QString& path, const QString& home);
 QByteArray encoded(const QString& path);
 QString decoded(const QByteArray& bytes);
 
+// The shell's tilde rule for a typed path: a leading "~" or "~user" (alone or before a "/")
+// becomes that home folder; anything else, and an unknown user, stays as typed.
+QString expandingTilde(const QString& path, const QString& home);
+
 // `path` with every symbolic link and "." or ".." resolved, as the kernel sees it; none when
 // it does not exist or cannot be reached.
 std::optional<QString> resolved(const QString& path);

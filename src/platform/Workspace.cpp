@@ -49,28 +49,34 @@ void open(const QString& path, const QString& application)
     g_object_unref(info);
 }
 
+// The icon an application gives itself: the first of its theme names the theme has, or its
+// image file; empty when it has neither.
+static QIcon iconOf(GAppInfo* info)
+{
+    GIcon* icon = g_app_info_get_icon(info);
+    if (icon && G_IS_THEMED_ICON(icon)) {
+        for (const gchar* const* name = g_themed_icon_get_names(G_THEMED_ICON(icon)); name && *name; ++name) {
+            if (QIcon::hasThemeIcon(QString::fromUtf8(*name)))
+                return QIcon::fromTheme(QString::fromUtf8(*name));
+        }
+    } else if (icon && G_IS_FILE_ICON(icon)) {
+        if (char* path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(icon)))) {
+            QIcon result(Paths::decoded(QByteArray(path)));
+            g_free(path);
+            return result;
+        }
+    }
+    return {};
+}
+
 std::optional<Application> defaultApplication(const QString& mimeType)
 {
     GAppInfo* info = g_app_info_get_default_for_type(mimeType.toUtf8().constData(), FALSE);
     if (!info)
         return std::nullopt;
     const char* id = g_app_info_get_id(info);
-    Application application{id ? QString::fromUtf8(id) : QString(), QString::fromUtf8(g_app_info_get_display_name(info)), QIcon()};
-    if (GIcon* icon = g_app_info_get_icon(info)) {
-        if (G_IS_THEMED_ICON(icon)) {
-            for (const gchar* const* name = g_themed_icon_get_names(G_THEMED_ICON(icon)); name && *name; ++name) {
-                if (QIcon::hasThemeIcon(QString::fromUtf8(*name))) {
-                    application.icon = QIcon::fromTheme(QString::fromUtf8(*name));
-                    break;
-                }
-            }
-        } else if (G_IS_FILE_ICON(icon)) {
-            if (char* path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(icon)))) {
-                application.icon = QIcon(Paths::decoded(QByteArray(path)));
-                g_free(path);
-            }
-        }
-    }
+    Application application{id ? QString::fromUtf8(id) : QString(), QString::fromUtf8(g_app_info_get_display_name(info)),
+                            iconOf(info)};
     g_object_unref(info);
     return application;
 }
@@ -95,6 +101,74 @@ QList<Application> applicationsFor(const QString& path)
 void setApplicationsForTesting(std::optional<ApplicationLister> lister)
 {
     g_applicationsForTesting = std::move(lister);
+}
+
+void open(const QStringList& paths, const QString& application)
+{
+    if (g_forTesting) {
+        for (const QString& path : paths)
+            (*g_forTesting)(path, application);
+        return;
+    }
+    GDesktopAppInfo* info = desktopEntry(application);
+    if (!info || paths.isEmpty()) {
+        if (info)
+            g_object_unref(info);
+        return;
+    }
+    GList* files = nullptr;
+    for (const QString& path : paths)
+        files = g_list_prepend(files, g_file_new_for_path(Paths::encoded(path).constData()));
+    files = g_list_reverse(files);
+    g_app_info_launch(G_APP_INFO(info), files, nullptr, nullptr);
+    g_list_free_full(files, g_object_unref);
+    g_object_unref(info);
+}
+
+QString contentType(const QString& fileName, bool isFolder)
+{
+    if (isFolder)
+        return QStringLiteral("inode/directory");
+    gboolean uncertain = false;
+    gchar* type = g_content_type_guess(Paths::encoded(fileName).constData(), nullptr, 0, &uncertain);
+    const QString result = QString::fromUtf8(type);
+    g_free(type);
+    return result;
+}
+
+QList<Application> applicationsForAll(const QStringList& contentTypes)
+{
+    QList<Application> result;
+    if (contentTypes.isEmpty())
+        return result;
+    const auto idsFor = [](const QString& type) {
+        QStringList ids;
+        GList* all = g_app_info_get_all_for_type(type.toUtf8().constData());
+        for (GList* entry = all; entry; entry = entry->next) {
+            const char* id = g_app_info_get_id(G_APP_INFO(entry->data));
+            if (id)
+                ids.append(QString::fromUtf8(id));
+        }
+        g_list_free_full(all, g_object_unref);
+        return ids;
+    };
+    QStringList types = contentTypes;
+    types.removeDuplicates();
+    QStringList accepted = idsFor(types.first());
+    for (qsizetype i = 1; i < types.size() && !accepted.isEmpty(); ++i) {
+        const QStringList others = idsFor(types.at(i));
+        accepted.removeIf([&others](const QString& id) { return !others.contains(id); });
+    }
+    for (const QString& id : accepted) {
+        GDesktopAppInfo* info = g_desktop_app_info_new(id.toUtf8().constData());
+        if (!info)
+            continue;
+        const Application application{id, QString::fromUtf8(g_app_info_get_display_name(G_APP_INFO(info))),
+                                      iconOf(G_APP_INFO(info))};
+        g_object_unref(info);
+        result.append(application);
+    }
+    return result;
 }
 
 void setLauncherForTesting(std::optional<Launcher> launcher)

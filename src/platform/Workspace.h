@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -15,6 +16,8 @@ namespace Workspace {
 
 void open(const QString& path);
 void open(const QString& path, const QString& application);
+// One launch of `application` with all the files as its arguments.
+void open(const QStringList& paths, const QString& application);
 
 // An application that can open a file: the desktop-file id open() takes, the name the
 // application gives itself and its icon (empty where only the id and name were asked for).
@@ -31,6 +34,13 @@ std::optional<Application> defaultApplication(const QString& mimeType);
 // The applications that can open `path`, in GIO's order (the default one first), by the type
 // its name gives: nothing is read from the file, which may lie on a slow disk.
 QList<Application> applicationsFor(const QString& path);
+
+// The content type of a file judged by its name alone, so that nothing is read from the disk;
+// folders are "inode/directory" whatever their name.
+QString contentType(const QString& fileName, bool isFolder);
+// The applications registered for every one of the content types, in the order of the first
+// type's list; none for an empty list.
+QList<Application> applicationsForAll(const QStringList& contentTypes);
 
 // Replaces launching: every call records (path, application) instead, with an empty
 // application for the default one. nullopt restores real launching.

@@ -1,0 +1,220 @@
+#include "AddressBar.h"
+
+#include "CrumbButton.h"
+#include "SymbolButton.h"
+
+#include "content/PlatformColours.h"
+#include "content/SymbolImage.h"
+#include "model/Lang.h"
+#include "model/Places.h"
+#include "model/TarrowState.h"
+#include "model/TarrowTheme.h"
+#include "platform/Paths.h"
+#include "platform/Workspace.h"
+
+#include <QDir>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedLayout>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kHeight = 30;
+constexpr int kIconPixels = 16;
+constexpr int kSeparatorPixels = 9;
+constexpr int kCollapseFrom = 6;
+
+SymbolButton::Look hiddenCrumbsLook()
+{
+    SymbolButton::Look look;
+    look.frame = QSize(0, 22);
+    look.titlePixels = 13;
+    look.padding = 4;
+    look.cornerRadius = 4;
+    return look;
+}
+} // namespace
+
+AddressBar::AddressBar(TarrowState* state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    setFixedHeight(kHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    m_crumbsPage = new QWidget(this);
+    auto* crumbs = new QHBoxLayout(m_crumbsPage);
+    crumbs->setContentsMargins(8, 0, 0, 0);
+    crumbs->setSpacing(2);
+    m_icon = new QLabel(m_crumbsPage);
+    m_icon->setFixedSize(kIconPixels, kIconPixels);
+    crumbs->addWidget(m_icon);
+    m_filler = new QWidget(m_crumbsPage);
+    m_filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_filler->installEventFilter(this);
+    crumbs->addWidget(m_filler, 1);
+
+    auto* fieldPage = new QWidget(this);
+    auto* fieldRow = new QHBoxLayout(fieldPage);
+    fieldRow->setContentsMargins(8, 0, 8, 0);
+    m_field = new QLineEdit(fieldPage);
+    m_field->setFrame(false);
+    m_field->setFocusPolicy(Qt::ClickFocus);
+    QPalette fieldColours = m_field->palette();
+    fieldColours.setColor(QPalette::Base, Qt::transparent);
+    m_field->setPalette(fieldColours);
+    m_field->installEventFilter(this);
+    fieldRow->addWidget(m_field);
+
+    m_pages = new QStackedLayout(this);
+    m_pages->setContentsMargins(0, 0, 0, 0);
+    m_pages->addWidget(m_crumbsPage);
+    m_pages->addWidget(fieldPage);
+
+    connect(m_field, &QLineEdit::returnPressed, this, &AddressBar::go);
+    connect(state, &TarrowState::placeChanged, this, &AddressBar::showCrumbs);
+    showCrumbs();
+}
+
+AddressBar::Collapsed AddressBar::collapse(const QList<Place>& crumbs)
+{
+    const qsizetype n = crumbs.size();
+    if (n < kCollapseFrom)
+        return {crumbs, {}};
+    return {QList<Place>{crumbs.first()} + crumbs.mid(n - 3), crumbs.mid(1, n - 4)};
+}
+
+void AddressBar::showCrumbs()
+{
+    if (!m_state)
+        return;
+    qDeleteAll(m_crumbWidgets);
+    m_crumbWidgets.clear();
+    m_crumbButtons.clear();
+    m_hiddenCrumbs = nullptr;
+    m_icon->setPixmap(placeIcon(m_state->place()).pixmap(QSize(kIconPixels, kIconPixels), devicePixelRatioF()));
+
+    auto* row = static_cast<QHBoxLayout*>(m_crumbsPage->layout());
+    const QPointer<TarrowState> state = m_state;
+    const auto goTo = [state](const Place& place) {
+        return [state, place] {
+            if (state)
+                state->go(place);
+        };
+    };
+    const auto add = [this, row](QWidget* widget) {
+        // Before the filler, which stays last.
+        row->insertWidget(row->count() - 1, widget);
+        m_crumbWidgets.append(widget);
+    };
+    const auto separator = [this, add] {
+        auto* chevron = new QLabel(m_crumbsPage);
+        chevron->setPixmap(symbolImage(u"chevron.right"_s, PlatformColours::secondary(palette()))
+                               .pixmap(QSize(kSeparatorPixels, kSeparatorPixels), devicePixelRatioF()));
+        add(chevron);
+    };
+
+    const Collapsed crumbs = collapse(m_state->breadcrumb());
+    for (qsizetype i = 0; i < crumbs.shown.size(); ++i) {
+        if (i >= 1)
+            separator();
+        if (i == 1 && !crumbs.hidden.isEmpty()) {
+            // "…" is a sign, not a word: it is the same in every language.
+            m_hiddenCrumbs = new SymbolButton(QString(), u"…"_s, hiddenCrumbsLook(), m_crumbsPage);
+            m_hiddenCrumbs->setPopupMode(QToolButton::InstantPopup);
+            auto* menu = new QMenu(m_hiddenCrumbs);
+            for (const Place& place : crumbs.hidden)
+                connect(menu->addAction(place.title()), &QAction::triggered, this, goTo(place));
+            m_hiddenCrumbs->setMenu(menu);
+            add(m_hiddenCrumbs);
+            separator();
+        }
+        const Place& place = crumbs.shown.at(i);
+        auto* crumb = new CrumbButton(place.title(), goTo(place), m_crumbsPage);
+        add(crumb);
+        m_crumbButtons.append(crumb);
+    }
+}
+
+void AddressBar::startEditing()
+{
+    if (!m_state)
+        return;
+    m_field->setText(m_state->place().isFolder() ? m_state->place().url() : QString());
+    setEditing(true);
+    QTimer::singleShot(0, m_field, [field = m_field] { field->setFocus(Qt::OtherFocusReason); });
+}
+
+void AddressBar::go()
+{
+    if (!m_state)
+        return;
+    const QString expanded = Paths::expandingTilde(m_field->text(), Places::home());
+    // A relative path is read from the folder on screen, where the person typing it stands.
+    const QString base = m_state->place().isFolder() ? m_state->place().url() : QDir::currentPath();
+    const QString path = Paths::canonical(expanded.startsWith(u'/') ? expanded : base + u'/' + expanded);
+    struct stat info {};
+    if (!expanded.isEmpty() && !path.isEmpty() && ::stat(Paths::encoded(path).constData(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            m_state->go(Place::folder(path));
+        else
+            Workspace::open(path);
+    } else {
+        m_state->setMessage(Lang::text(u"Não foi possível abrir esta pasta."_s) + u'\n' + expanded);
+    }
+    setEditing(false);
+}
+
+void AddressBar::setEditing(bool editing)
+{
+    m_editing = editing;
+    m_pages->setCurrentIndex(editing ? 1 : 0);
+    update();
+}
+
+bool AddressBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_filler && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        startEditing();
+        return true;
+    }
+    if (watched == m_field && m_editing) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            setEditing(false);
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut) {
+            // The window losing activation or a popup opening takes the focus only for a while.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                setEditing(false);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AddressBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor primary = PlatformColours::primary(palette());
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 5, 5);
+    painter.fillPath(shape, PlatformColours::faded(primary, 0.05));
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4.5, 4.5);
+    painter.setPen(QPen(m_editing ? TarrowTheme::accent() : PlatformColours::faded(primary, 0.1), 1));
+    painter.drawPath(outline);
+}
