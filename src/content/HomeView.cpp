@@ -4,6 +4,7 @@
 #include "FolderCard.h"
 #include "PageText.h"
 #include "PinnedGrid.h"
+#include "QuickAccessDrop.h"
 #include "RecentFiles.h"
 #include "RecentRow.h"
 #include "model/Hooks.h"
@@ -149,6 +150,7 @@ void HomeView::rebuildGrid()
         }, m_grid);
         card->setMenuFiller([path](QMenu& menu) { fillCardMenu(menu, path); });
         card->setDraggable(true);
+        card->setDropHandler([card, path](const QMimeData& data) { return QuickAccessDrop(path).performDrop(data, card); });
         m_grid->grid()->addWidget(card);
     }
     // With nothing pinned there is no grid at all, and so nothing to drop onto.

@@ -195,6 +195,16 @@ private Q_SLOTS:
                      (QStringList{folder(u"B"_s), folder(u"C"_s), folder(u"E"_s), folder(u"A"_s), folder(u"D"_s)}));
     }
 
+    // A folder dropped on a pinned card is pinned at the card's place.
+    void dropOnCardPinsBeforeIt()
+    {
+        HomeView page(&m_state);
+        QMimeData data;
+        data.setUrls({Paths::toUrl(folder(u"E"_s))});
+        QVERIFY(dropOn(page.cards().at(1), data));
+        QTRY_COMPARE(cardPaths(page), (QStringList{folder(u"A"_s), folder(u"E"_s), folder(u"B"_s), folder(u"C"_s)}));
+    }
+
     // A card takes drops only through the handler its page gives it.
     void cardDropsGoToItsHandler()
     {
