@@ -92,7 +92,7 @@ QList<Application> applicationsFor(const QString& path)
         auto* info = G_APP_INFO(node->data);
         // Only desktop entries can be launched again by their id.
         if (const char* id = g_app_info_get_id(info))
-            applications.append({QString::fromUtf8(id), QString::fromUtf8(g_app_info_get_display_name(info))});
+            applications.append({QString::fromUtf8(id), QString::fromUtf8(g_app_info_get_display_name(info)), QIcon()});
     }
     g_list_free_full(infos, g_object_unref);
     return applications;

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -175,12 +176,15 @@ void WindowsTest::selectionSurvivesASlowFirstListing()
     const int threads = Queues::listing().maxThreadCount();
     for (int i = 0; i < threads; ++i)
         Queues::listing().start([&gate] { gate.acquire(); });
+    // A failed check below must not leave the threads waiting on a gate that is gone.
+    auto openGate = qScopeGuard([&gate, threads] { gate.release(threads); });
 
     const QString file = m_dir.filePath(QStringLiteral("dir/g.txt"));
     TarrowState* state = registry().openWindow(Place::folder(m_dir.filePath(QStringLiteral("dir"))), file)->state();
     QTRY_COMPARE(state->selection(), QSet<QString>{file});
     QVERIFY(state->loading());
 
+    openGate.dismiss();
     gate.release(threads);
     QTRY_COMPARE(state->loading(), false);
     QCOMPARE(state->selection(), QSet<QString>{file});

@@ -229,7 +229,7 @@ private Q_SLOTS:
         Shown shown({u"photo.png"_s}, {});
         QList<Workspace::Application> applications;
         for (int i = 1; i <= 15; ++i)
-            applications.append({u"app%1.desktop"_s.arg(i), u"Viewer %1"_s.arg(i)});
+            applications.append({u"app%1.desktop"_s.arg(i), u"Viewer %1"_s.arg(i), QIcon()});
         applications[0].name = u"Preview.app"_s;
         applications[1].name = u"Draw & Paint"_s;
         Workspace::setApplicationsForTesting([&applications](const QString&) { return applications; });

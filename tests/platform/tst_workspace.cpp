@@ -70,7 +70,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         installCopyingEntry(dir.filePath(QStringLiteral("by-id")));
 
-        const Workspace::Application copier{QStringLiteral("pelmora-test-copier.desktop"), QStringLiteral("Copiador")};
+        const Workspace::Application copier{QStringLiteral("pelmora-test-copier.desktop"), QStringLiteral("Copiador"), QIcon()};
         // The file need not exist: nothing is read from it.
         QTRY_VERIFY(Workspace::applicationsFor(dir.filePath(kTrickyName)).contains(copier));
         QVERIFY(!Workspace::applicationsFor(dir.filePath(QStringLiteral("picture.png"))).contains(copier));
