@@ -31,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QtConcurrent>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 TarrowWindows& registry()
@@ -126,7 +128,7 @@ void WindowsTest::openDecision_data()
     QTest::newRow("link to a file") << "linkToFile" << "" << "linkToFile";
     QTest::newRow("missing item") << "dir/gone" << "dir" << "dir/gone";
     QTest::newRow("trailing slash") << "dir/" << "dir" << "";
-    QTest::newRow("file URL") << "file://" + m_dir.filePath(QStringLiteral("dir/sub")) << "dir/sub" << "";
+    QTest::newRow("file URL") << u"file://"_s + m_dir.filePath(u"dir/sub"_s) << "dir/sub" << "";
 }
 
 void WindowsTest::openDecision()

@@ -25,6 +25,8 @@
 #include <QMutex>
 #include <QTemporaryDir>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 // A folder of files and subfolders, listed by a window model.
 struct Listed {
@@ -142,12 +144,12 @@ private Q_SLOTS:
     {
         Listed listed({QStringLiteral("file10"), QStringLiteral("file2"), QStringLiteral("File1")});
         DetailsView table(listed.state.get());
-        QCOMPARE(listed.shownNames(), (QStringList{"File1", "file2", "file10"}));
+        QCOMPARE(listed.shownNames(), (QStringList{u"File1"_s, u"file2"_s, u"file10"_s}));
         QCOMPARE(table.model()->index(1, 0).data().toString(), QStringLiteral("file2"));
 
         table.horizontalHeader()->sectionClicked(0);
         QCOMPARE(listed.state->sortOrder().first().ascending, false);
-        QCOMPARE(listed.shownNames(), (QStringList{"file10", "file2", "File1"}));
+        QCOMPARE(listed.shownNames(), (QStringList{u"file10"_s, u"file2"_s, u"File1"_s}));
         QCOMPARE(table.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
 
         table.horizontalHeader()->sectionClicked(3);
@@ -164,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(table.itemsModel()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), Lang::text(QStringLiteral("Local")));
         table.horizontalHeader()->sectionClicked(1);
         QCOMPARE(listed.state->sortOrder().first().comparison, SortComparator::Comparison::plain);
-        QCOMPARE(listed.shownNames(), (QStringList{"B.txt", "a.txt", "b.txt"}));
+        QCOMPARE(listed.shownNames(), (QStringList{u"B.txt"_s, u"a.txt"_s, u"b.txt"_s}));
         // "Nome" is a comparator of its own: clicking it puts it first instead of reversing.
         table.horizontalHeader()->sectionClicked(0);
         QCOMPARE(listed.state->sortOrder().first().comparison, SortComparator::Comparison::localizedStandard);
@@ -205,13 +207,13 @@ private Q_SLOTS:
         show(table);
         QSignalSpy resets(table.model(), &QAbstractItemModel::modelAboutToBeReset);
 
-        listed.state->setSelection({listed.path("b"), listed.path("c")});
+        listed.state->setSelection({listed.path(u"b"_s), listed.path(u"c"_s)});
         QCOMPARE(table.selectionModel()->selectedRows().size(), 2);
 
         QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, rowCenter(table, 0));
-        QCOMPARE(listed.state->selection(), QSet<QString>{listed.path("a")});
+        QCOMPARE(listed.state->selection(), QSet<QString>{listed.path(u"a"_s)});
         QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCenter(table, 2));
-        QCOMPARE(listed.state->selection(), (QSet<QString>{listed.path("a"), listed.path("b"), listed.path("c")}));
+        QCOMPARE(listed.state->selection(), (QSet<QString>{listed.path(u"a"_s), listed.path(u"b"_s), listed.path(u"c"_s)}));
         QCOMPARE(resets.size(), 0);
     }
 
@@ -220,12 +222,12 @@ private Q_SLOTS:
         Listed listed({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         DetailsView table(listed.state.get());
         show(table);
-        const QSet<QString> selected{listed.path("a"), listed.path("b")};
+        const QSet<QString> selected{listed.path(u"a"_s), listed.path(u"b"_s)};
         listed.state->setSelection(selected);
         QTest::mousePress(table.viewport(), Qt::RightButton, {}, rowCenter(table, 2));
         QTest::mouseRelease(table.viewport(), Qt::RightButton, {}, rowCenter(table, 2));
         QCOMPARE(listed.state->selection(), selected);
-        QCOMPARE(table.menuIds(rowCenter(table, 2)), QSet<QString>{listed.path("c")});
+        QCOMPARE(table.menuIds(rowCenter(table, 2)), QSet<QString>{listed.path(u"c"_s)});
         QCOMPARE(table.menuIds(rowCenter(table, 1)), selected);
         QCOMPARE(table.menuIds(QPoint(10, table.viewport()->height() - 5)), QSet<QString>());
     }
@@ -235,8 +237,8 @@ private Q_SLOTS:
         Listed listed({QStringLiteral("a b#1.txt"), QStringLiteral("c.txt")});
         DetailsView table(listed.state.get());
         std::unique_ptr<QMimeData> data(table.model()->mimeData({table.model()->index(1, 0), table.model()->index(0, 2)}));
-        QCOMPARE(data->urls(), (QList<QUrl>{QUrl::fromLocalFile(listed.path("a b#1.txt")),
-                                            QUrl::fromLocalFile(listed.path("c.txt"))}));
+        QCOMPARE(data->urls(), (QList<QUrl>{QUrl::fromLocalFile(listed.path(u"a b#1.txt"_s)),
+                                            QUrl::fromLocalFile(listed.path(u"c.txt"_s))}));
     }
 
     // The drop target reads the URI's bytes as the file's name: one that is not UTF-8 must
@@ -291,16 +293,16 @@ private Q_SLOTS:
         Listed listed({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         ListView view(listed.state.get(), 24);
         show(view);
-        const QSet<QString> selected{listed.path("a"), listed.path("b")};
+        const QSet<QString> selected{listed.path(u"a"_s), listed.path(u"b"_s)};
         listed.state->setSelection(selected);
         const QPoint c = view.visualRect(view.model()->index(2, 0)).center();
         QTest::mousePress(view.viewport(), Qt::RightButton, {}, c);
         QTest::mouseRelease(view.viewport(), Qt::RightButton, {}, c);
         QCOMPARE(listed.state->selection(), selected);
-        QCOMPARE(view.menuIds(c), QSet<QString>{listed.path("c")});
+        QCOMPARE(view.menuIds(c), QSet<QString>{listed.path(u"c"_s)});
         QCOMPARE(view.menuIds(view.visualRect(view.model()->index(0, 0)).center()), selected);
         std::unique_ptr<QMimeData> data(view.model()->mimeData({view.model()->index(2, 0)}));
-        QCOMPARE(data->urls(), QList<QUrl>{QUrl::fromLocalFile(listed.path("c"))});
+        QCOMPARE(data->urls(), QList<QUrl>{QUrl::fromLocalFile(listed.path(u"c"_s))});
     }
 
     // The click rule waits for the release, so pressing on one item of a selection (the start
@@ -323,7 +325,7 @@ private Q_SLOTS:
             view = std::make_unique<ListView>(listed.state.get(), 24);
         show(*view);
         auto centre = [&](int row) { return view->visualRect(view->model()->index(row, 0)).center(); };
-        const QSet<QString> selected{listed.path("a"), listed.path("b")};
+        const QSet<QString> selected{listed.path(u"a"_s), listed.path(u"b"_s)};
         listed.state->setSelection(selected);
 
         QTest::mousePress(view->viewport(), Qt::LeftButton, {}, centre(0));
@@ -334,7 +336,7 @@ private Q_SLOTS:
         QTest::mousePress(view->viewport(), Qt::LeftButton, {}, centre(1));
         QCOMPARE(listed.state->selection(), selected);
         QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, centre(1));
-        QCOMPARE(listed.state->selection(), QSet<QString>{listed.path("b")});
+        QCOMPARE(listed.state->selection(), QSet<QString>{listed.path(u"b"_s)});
     }
 
     // Clicking another item while a rename is open commits the rename first; the clicked item
@@ -354,7 +356,7 @@ private Q_SLOTS:
         Listed listed({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
         ListView view(listed.state.get(), 24);
         show(view);
-        listed.state->setSelection({listed.path("a.txt")});
+        listed.state->setSelection({listed.path(u"a.txt"_s)});
         listed.state->startRename();
         QVERIFY(listed.state->renaming().has_value());
         listed.state->renameDraft = QStringLiteral("renamed.txt");
@@ -362,7 +364,7 @@ private Q_SLOTS:
         const QRect cell = view.visualRect(view.model()->index(clickedRow, 0));
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 3, cell.center().y()));
         QVERIFY(!listed.state->renaming().has_value());
-        QVERIFY(QFile::exists(listed.path("renamed.txt")));
+        QVERIFY(QFile::exists(listed.path(u"renamed.txt"_s)));
         QCOMPARE(listed.state->selection(), QSet<QString>{listed.path(selected)});
         QTRY_COMPARE(listed.shownNames(), (QStringList{QStringLiteral("b.txt"), QStringLiteral("renamed.txt")}));
         QCOMPARE(listed.state->selection(), QSet<QString>{listed.path(selected)});
@@ -461,7 +463,7 @@ private Q_SLOTS:
         Listed listed({QStringLiteral("notes.txt")});
         ListView view(listed.state.get(), 24);
         show(view);
-        const QString id = listed.path("notes.txt");
+        const QString id = listed.path(u"notes.txt"_s);
         listed.state->setSelection({id});
         listed.state->selectedAt = QDateTime::currentDateTime().addSecs(-5);
         const QRect cell = view.visualRect(view.model()->index(0, 0));
@@ -481,7 +483,7 @@ private Q_SLOTS:
         ListView view(listed.state.get(), 24);
         show(view);
         QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model()->index(0, 0)).center());
-        QCOMPARE(listed.state->place(), Place::folder(listed.path("sub")));
+        QCOMPARE(listed.state->place(), Place::folder(listed.path(u"sub"_s)));
     }
 };
 

@@ -5,6 +5,8 @@
 #include "content/ListView.h"
 #include "content/SelectionClick.h"
 
+using namespace Qt::StringLiterals;
+
 using Anchor = std::optional<QString>;
 
 namespace {
@@ -46,16 +48,16 @@ private Q_SLOTS:
         QTest::addColumn<QSet<QString>>("expected");
 
         const Anchor none;
-        QTest::newRow("plain click selects one") << "/f/4" << items({1, 2}) << Anchor("/f/1") << false << false << items({4});
-        QTest::newRow("shift runs from the anchor") << "/f/7" << items({3}) << Anchor("/f/3") << false << true << run(3, 7);
-        QTest::newRow("shift runs backwards") << "/f/1" << run(3, 7) << Anchor("/f/7") << false << true << run(1, 7);
-        QTest::newRow("shift replaces what lies outside") << "/f/6" << items({1, 9}) << Anchor("/f/5") << false << true << run(5, 6);
+        QTest::newRow("plain click selects one") << "/f/4" << items({1, 2}) << Anchor(u"/f/1"_s) << false << false << items({4});
+        QTest::newRow("shift runs from the anchor") << "/f/7" << items({3}) << Anchor(u"/f/3"_s) << false << true << run(3, 7);
+        QTest::newRow("shift runs backwards") << "/f/1" << run(3, 7) << Anchor(u"/f/7"_s) << false << true << run(1, 7);
+        QTest::newRow("shift replaces what lies outside") << "/f/6" << items({1, 9}) << Anchor(u"/f/5"_s) << false << true << run(5, 6);
         QTest::newRow("shift without anchor") << "/f/5" << items({1}) << none << false << true << items({5});
-        QTest::newRow("shift, anchor no longer listed") << "/f/5" << items({1}) << Anchor("/gone") << false << true << items({5});
-        QTest::newRow("shift on an unlisted url") << "/elsewhere" << items({1}) << Anchor("/f/2") << false << true << QSet<QString>{"/elsewhere"};
-        QTest::newRow("command adds") << "/f/5" << items({1, 2}) << Anchor("/f/2") << true << false << items({1, 2, 5});
-        QTest::newRow("command removes") << "/f/2" << items({1, 2}) << Anchor("/f/2") << true << false << items({1});
-        QTest::newRow("command-shift toggles, keeps the rest") << "/f/8" << items({1, 2}) << Anchor("/f/1") << true << true << items({1, 2, 8});
+        QTest::newRow("shift, anchor no longer listed") << "/f/5" << items({1}) << Anchor(u"/gone"_s) << false << true << items({5});
+        QTest::newRow("shift on an unlisted url") << "/elsewhere" << items({1}) << Anchor(u"/f/2"_s) << false << true << QSet<QString>{u"/elsewhere"_s};
+        QTest::newRow("command adds") << "/f/5" << items({1, 2}) << Anchor(u"/f/2"_s) << true << false << items({1, 2, 5});
+        QTest::newRow("command removes") << "/f/2" << items({1, 2}) << Anchor(u"/f/2"_s) << true << false << items({1});
+        QTest::newRow("command-shift toggles, keeps the rest") << "/f/8" << items({1, 2}) << Anchor(u"/f/1"_s) << true << true << items({1, 2, 8});
     }
 
     void clickRule()
@@ -74,12 +76,12 @@ private Q_SLOTS:
     void anchorFollowsEveryClick()
     {
         Anchor anchor;
-        QSet<QString> selection = SelectionClick::apply("/f/3", nine(), {}, anchor, false, false);
-        selection = SelectionClick::apply("/f/7", nine(), selection, anchor, false, true);
+        QSet<QString> selection = SelectionClick::apply(u"/f/3"_s, nine(), {}, anchor, false, false);
+        selection = SelectionClick::apply(u"/f/7"_s, nine(), selection, anchor, false, true);
         QCOMPARE(selection, run(3, 7));
-        selection = SelectionClick::apply("/f/5", nine(), selection, anchor, true, false);
+        selection = SelectionClick::apply(u"/f/5"_s, nine(), selection, anchor, true, false);
         QCOMPARE(selection, items({3, 4, 6, 7}));
-        selection = SelectionClick::apply("/f/8", nine(), selection, anchor, false, true);
+        selection = SelectionClick::apply(u"/f/8"_s, nine(), selection, anchor, false, true);
         QCOMPARE(selection, run(5, 8));
     }
 

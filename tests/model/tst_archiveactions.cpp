@@ -16,6 +16,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Writes an archive holding exactly these entries: names ending in "/" are folders, the rest
@@ -114,12 +116,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
 
         QTest::newRow("one top folder is lifted") << "fotos.zip"
-            << QStringList{"fotos/", "fotos/a.jpg", "fotos/b.jpg", "__MACOSX/", "__MACOSX/fotos/._a.jpg", ".DS_Store"}
-            << "fotos" << QStringList{"a.jpg", "b.jpg"};
+            << QStringList{u"fotos/"_s, u"fotos/a.jpg"_s, u"fotos/b.jpg"_s, u"__MACOSX/"_s, u"__MACOSX/fotos/._a.jpg"_s, u".DS_Store"_s}
+            << "fotos" << QStringList{u"a.jpg"_s, u"b.jpg"_s};
         QTest::newRow("two top entries stay together") << "dados.tar.gz"
-            << QStringList{"um.txt", "dois/", "dois/x.txt"} << "dados" << QStringList{"dois", "um.txt"};
-        QTest::newRow("a single file is not lifted") << "só.tgz" << QStringList{"leia.txt"} << "só" << QStringList{"leia.txt"};
-        QTest::newRow("upper-case tar keeps its .TAR") << "backup.TAR.GZ" << QStringList{"a.txt", "b.txt"} << "backup.TAR" << QStringList{"a.txt", "b.txt"};
+            << QStringList{u"um.txt"_s, u"dois/"_s, u"dois/x.txt"_s} << "dados" << QStringList{u"dois"_s, u"um.txt"_s};
+        QTest::newRow("a single file is not lifted") << "só.tgz" << QStringList{u"leia.txt"_s} << "só" << QStringList{u"leia.txt"_s};
+        QTest::newRow("upper-case tar keeps its .TAR") << "backup.TAR.GZ" << QStringList{u"a.txt"_s, u"b.txt"_s} << "backup.TAR" << QStringList{u"a.txt"_s, u"b.txt"_s};
     }
 
     void extractionFolder()
@@ -147,8 +149,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("archiveName");
         QTest::addColumn<QStringList>("entries");
         QTest::newRow("corrupt") << "quebrado.zip" << QStringList();
-        QTest::newRow("climbs out") << "mau.tar.gz" << QStringList{"ok.txt", "../evil.txt"};
-        QTest::newRow("absolute") << "mau.zip" << QStringList{"/tmp/pelmora-evil.txt"};
+        QTest::newRow("climbs out") << "mau.tar.gz" << QStringList{u"ok.txt"_s, u"../evil.txt"_s};
+        QTest::newRow("absolute") << "mau.zip" << QStringList{u"/tmp/pelmora-evil.txt"_s};
     }
 
     void failedExtractionLeavesNothing()

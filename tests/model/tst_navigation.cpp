@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 const QString kVolume = QStringLiteral("/media/pen");
 
@@ -100,25 +102,25 @@ private Q_SLOTS:
     void leavingCommitsAnOpenRename()
     {
         QTemporaryDir dir;
-        QVERIFY(QFile(dir.filePath("a.txt")).open(QIODevice::WriteOnly));
-        QVERIFY(QFile(dir.filePath("c.txt")).open(QIODevice::WriteOnly));
+        QVERIFY(QFile(dir.filePath(u"a.txt"_s)).open(QIODevice::WriteOnly));
+        QVERIFY(QFile(dir.filePath(u"c.txt"_s)).open(QIODevice::WriteOnly));
         TarrowState state(Place::folder(dir.path()));
         QTRY_COMPARE(state.items().size(), 2);
-        const FileItem a = *TarrowState::makeItem(dir.filePath("a.txt"));
+        const FileItem a = *TarrowState::makeItem(dir.filePath(u"a.txt"_s));
         state.setRenaming(a);
         state.renameDraft = QStringLiteral("b.txt");
         state.go(Place::home());
         QVERIFY(!state.renaming());
-        QVERIFY(QFile::exists(dir.filePath("b.txt")));
-        QVERIFY(!QFile::exists(dir.filePath("a.txt")));
+        QVERIFY(QFile::exists(dir.filePath(u"b.txt"_s)));
+        QVERIFY(!QFile::exists(dir.filePath(u"a.txt"_s)));
 
         // With nothing typed, the item keeps its name.
         state.goBack();
         QTRY_VERIFY(!state.loading());
-        state.setRenaming(*TarrowState::makeItem(dir.filePath("c.txt")));
+        state.setRenaming(*TarrowState::makeItem(dir.filePath(u"c.txt"_s)));
         state.goForward();
         QVERIFY(!state.renaming());
-        QVERIFY(QFile::exists(dir.filePath("c.txt")));
+        QVERIFY(QFile::exists(dir.filePath(u"c.txt"_s)));
         QVERIFY(state.message() == std::nullopt);
     }
 
@@ -193,11 +195,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("placeAfter");
         QTest::addColumn<QStringList>("windows");
         QTest::addColumn<QStringList>("launched");
-        QTest::newRow("one folder") << QStringList{"A"} << "A" << QStringList{} << QStringList{};
-        QTest::newRow("two folders") << QStringList{"B", "A"} << "" << QStringList{"A", "B"} << QStringList{};
-        QTest::newRow("folder and file") << QStringList{"A", "f.txt"} << "" << QStringList{"A"} << QStringList{"f.txt"};
-        QTest::newRow("files") << QStringList{"g.txt", "f.txt"} << "" << QStringList{} << QStringList{"f.txt", "g.txt"};
-        QTest::newRow("not listed") << QStringList{"sumiu"} << "" << QStringList{} << QStringList{};
+        QTest::newRow("one folder") << QStringList{u"A"_s} << "A" << QStringList{} << QStringList{};
+        QTest::newRow("two folders") << QStringList{u"B"_s, u"A"_s} << "" << QStringList{u"A"_s, u"B"_s} << QStringList{};
+        QTest::newRow("folder and file") << QStringList{u"A"_s, u"f.txt"_s} << "" << QStringList{u"A"_s} << QStringList{u"f.txt"_s};
+        QTest::newRow("files") << QStringList{u"g.txt"_s, u"f.txt"_s} << "" << QStringList{} << QStringList{u"f.txt"_s, u"g.txt"_s};
+        QTest::newRow("not listed") << QStringList{u"sumiu"_s} << "" << QStringList{} << QStringList{};
     }
 
     void openRoutesFoldersAndFiles()
@@ -208,10 +210,10 @@ private Q_SLOTS:
         QFETCH(QStringList, launched);
         QTemporaryDir dir;
         // Listing order: f.txt, A, g.txt, B.
-        FileItem file{dir.filePath("f.txt"), "f.txt", false, 1, FileItem::distantPast(), {}};
-        FileItem a{dir.filePath("A"), "A", true, -1, FileItem::distantPast(), {}};
-        FileItem g{dir.filePath("g.txt"), "g.txt", false, 1, FileItem::distantPast(), {}};
-        FileItem b{dir.filePath("B"), "B", true, -1, FileItem::distantPast(), {}};
+        FileItem file{dir.filePath(u"f.txt"_s), u"f.txt"_s, false, 1, FileItem::distantPast(), {}};
+        FileItem a{dir.filePath(u"A"_s), u"A"_s, true, -1, FileItem::distantPast(), {}};
+        FileItem g{dir.filePath(u"g.txt"_s), u"g.txt"_s, false, 1, FileItem::distantPast(), {}};
+        FileItem b{dir.filePath(u"B"_s), u"B"_s, true, -1, FileItem::distantPast(), {}};
         TarrowState state(Place::home());
         state.setItems({file, a, g, b});
         state.pendingRename = DelayedWork::schedule(60000, &state, [] {});

@@ -12,10 +12,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 const QString kQuickAccess = QStringLiteral("Tarrow.quickAccess");
 const QString kOlderPins = QStringLiteral("Tarrow.pins");
-const QStringList kStandardNames{"Desktop", "Downloads", "Documents", "Pictures", "Music", "Videos"};
+const QStringList kStandardNames{u"Desktop"_s, u"Downloads"_s, u"Documents"_s, u"Pictures"_s, u"Music"_s, u"Videos"_s};
 
 QString inHome(const QString& name)
 {
@@ -92,27 +94,27 @@ private Q_SLOTS:
         QVERIFY(Places::standard().isEmpty());
         for (const QString& name : {QStringLiteral("Videos"), QStringLiteral("Documents"), QStringLiteral("Desktop")})
             QVERIFY(QDir().mkpath(inHome(name)));
-        QCOMPARE(Places::standard(), (QStringList{inHome("Desktop"), inHome("Documents"), inHome("Videos")}));
+        QCOMPARE(Places::standard(), (QStringList{inHome(u"Desktop"_s), inHome(u"Documents"_s), inHome(u"Videos"_s)}));
 
         // A folder the user turned off points at home, which exists, yet is not a standard folder.
         QFile dirs(userDirsFile());
         QVERIFY(dirs.open(QIODevice::WriteOnly));
         dirs.write("XDG_DOCUMENTS_DIR=\"$HOME\"\n");
         dirs.close();
-        QCOMPARE(Places::standard(), (QStringList{inHome("Desktop"), inHome("Videos")}));
+        QCOMPARE(Places::standard(), (QStringList{inHome(u"Desktop"_s), inHome(u"Videos"_s)}));
     }
 
     void firstRunListsStandardFoldersThenOlderPins()
     {
-        QVERIFY(QDir().mkpath(inHome("Desktop")));
-        QVERIFY(QDir().mkpath(inHome("Music")));
-        Settings::setValue(kOlderPins, QStringList{folder('A'), missing(), inHome("Desktop")});
-        QCOMPARE(Places::quickAccess(), (QStringList{inHome("Desktop"), inHome("Music"), folder('A'), inHome("Desktop")}));
+        QVERIFY(QDir().mkpath(inHome(u"Desktop"_s)));
+        QVERIFY(QDir().mkpath(inHome(u"Music"_s)));
+        Settings::setValue(kOlderPins, QStringList{folder('A'), missing(), inHome(u"Desktop"_s)});
+        QCOMPARE(Places::quickAccess(), (QStringList{inHome(u"Desktop"_s), inHome(u"Music"_s), folder('A'), inHome(u"Desktop"_s)}));
 
         QSignalSpy posted(&Notifications::shared(), &Notifications::pinsChanged);
         Places::togglePin(folder('B'));
         QCOMPARE(posted.count(), 1);
-        QCOMPARE(Places::quickAccess(), (QStringList{inHome("Desktop"), inHome("Music"), folder('A'), folder('B')}));
+        QCOMPARE(Places::quickAccess(), (QStringList{inHome(u"Desktop"_s), inHome(u"Music"_s), folder('A'), folder('B')}));
         // From now on only the new list counts.
         Settings::remove(kOlderPins);
         QCOMPARE(Places::quickAccess().size(), 4);
@@ -128,10 +130,10 @@ private Q_SLOTS:
     void listsOfEverySizeSurviveAFreshStart()
     {
         QFETCH(QString, pinned);
-        QVERIFY(QDir().mkpath(inHome("Desktop")));
+        QVERIFY(QDir().mkpath(inHome(u"Desktop"_s)));
         Settings::setValue(kOlderPins, QStringList{folder('C')});
         const QStringList before = Places::quickAccess();
-        QCOMPARE(before, (QStringList{inHome("Desktop"), folder('C')}));
+        QCOMPARE(before, (QStringList{inHome(u"Desktop"_s), folder('C')}));
         for (const QString& path : before)
             Places::togglePin(path);
         for (const QString& path : paths(pinned))
@@ -148,10 +150,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("bytes") << QVariant(QByteArray("/tmp")) << QStringList{inHome("Desktop"), folder('E')};
-        QTest::newRow("map") << QVariant(QVariantMap{{"a", folder('A')}}) << QStringList{inHome("Desktop"), folder('E')};
-        QTest::newRow("rectangle") << QVariant(QRect(0, 0, 2, 2)) << QStringList{inHome("Desktop"), folder('E')};
-        QTest::newRow("list with a number") << QVariant(QVariantList{folder('A'), 5}) << QStringList{inHome("Desktop"), folder('E')};
+        QTest::newRow("bytes") << QVariant(QByteArray("/tmp")) << QStringList{inHome(u"Desktop"_s), folder('E')};
+        QTest::newRow("map") << QVariant(QVariantMap{{u"a"_s, folder('A')}}) << QStringList{inHome(u"Desktop"_s), folder('E')};
+        QTest::newRow("rectangle") << QVariant(QRect(0, 0, 2, 2)) << QStringList{inHome(u"Desktop"_s), folder('E')};
+        QTest::newRow("list with a number") << QVariant(QVariantList{folder('A'), 5}) << QStringList{inHome(u"Desktop"_s), folder('E')};
         QTest::newRow("relative and untidy entries")
             << QVariant(QStringList{QStringLiteral("A"), folder('A') + QStringLiteral("/"), QStringLiteral("//") + folder('B'), QString()})
             << QStringList{folder('A'), folder('B')};
@@ -163,7 +165,7 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, stored);
         QFETCH(QStringList, expected);
-        QVERIFY(QDir().mkpath(inHome("Desktop")));
+        QVERIFY(QDir().mkpath(inHome(u"Desktop"_s)));
         Settings::setValue(kOlderPins, QStringList{folder('E')});
         Settings::setValue(kQuickAccess, stored);
         QCOMPARE(Places::quickAccess(), expected);
@@ -172,18 +174,18 @@ private Q_SLOTS:
     void aDeletedFolderDropsOut()
     {
         QTemporaryDir gone;
-        store("AB");
+        store(u"AB"_s);
         Settings::setValue(kQuickAccess, QStringList{folder('A'), gone.path(), folder('B')});
         QVERIFY(gone.remove());
         QCOMPARE(letters(Places::quickAccess()), QStringLiteral("AB"));
         QCOMPARE(Settings::value(kQuickAccess).toStringList().size(), 3);
         Places::togglePin(folder('C'));
-        QCOMPARE(Settings::value(kQuickAccess).toStringList(), paths("ABC"));
+        QCOMPARE(Settings::value(kQuickAccess).toStringList(), paths(u"ABC"_s));
     }
 
     void togglePin()
     {
-        store("ABA");
+        store(u"ABA"_s);
         Places::togglePin(folder('A'));
         QCOMPARE(letters(Places::quickAccess()), QStringLiteral("BA"));
         Places::togglePin(folder('C'));
@@ -216,16 +218,16 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<int>>("index");
         QTest::addColumn<QString>("expected");
         const std::optional<int> none;
-        QTest::newRow("no index") << "ABC" << paths("D") << none << "ABCD";
-        QTest::newRow("front") << "ABC" << paths("D") << std::optional<int>(0) << "DABC";
-        QTest::newRow("below the front") << "ABC" << paths("D") << std::optional<int>(-3) << "DABC";
-        QTest::newRow("inside") << "ABC" << paths("DE") << std::optional<int>(1) << "ADEBC";
-        QTest::newRow("at the end") << "ABC" << paths("D") << std::optional<int>(3) << "ABCD";
-        QTest::newRow("beyond the end") << "ABC" << paths("D") << std::optional<int>(99) << "ABCD";
-        QTest::newRow("one already pinned at the front") << "ABC" << paths("AD") << std::optional<int>(1) << "BADC";
+        QTest::newRow("no index") << "ABC" << paths(u"D"_s) << none << "ABCD";
+        QTest::newRow("front") << "ABC" << paths(u"D"_s) << std::optional<int>(0) << "DABC";
+        QTest::newRow("below the front") << "ABC" << paths(u"D"_s) << std::optional<int>(-3) << "DABC";
+        QTest::newRow("inside") << "ABC" << paths(u"DE"_s) << std::optional<int>(1) << "ADEBC";
+        QTest::newRow("at the end") << "ABC" << paths(u"D"_s) << std::optional<int>(3) << "ABCD";
+        QTest::newRow("beyond the end") << "ABC" << paths(u"D"_s) << std::optional<int>(99) << "ABCD";
+        QTest::newRow("one already pinned at the front") << "ABC" << paths(u"AD"_s) << std::optional<int>(1) << "BADC";
         QTest::newRow("only the real folders") << "A" << QStringList{file(), folder('B'), missing(), folder('C')}
                                                << none << "ABC";
-        QTest::newRow("the same folder twice") << "A" << paths("BB") << none << "AB";
+        QTest::newRow("the same folder twice") << "A" << paths(u"BB"_s) << none << "AB";
     }
     void pin()
     {
@@ -256,7 +258,7 @@ private Q_SLOTS:
         QFETCH(char, moved);
         QFETCH(char, before);
         QFETCH(QString, expected);
-        store("ABCD");
+        store(u"ABCD"_s);
         QSignalSpy posted(&Notifications::shared(), &Notifications::pinsChanged);
         Places::moveQuick(folder(moved), folder(before));
         QCOMPARE(posted.count(), expected.isEmpty() ? 0 : 1);
@@ -281,7 +283,7 @@ private Q_SLOTS:
         QFETCH(QSet<int>, from);
         QFETCH(int, to);
         QFETCH(QString, expected);
-        store("ABCD");
+        store(u"ABCD"_s);
         Places::moveQuick(from, to);
         QCOMPARE(letters(Places::quickAccess()), expected);
     }
@@ -295,14 +297,14 @@ private Q_SLOTS:
         QVERIFY(!Places::oneDrive());
         QVERIFY(!Places::iCloud());
 
-        const QString cloud = inHome("Library/CloudStorage");
+        const QString cloud = inHome(u"Library/CloudStorage"_s);
         QVERIFY(QDir().mkpath(cloud + QStringLiteral("/Dropbox")));
         QVERIFY(QDir().mkpath(cloud + QStringLiteral("/OneDrive - Personal")));
         QCOMPARE(Places::oneDrive(), cloud + QStringLiteral("/OneDrive - Personal"));
         QCOMPARE(Places::displayName(cloud + QStringLiteral("/OneDrive - Personal")), QStringLiteral("OneDrive"));
         QCOMPARE(Places::displayName(cloud + QStringLiteral("/Dropbox")), QStringLiteral("Dropbox"));
 
-        const QString drive = inHome("Library/Mobile Documents/com~apple~CloudDocs");
+        const QString drive = inHome(u"Library/Mobile Documents/com~apple~CloudDocs"_s);
         QVERIFY(QDir().mkpath(drive));
         QCOMPARE(Places::displayName(drive), QStringLiteral("iCloud Drive"));
     }

@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QSettings>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 FileItem sample()
 {
@@ -135,8 +137,8 @@ private Q_SLOTS:
             QCOMPARE(mode.id(), mode.rawValue());
             QCOMPARE(ViewMode::fromRawValue(mode.rawValue()), mode);
         }
-        QCOMPARE(raw, (QStringList{"details", "list", "mediumIcons", "largeIcons", "extraLargeIcons"}));
-        QCOMPARE(titles, (QStringList{"Details", "List", "Medium icons", "Large icons", "Extra large icons"}));
+        QCOMPARE(raw, (QStringList{u"details"_s, u"list"_s, u"mediumIcons"_s, u"largeIcons"_s, u"extraLargeIcons"_s}));
+        QCOMPARE(titles, (QStringList{u"Details"_s, u"List"_s, u"Medium icons"_s, u"Large icons"_s, u"Extra large icons"_s}));
         TestEnvironment::setSuiteText(QStringLiteral("Orvane.language"), QStringLiteral("pt"));
         QCOMPARE(ViewMode(ViewMode::extraLargeIcons).title(), QStringLiteral("Ícones extragrandes"));
         QVERIFY(!ViewMode::fromRawValue(QString()));

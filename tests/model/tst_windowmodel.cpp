@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 FileItem item(const QString& name, bool isFolder = false, qint64 size = 0)
 {
@@ -76,25 +78,25 @@ private Q_SLOTS:
         const SortOrder byName{SortComparator{}};
         const SortOrder byNameDescending{SortComparator{SortComparator::Field::name, false}};
         QTest::newRow("no filter, folders first") << QString() << byName
-            << QStringList{"fotos", "Zeta", "foto 2.jpg", "foto 10.jpg", "notas.txt", "Relatório.pdf", "relatorio.txt"};
+            << QStringList{u"fotos"_s, u"Zeta"_s, u"foto 2.jpg"_s, u"foto 10.jpg"_s, u"notas.txt"_s, u"Relatório.pdf"_s, u"relatorio.txt"_s};
         QTest::newRow("descending keeps folders first") << QString() << byNameDescending
-            << QStringList{"Zeta", "fotos", "relatorio.txt", "Relatório.pdf", "notas.txt", "foto 10.jpg", "foto 2.jpg"};
+            << QStringList{u"Zeta"_s, u"fotos"_s, u"relatorio.txt"_s, u"Relatório.pdf"_s, u"notas.txt"_s, u"foto 10.jpg"_s, u"foto 2.jpg"_s};
         QTest::newRow("case ignored, accents kept") << QStringLiteral("RELAT") << byName
-            << QStringList{"Relatório.pdf", "relatorio.txt"};
+            << QStringList{u"Relatório.pdf"_s, u"relatorio.txt"_s};
         QTest::newRow("accentless filter misses accented name") << QStringLiteral("relatorio") << byName
-            << QStringList{"relatorio.txt"};
+            << QStringList{u"relatorio.txt"_s};
         QTest::newRow("decomposed filter matches composed name") << QStringLiteral("Relato\u0301rio") << byName
-            << QStringList{"Relatório.pdf"};
+            << QStringList{u"Relatório.pdf"_s};
         QTest::newRow("blanks trimmed") << QStringLiteral("  foto ") << byName
-            << QStringList{"fotos", "foto 2.jpg", "foto 10.jpg"};
+            << QStringList{u"fotos"_s, u"foto 2.jpg"_s, u"foto 10.jpg"_s};
         QTest::newRow("only blanks shows all") << QStringLiteral(" \t ") << byName
-            << QStringList{"fotos", "Zeta", "foto 2.jpg", "foto 10.jpg", "notas.txt", "Relatório.pdf", "relatorio.txt"};
+            << QStringList{u"fotos"_s, u"Zeta"_s, u"foto 2.jpg"_s, u"foto 10.jpg"_s, u"notas.txt"_s, u"Relatório.pdf"_s, u"relatorio.txt"_s};
         QTest::newRow("line feed is not a blank") << QStringLiteral("foto\n") << byName << QStringList{};
         QTest::newRow("by size, ties keep listing order")
             << QString() << SortOrder{SortComparator{SortComparator::Field::size, true}}
-            << QStringList{"Zeta", "fotos", "notas.txt", "relatorio.txt", "foto 10.jpg", "Relatório.pdf", "foto 2.jpg"};
+            << QStringList{u"Zeta"_s, u"fotos"_s, u"notas.txt"_s, u"relatorio.txt"_s, u"foto 10.jpg"_s, u"Relatório.pdf"_s, u"foto 2.jpg"_s};
         QTest::newRow("empty order keeps listing order") << QString() << SortOrder{}
-            << QStringList{"Zeta", "fotos", "notas.txt", "foto 10.jpg", "Relatório.pdf", "relatorio.txt", "foto 2.jpg"};
+            << QStringList{u"Zeta"_s, u"fotos"_s, u"notas.txt"_s, u"foto 10.jpg"_s, u"Relatório.pdf"_s, u"relatorio.txt"_s, u"foto 2.jpg"_s};
     }
 
     void filterAndSort()
@@ -103,8 +105,8 @@ private Q_SLOTS:
         QFETCH(SortOrder, order);
         QFETCH(QStringList, visible);
         TarrowState state(Place::home());
-        state.setItems({item("Zeta", true), item("fotos", true), item("notas.txt", false, 1), item("foto 10.jpg", false, 5),
-                        item("Relatório.pdf", false, 7), item("relatorio.txt", false, 1), item("foto 2.jpg", false, 9)});
+        state.setItems({item(u"Zeta"_s, true), item(u"fotos"_s, true), item(u"notas.txt"_s, false, 1), item(u"foto 10.jpg"_s, false, 5),
+                        item(u"Relatório.pdf"_s, false, 7), item(u"relatorio.txt"_s, false, 1), item(u"foto 2.jpg"_s, false, 9)});
         state.setSortOrder(order);
         state.setSearch(filter);
         QCOMPARE(namesOf(state.visibleItems()), visible);
@@ -113,31 +115,31 @@ private Q_SLOTS:
     void visibleItemsFollowEveryInput()
     {
         TarrowState state(Place::home());
-        state.setItems({item("b"), item("a")});
-        QCOMPARE(namesOf(state.visibleItems()), (QStringList{"a", "b"}));
-        state.setItems({item("c"), item("a"), item("b")});
-        QCOMPARE(namesOf(state.visibleItems()), (QStringList{"a", "b", "c"}));
+        state.setItems({item(u"b"_s), item(u"a"_s)});
+        QCOMPARE(namesOf(state.visibleItems()), (QStringList{u"a"_s, u"b"_s}));
+        state.setItems({item(u"c"_s), item(u"a"_s), item(u"b"_s)});
+        QCOMPARE(namesOf(state.visibleItems()), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
         state.setSortOrder({SortComparator{SortComparator::Field::name, false}});
-        QCOMPARE(namesOf(state.visibleItems()), (QStringList{"c", "b", "a"}));
+        QCOMPARE(namesOf(state.visibleItems()), (QStringList{u"c"_s, u"b"_s, u"a"_s}));
         state.setSearch(QStringLiteral("b"));
-        QCOMPARE(namesOf(state.visibleItems()), QStringList{"b"});
+        QCOMPARE(namesOf(state.visibleItems()), QStringList{u"b"_s});
         // A search place lists results its own way: the search box does not filter them.
         state.setPlace(Place::search(QStringLiteral("x"), QStringLiteral("/pasta")));
-        QCOMPARE(namesOf(state.visibleItems()), (QStringList{"c", "b", "a"}));
+        QCOMPARE(namesOf(state.visibleItems()), (QStringList{u"c"_s, u"b"_s, u"a"_s}));
     }
 
     void selectAllTakesTheFilteredItems()
     {
         TarrowState state(Place::home());
-        state.setItems({item("zeta.txt"), item("alfa.txt"), item("beta.pdf"), item("gama.txt")});
+        state.setItems({item(u"zeta.txt"_s), item(u"alfa.txt"_s), item(u"beta.pdf"_s), item(u"gama.txt"_s)});
         state.setSearch(QStringLiteral("TXT"));
         state.selectAll();
         QCOMPARE(state.selection().size(), 3);
         QVERIFY(!state.selection().contains(QStringLiteral("/pasta/beta.pdf")));
-        QCOMPARE(namesOf(state.selectedItems()), (QStringList{"zeta.txt", "alfa.txt", "gama.txt"}));
+        QCOMPARE(namesOf(state.selectedItems()), (QStringList{u"zeta.txt"_s, u"alfa.txt"_s, u"gama.txt"_s}));
         // A selected item the filter hides is still a selected item; an unlisted path is not.
         state.setSelection({QStringLiteral("/pasta/beta.pdf"), QStringLiteral("/pasta/sumiu.txt")});
-        QCOMPARE(namesOf(state.selectedItems()), QStringList{"beta.pdf"});
+        QCOMPARE(namesOf(state.selectedItems()), QStringList{u"beta.pdf"_s});
     }
 
     void zoomStepsAndStopsAtTheEnds_data()
@@ -209,11 +211,11 @@ private Q_SLOTS:
     void renamingAnotherItemDropsTheDraft()
     {
         TarrowState state(Place::home());
-        state.setRenaming(item("a"));
+        state.setRenaming(item(u"a"_s));
         state.renameDraft = QStringLiteral("novo");
-        state.setRenaming(item("a"));
+        state.setRenaming(item(u"a"_s));
         QCOMPARE(state.renameDraft, std::optional<QString>(QStringLiteral("novo")));
-        state.setRenaming(item("b"));
+        state.setRenaming(item(u"b"_s));
         QVERIFY(!state.renameDraft);
         state.renameDraft = QStringLiteral("outro");
         state.setRenaming(std::nullopt);
@@ -225,13 +227,13 @@ private Q_SLOTS:
         QTemporaryDir dir;
         TarrowState state(Place::folder(dir.path()));
         QTRY_VERIFY(!state.loading());
-        state.setRenaming(item("a"));
+        state.setRenaming(item(u"a"_s));
         QSignalSpy loading(&state, &TarrowState::loadingChanged);
         Notifications::shared().postFilesChanged();
         Notifications::shared().postFilesChanged();
         QVERIFY(state.reloadAfterRename);
         QCOMPARE(loading.count(), 0);
-        state.finishRename(item("a"), std::nullopt);
+        state.finishRename(item(u"a"_s), std::nullopt);
         QVERIFY(!state.reloadAfterRename);
         QTRY_VERIFY(!state.loading());
         // One reload: loading set, then cleared.

@@ -3,6 +3,8 @@
 
 #include <QGuiApplication>
 
+using namespace Qt::StringLiterals;
+
 class FileKindsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -11,15 +13,15 @@ private Q_SLOTS:
     void rememberedKindsEqualTheDatabase()
     {
         const QStringList names{
-            "notas.txt", "CMakeLists.txt", "outras notas.txt", "README.txt", "README", "Makefile",
-            "Makefile.am", "libx.so.1", "x.so", "a.c", "a.C", "b.c", "arquivo.tar.gz", "outro.tar.gz", "c.gz",
-            "copia.txt~", "sem extensão", "core", ".bashrc", "Relatório 1.pdf", "Relatório 2.PDF", "manual.1",
+            u"notas.txt"_s, u"CMakeLists.txt"_s, u"outras notas.txt"_s, u"README.txt"_s, u"README"_s, u"Makefile"_s,
+            u"Makefile.am"_s, u"libx.so.1"_s, u"x.so"_s, u"a.c"_s, u"a.C"_s, u"b.c"_s, u"arquivo.tar.gz"_s, u"outro.tar.gz"_s, u"c.gz"_s,
+            u"copia.txt~"_s, u"sem extensão"_s, u"core"_s, u".bashrc"_s, u"Relatório 1.pdf"_s, u"Relatório 2.PDF"_s, u"manual.1"_s,
         };
         QMimeDatabase database;
         FileKinds kinds;
         for (const QString& name : names)
             QCOMPARE(kinds.of(name), database.mimeTypeForFile(name, QMimeDatabase::MatchExtension).comment());
-        QVERIFY(kinds.of("notas.txt") != kinds.of("CMakeLists.txt"));
+        QVERIFY(kinds.of(u"notas.txt"_s) != kinds.of(u"CMakeLists.txt"_s));
     }
 };
 

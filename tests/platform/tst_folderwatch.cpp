@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 class FolderWatchTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -22,7 +24,7 @@ private Q_SLOTS:
         QVERIFY(one && other);
         // Dropping one watch must not remove the kernel's watch the other still uses.
         one.reset();
-        QVERIFY(QFile(dir.filePath("a")).open(QIODevice::WriteOnly));
+        QVERIFY(QFile(dir.filePath(u"a"_s)).open(QIODevice::WriteOnly));
         QTRY_COMPARE(second, 1);
         QCOMPARE(first, 0);
     }
@@ -30,16 +32,16 @@ private Q_SLOTS:
     void aMissingFolderIsNotWatched()
     {
         QTemporaryDir dir;
-        QVERIFY(!FolderWatch::start(dir.filePath("missing"), [] {}));
-        QVERIFY(QFile(dir.filePath("file")).open(QIODevice::WriteOnly));
-        QVERIFY(!FolderWatch::start(dir.filePath("file"), [] {}));
+        QVERIFY(!FolderWatch::start(dir.filePath(u"missing"_s), [] {}));
+        QVERIFY(QFile(dir.filePath(u"file"_s)).open(QIODevice::WriteOnly));
+        QVERIFY(!FolderWatch::start(dir.filePath(u"file"_s), [] {}));
     }
 
     // When the kernel's event queue overflows, events of any folder may be lost, so every
     // watch is told.
     void anOverflowReachesEveryWatch()
     {
-        QFile limitFile("/proc/sys/fs/inotify/max_queued_events");
+        QFile limitFile(u"/proc/sys/fs/inotify/max_queued_events"_s);
         QVERIFY(limitFile.open(QIODevice::ReadOnly));
         const int limit = limitFile.readAll().trimmed().toInt();
         if (limit <= 0 || limit > 50000)

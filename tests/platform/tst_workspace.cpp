@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 // A desktop entry whose program copies the file it is given to `copy`.
 void writeCopyingEntry(const QString& path, const QString& copy)
@@ -48,19 +50,19 @@ private Q_SLOTS:
         data.close();
 
         // Installed before GIO first reads the applications folders, as real entries are.
-        installCopyingEntry(dir.filePath("by-id"));
+        installCopyingEntry(dir.filePath(u"by-id"_s));
         Workspace::open(file, QStringLiteral("pelmora-test-copier.desktop"));
-        QTRY_VERIFY(QFile::exists(dir.filePath("by-id")));
+        QTRY_VERIFY(QFile::exists(dir.filePath(u"by-id"_s)));
 
-        const QString byPath = dir.filePath("copiador.desktop");
-        writeCopyingEntry(byPath, dir.filePath("by-path"));
+        const QString byPath = dir.filePath(u"copiador.desktop"_s);
+        writeCopyingEntry(byPath, dir.filePath(u"by-path"_s));
         Workspace::open(file, byPath);
-        QTRY_VERIFY(QFile::exists(dir.filePath("by-path")));
+        QTRY_VERIFY(QFile::exists(dir.filePath(u"by-path"_s)));
 
-        QFile copy(dir.filePath("by-id"));
+        QFile copy(dir.filePath(u"by-id"_s));
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), QByteArray("conteúdo"));
-        QVERIFY(!QFile::exists(dir.filePath("pwned")));
+        QVERIFY(!QFile::exists(dir.filePath(u"pwned"_s)));
     }
 
     // The applications offered for a file come from its name's type, by their desktop-file ids,
