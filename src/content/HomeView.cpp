@@ -2,6 +2,7 @@
 
 #include "CardGridLayout.h"
 #include "FolderCard.h"
+#include "LayoutItems.h"
 #include "PageText.h"
 #include "PinnedGrid.h"
 #include "QuickAccessDrop.h"
@@ -42,17 +43,6 @@ QWidget* divider(QWidget* parent)
     return line;
 }
 
-void clear(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // A card may be the one whose drop or menu changed the list: it goes once its event is over.
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
 } // namespace
 
 HomeView::HomeView(TarrowState* state, QWidget* parent)
@@ -140,7 +130,7 @@ void HomeView::showEvent(QShowEvent* event)
 
 void HomeView::rebuildGrid()
 {
-    clear(m_grid->grid());
+    LayoutItems::discard(m_grid->grid());
     const QStringList pins = Places::quickAccess();
     for (const QString& path : pins) {
         QPointer<TarrowState> state = m_state;
@@ -159,7 +149,7 @@ void HomeView::rebuildGrid()
 
 void HomeView::rebuildRecents()
 {
-    clear(m_recentLayout);
+    LayoutItems::discard(m_recentLayout);
     const QStringList& items = m_recents->items();
     if (items.isEmpty()) {
         m_recentLayout->addWidget(PageText::label(Lang::text(QStringLiteral("Nenhum arquivo recente ainda.")), 12.5,

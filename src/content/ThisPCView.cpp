@@ -3,6 +3,7 @@
 #include "CardGridLayout.h"
 #include "DriveCard.h"
 #include "FolderCard.h"
+#include "LayoutItems.h"
 #include "PageText.h"
 #include "model/Lang.h"
 #include "model/Places.h"
@@ -80,16 +81,6 @@ QList<Card*> cardsOf(const CardGridLayout* grid)
     return result;
 }
 
-void clear(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
 } // namespace
 
 ThisPCView::ThisPCView(TarrowState* state, QWidget* parent)
@@ -168,7 +159,7 @@ void ThisPCView::showFolders()
         shown.append(card->path());
     if (shown == paths)
         return;
-    clear(m_folders);
+    LayoutItems::discard(m_folders);
     for (const QString& path : paths) {
         QPointer<TarrowState> state = m_state;
         m_folders->addWidget(new FolderCard(path, [state, path] {
@@ -184,7 +175,7 @@ void ThisPCView::showVolumes(const QStringList& mountPoints)
     for (const DriveCard* card : driveCards())
         shown.append(card->mountPoint());
     if (shown != mountPoints) {
-        clear(m_drives);
+        LayoutItems::discard(m_drives);
         for (const QString& mountPoint : mountPoints) {
             QPointer<TarrowState> state = m_state;
             auto* card = new DriveCard(mountPoint, [state, mountPoint] {
