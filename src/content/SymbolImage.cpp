@@ -24,7 +24,7 @@ struct Symbol {
     char16_t glyph;
 };
 
-// Symbol names to the closest icon of the freedesktop naming specification (and the names
+// Symbol names to the closest icon of the freedesktop icon naming list (and the names
 // common symbolic themes add to it).
 constexpr std::array kSymbols{
     Symbol{u"arrow.left", u"go-previous-symbolic", u'←'},
