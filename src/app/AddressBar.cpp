@@ -2,6 +2,7 @@
 
 #include "CrumbButton.h"
 #include "SymbolButton.h"
+#include "TextFieldFrame.h"
 
 #include "content/PlatformColours.h"
 #include "content/SymbolImage.h"
@@ -21,7 +22,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStackedLayout>
 #include <QTimer>
 
@@ -208,13 +208,6 @@ bool AddressBar::eventFilter(QObject* watched, QEvent* event)
 void AddressBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor primary = PlatformColours::primary(palette());
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 5, 5);
-    painter.fillPath(shape, PlatformColours::faded(primary, 0.05));
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4.5, 4.5);
-    painter.setPen(QPen(m_editing ? TarrowTheme::accent() : PlatformColours::faded(primary, 0.1), 1));
-    painter.drawPath(outline);
+    TextFieldFrame::paint(painter, rect(), palette(),
+                          m_editing ? TarrowTheme::accent() : TextFieldFrame::restingOutline(palette()));
 }

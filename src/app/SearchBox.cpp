@@ -1,6 +1,7 @@
 #include "SearchBox.h"
 
 #include "SymbolButton.h"
+#include "TextFieldFrame.h"
 
 #include "content/PlatformColours.h"
 #include "content/SymbolImage.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 
 using namespace Qt::StringLiterals;
 
@@ -103,16 +103,7 @@ void SearchBox::paintSymbol()
 void SearchBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor primary = PlatformColours::primary(palette());
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 5, 5);
-    painter.fillPath(shape, PlatformColours::faded(primary, 0.05));
-    // A 1-pixel line inside the edge.
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4.5, 4.5);
-    painter.setPen(QPen(PlatformColours::faded(primary, 0.1), 1));
-    painter.drawPath(outline);
+    TextFieldFrame::paint(painter, rect(), palette(), TextFieldFrame::restingOutline(palette()));
 }
 
 void SearchBox::changeEvent(QEvent* event)

@@ -20,14 +20,8 @@
 
 namespace {
 constexpr int pageInset = 22;
-constexpr int headingSize = 14;
 constexpr int extraHeadingInset = 6;
 constexpr qreal dividerOpacity = 0.4;
-
-QLabel* heading(const QString& portuguese, QWidget* parent)
-{
-    return PageText::label(Lang::text(portuguese), headingSize, QFont::DemiBold, false, parent);
-}
 
 // A one-pixel line in the colour of separators.
 QWidget* divider(QWidget* parent)
@@ -57,7 +51,7 @@ HomeView::HomeView(TarrowState* state, QWidget* parent)
     column->setContentsMargins(pageInset, pageInset, pageInset, pageInset);
     column->setSpacing(pageInset);
 
-    column->addWidget(heading(QStringLiteral("Acesso rápido"), content));
+    column->addWidget(PageText::heading(QStringLiteral("Acesso rápido"), content));
     m_grid = new PinnedGrid(content);
     column->addWidget(m_grid);
     QLabel* hint = PageText::label(
@@ -65,7 +59,7 @@ HomeView::HomeView(TarrowState* state, QWidget* parent)
         QFont::Normal, true, content);
     hint->setWordWrap(true);
     column->addWidget(hint);
-    QLabel* recentHeading = heading(QStringLiteral("Recentes"), content);
+    QLabel* recentHeading = PageText::heading(QStringLiteral("Recentes"), content);
     recentHeading->setContentsMargins(0, extraHeadingInset, 0, 0);
     column->addWidget(recentHeading);
     m_recentList = new QWidget(content);

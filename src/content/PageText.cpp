@@ -1,5 +1,7 @@
 #include "PageText.h"
 
+#include "model/Lang.h"
+
 #include <QLabel>
 #include <QPalette>
 
@@ -27,6 +29,11 @@ QLabel* label(const QString& text, qreal pixelSize, QFont::Weight weight, bool s
         result->setForegroundRole(QPalette::PlaceholderText);
     result->setText(text);
     return result;
+}
+
+QLabel* heading(const QString& portuguese, QWidget* parent)
+{
+    return label(Lang::text(portuguese), 14, QFont::DemiBold, false, parent);
 }
 
 } // namespace PageText

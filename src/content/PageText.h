@@ -14,6 +14,9 @@ namespace PageText {
 // A plain-text label (file names and paths never turn into markup).
 QLabel* label(const QString& text, qreal pixelSize, QFont::Weight weight, bool secondary, QWidget* parent);
 
+// A page's section heading, translated: 14 pixels, demi-bold.
+QLabel* heading(const QString& portuguese, QWidget* parent);
+
 // `base` at `pixelSize` pixels and `weight`.
 QFont font(const QFont& base, qreal pixelSize, QFont::Weight weight = QFont::Normal);
 

@@ -20,7 +20,6 @@
 
 namespace {
 constexpr int pageInset = 22;
-constexpr int headingSize = 14;
 constexpr int extraHeadingInset = 6;
 
 // Volume reads may never return (a hung mount): they get threads of their own, and the pool is
@@ -65,11 +64,6 @@ QSet<ThisPCView*>& livePages()
     return pages;
 }
 
-QLabel* heading(const QString& portuguese, QWidget* parent)
-{
-    return PageText::label(Lang::text(portuguese), headingSize, QFont::DemiBold, false, parent);
-}
-
 template <typename Card>
 QList<Card*> cardsOf(const CardGridLayout* grid)
 {
@@ -94,11 +88,11 @@ ThisPCView::ThisPCView(TarrowState* state, QWidget* parent)
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(pageInset, pageInset, pageInset, pageInset);
     column->setSpacing(pageInset);
-    column->addWidget(heading(QStringLiteral("Pastas"), content));
+    column->addWidget(PageText::heading(QStringLiteral("Pastas"), content));
     auto* folders = new QWidget(content);
     m_folders = new CardGridLayout(190, 10, folders);
     column->addWidget(folders);
-    QLabel* drivesHeading = heading(QStringLiteral("Dispositivos e unidades"), content);
+    QLabel* drivesHeading = PageText::heading(QStringLiteral("Dispositivos e unidades"), content);
     drivesHeading->setContentsMargins(0, extraHeadingInset, 0, 0);
     column->addWidget(drivesHeading);
     auto* drives = new QWidget(content);
