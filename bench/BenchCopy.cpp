@@ -2,6 +2,7 @@
 
 #include "model/FileTransfer.h"
 #include "platform/Paths.h"
+#include "platform/TreeCount.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,7 +26,7 @@ int run(const QStringList& arguments)
     const QString dest = paths.last();
     qint64 bytes = 0;
     for (const QString& source : sources)
-        bytes += FileTransfer::size(source);
+        bytes += TreeCount::size(source);
 
     QEventLoop loop;
     qsizetype items = 0;

@@ -11,19 +11,14 @@
 #include "platform/Notifications.h"
 #include "platform/Paths.h"
 #include "platform/Queues.h"
+#include "platform/TreeCount.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <linux/magic.h>
 #include <optional>
 #include <sys/stat.h>
-#include <sys/vfs.h>
-#include <unistd.h>
 
 namespace FileTransfer {
 
@@ -36,44 +31,6 @@ std::function<void(FileOperation&, const QString&, qint64)>& progressProbe()
 {
     static std::function<void(FileOperation&, const QString&, qint64)> probe;
     return probe;
-}
-
-// /proc and /sys report sizes that mean nothing and are slow, even endless, to walk.
-bool isPseudoFileSystem(int folder)
-{
-    struct statfs info {};
-    return fstatfs(folder, &info) == 0 && (info.f_type == PROC_SUPER_MAGIC || info.f_type == SYSFS_MAGIC);
-}
-
-qint64 treeSize(int folder)
-{
-    const int listingFd = dup(folder);
-    DIR* listing = listingFd >= 0 ? fdopendir(listingFd) : nullptr;
-    if (!listing) {
-        if (listingFd >= 0)
-            close(listingFd);
-        return 0;
-    }
-    qint64 total = 0;
-    while (const dirent* entry = readdir(listing)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        struct stat info {};
-        if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (!S_ISDIR(info.st_mode)) {
-            total += info.st_size;
-            continue;
-        }
-        const int child = openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child < 0)
-            continue;
-        if (!isPseudoFileSystem(child))
-            total += treeSize(child);
-        close(child);
-    }
-    closedir(listing);
-    return total;
 }
 
 // The destination is the source or lies inside it, by name or once links are resolved:
@@ -192,7 +149,7 @@ void start(const QStringList& sources, const Destination& destination, bool move
     QList<qint64> sizes;
     qint64 total = 0;
     for (const QString& source : sources) {
-        sizes << size(source);
+        sizes << TreeCount::size(source);
         total += sizes.last();
     }
     const QString title = Lang::text(move ? QStringLiteral("Movendo") : QStringLiteral("Copiando")) + QLatin1Char(' ')
@@ -263,22 +220,6 @@ void moveBack(const QList<Pair>& items, Done done)
         targets << item.from;
     }
     start(sources, Destination{{}, targets}, true, std::move(done));
-}
-
-qint64 size(const QString& path)
-{
-    const QByteArray bytes = Paths::encoded(path);
-    struct stat info {};
-    if (stat(bytes.constData(), &info) != 0 || lstat(bytes.constData(), &info) != 0)
-        return 0;
-    if (!S_ISDIR(info.st_mode))
-        return info.st_size;
-    const int folder = open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0)
-        return 0;
-    const qint64 total = isPseudoFileSystem(folder) ? 0 : treeSize(folder);
-    close(folder);
-    return total;
 }
 
 bool sameVolume(const QString& a, const QString& b)

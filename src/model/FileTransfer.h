@@ -30,9 +30,6 @@ void run(const QStringList& urls, const QString& dest, bool move, Done done);
 // pairs handed to `done` read from where the item was to where it went back. Main thread.
 void moveBack(const QList<Pair>& items, Done done);
 
-// Logical bytes of an item, a folder's whole tree counted; never enters /proc or /sys.
-qint64 size(const QString& path);
-
 // Whether two items lie on the same volume; two unreadable items count as the same.
 bool sameVolume(const QString& a, const QString& b);
 

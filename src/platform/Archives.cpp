@@ -1,4 +1,5 @@
 #include "Archives.h"
+#include "DirectoryStream.h"
 #include "FileDescriptor.h"
 
 #include "FileSystem.h"
@@ -13,8 +14,6 @@
 #include <climits>
 #include <clocale>
 #include <cstdlib>
-#include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,27 +113,14 @@ private:
     {
         if (!writeHeader(info, path))
             return false;
-        const int listingFd = dup(folder);
-        DIR* listing = listingFd >= 0 ? fdopendir(listingFd) : nullptr;
-        if (!listing) {
-            if (listingFd >= 0)
-                close(listingFd);
+        DirectoryStream listing(folder, DirectoryStream::Descriptor::share);
+        if (!listing.isOpen())
             return false;
+        while (const dirent* child = listing.next()) {
+            if (!add(folder, child->d_name, path + '/' + child->d_name))
+                return false;
         }
-        bool ok = true;
-        errno = 0;
-        while (const dirent* child = readdir(listing)) {
-            if (std::strcmp(child->d_name, ".") == 0 || std::strcmp(child->d_name, "..") == 0)
-                continue;
-            if (!add(folder, child->d_name, path + '/' + child->d_name)) {
-                ok = false;
-                break;
-            }
-            errno = 0;
-        }
-        ok = ok && errno == 0;
-        closedir(listing);
-        return ok;
+        return listing.error() == 0;
     }
 
     bool addFile(int file, const struct stat& info, const QByteArray& path)

@@ -1,4 +1,5 @@
 #include "FileCopier.h"
+#include "DirectoryStream.h"
 #include "FileDescriptor.h"
 
 #include "FileSystem.h"
@@ -12,7 +13,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -253,30 +253,14 @@ int FileCopier::copyFolder(int source, const struct stat& info, int targetFolder
     const FileDescriptor target(openat(targetFolder, targetName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!target.valid())
         return errno;
-    // The listing gets a descriptor of its own: closedir closes it, `source` stays open.
-    const int listingFd = dup(source);
-    if (listingFd < 0)
-        return errno;
-    DIR* listing = fdopendir(listingFd);
-    if (!listing) {
-        const int error = errno;
-        close(listingFd);
-        return error;
+    DirectoryStream listing(source, DirectoryStream::Descriptor::share);
+    if (!listing.isOpen())
+        return listing.error();
+    while (const dirent* entry = listing.next()) {
+        if (const int error = copyEntry(source, entry->d_name, target.get(), entry->d_name, entry->d_type))
+            return error;
     }
-    int error = 0;
-    errno = 0;
-    while (const dirent* entry = readdir(listing)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        error = copyEntry(source, entry->d_name, target.get(), entry->d_name, entry->d_type);
-        if (error)
-            break;
-        errno = 0;
-    }
-    if (!error && errno)
-        error = errno;
-    closedir(listing);
-    return error ? error : copyStatus(source, target.get(), info);
+    return listing.error() ? listing.error() : copyStatus(source, target.get(), info);
 }
 
 int FileCopier::copyLink(int sourceFolder, const char* sourceName, const struct stat& info, int targetFolder, const char* targetName)

@@ -1,10 +1,10 @@
 #include "FileSystem.h"
 
+#include "DirectoryStream.h"
 #include "Paths.h"
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,45 +28,40 @@ int openToOwner(int parent, const char* name, const struct stat& info, FolderAcc
 // Empties the folder open at `folder` (the descriptor is taken over and closed).
 int emptyFolder(int folder, FolderAccess access)
 {
-    DIR* listing = fdopendir(folder);
-    if (!listing) {
-        const int error = errno;
-        close(folder);
-        return error;
-    }
+    DirectoryStream listing(folder, DirectoryStream::Descriptor::takeOver);
+    if (!listing.isOpen())
+        return listing.error();
     int firstError = 0;
     const auto note = [&firstError](int error) {
         if (firstError == 0)
             firstError = error;
     };
-    while (const dirent* entry = readdir(listing)) {
+    while (const dirent* entry = listing.next()) {
         const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-            continue;
         struct stat info {};
-        if (fstatat(dirfd(listing), name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (fstatat(listing.fd(), name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
             note(errno);
             continue;
         }
         if (S_ISDIR(info.st_mode)) {
-            if (const int error = openToOwner(dirfd(listing), name, info, access)) {
+            if (const int error = openToOwner(listing.fd(), name, info, access)) {
                 note(error);
                 continue;
             }
-            const int child = openat(dirfd(listing), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int child = openat(listing.fd(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (child < 0) {
                 note(errno);
                 continue;
             }
             if (const int error = emptyFolder(child, access))
                 note(error);
-            if (unlinkat(dirfd(listing), name, AT_REMOVEDIR) != 0)
+            if (unlinkat(listing.fd(), name, AT_REMOVEDIR) != 0)
                 note(errno);
-        } else if (unlinkat(dirfd(listing), name, 0) != 0) {
+        } else if (unlinkat(listing.fd(), name, 0) != 0) {
             note(errno);
         }
     }
-    closedir(listing);
+    note(listing.error());
     return firstError;
 }
 

@@ -54,50 +54,37 @@ std::optional<FolderListing::Values> FolderListing::valuesAt(const QString& path
 }
 
 FolderListing::FolderListing(const QString& folder)
-    : m_folder(folder)
+    : m_folder(folder), m_stream(Paths::encoded(folder).constData(), 0)
 {
-    m_dir = opendir(Paths::encoded(folder).constData());
-    if (!m_dir) {
-        m_failure = reason(errno);
+    if (!m_stream.isOpen()) {
+        m_failure = reason(m_stream.error());
         return;
     }
-    m_fd = dirfd(m_dir);
-    m_hiddenNames = ItemAttributes::hiddenNames(m_fd);
-}
-
-FolderListing::~FolderListing()
-{
-    if (m_dir)
-        closedir(m_dir);
+    m_hiddenNames = ItemAttributes::hiddenNames(m_stream.fd());
 }
 
 bool FolderListing::next(Entry& entry)
 {
-    if (!m_dir)
+    if (!m_stream.isOpen())
         return false;
-    for (;;) {
-        errno = 0;
-        const dirent* raw = readdir(m_dir);
-        if (!raw) {
-            if (errno != 0)
-                m_failure = reason(errno);
-            runListedHook(m_folder);
-            return false;
-        }
-        const char* name = raw->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-            continue;
-        const QByteArray bytes = QByteArray::fromRawData(name, qstrlen(name));
-        entry.name = Paths::decoded(bytes);
-        entry.hidden = name[0] == '.' || (!m_hiddenNames.isEmpty() && m_hiddenNames.contains(bytes));
-        return true;
+    const dirent* raw = m_stream.next();
+    if (!raw) {
+        if (m_stream.error() != 0)
+            m_failure = reason(m_stream.error());
+        runListedHook(m_folder);
+        return false;
     }
+    const char* name = raw->d_name;
+    const QByteArray bytes = QByteArray::fromRawData(name, qstrlen(name));
+    entry.name = Paths::decoded(bytes);
+    entry.hidden = name[0] == '.' || (!m_hiddenNames.isEmpty() && m_hiddenNames.contains(bytes));
+    return true;
 }
 
 std::optional<FolderListing::Values> FolderListing::values(const QString& name) const
 {
     struct stat info;
-    if (fstatat(m_fd, Paths::encoded(name).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(m_stream.fd(), Paths::encoded(name).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     return valuesOf(info);
 }

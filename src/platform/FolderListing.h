@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DirectoryStream.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QSet>
@@ -7,8 +9,6 @@
 
 #include <functional>
 #include <optional>
-
-#include <dirent.h>
 
 // Reads one folder shallowly, entry by entry, in the order the file system returns them.
 // Uses readdir and fstatat on the folder's descriptor rather than QDir, which drops broken
@@ -40,9 +40,6 @@ public:
     static std::optional<Values> valuesAt(const QString& path);
 
     explicit FolderListing(const QString& folder);
-    ~FolderListing();
-    FolderListing(const FolderListing&) = delete;
-    FolderListing& operator=(const FolderListing&) = delete;
 
     // The system's reason when the folder cannot be listed; none while listing works.
     const std::optional<QString>& failure() const { return m_failure; }
@@ -64,8 +61,7 @@ public:
 
 private:
     QString m_folder;
-    DIR* m_dir = nullptr;
-    int m_fd = -1;
+    DirectoryStream m_stream;
     QSet<QByteArray> m_hiddenNames;
     std::optional<QString> m_failure;
 };

@@ -1,5 +1,6 @@
 #include "FolderWalker.h"
 
+#include "DirectoryStream.h"
 #include "Paths.h"
 #include "Queues.h"
 
@@ -8,7 +9,6 @@
 #include <mutex>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,21 +72,12 @@ void readFolder(Walk& walk, const Folder& folder, std::vector<Folder>& found)
 {
     // The scope itself may be a link (a Documents folder kept elsewhere); anything below it
     // is opened without following links, so a swapped-in link is not entered either.
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (folder.isScope ? 0 : O_NOFOLLOW);
-    const int fd = ::open(folder.path.constData(), flags);
-    if (fd < 0)
-        return;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
+    DirectoryStream listing(folder.path.constData(), folder.isScope ? 0 : O_NOFOLLOW);
+    const int fd = listing.fd();
+    while (const dirent* entry = listing.next()) {
         if (walk.over())
             break;
         const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-            continue;
         unsigned char type = entry->d_type;
         if (type == DT_UNKNOWN) {
             struct stat info {};
@@ -107,7 +98,6 @@ void readFolder(Walk& walk, const Folder& folder, std::vector<Folder>& found)
                 found.push_back({std::move(path), folder.scopeIndex, false, folder.insidePseudo});
         }
     }
-    ::closedir(dir);
 }
 
 void work(const std::shared_ptr<Walk>& walk)

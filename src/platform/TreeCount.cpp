@@ -1,5 +1,7 @@
 #include "TreeCount.h"
 
+#include "DirectoryStream.h"
+#include "FileDescriptor.h"
 #include "FolderWalker.h"
 #include "Paths.h"
 
@@ -64,15 +66,46 @@ void addFile(Shard& shard, const struct stat* info)
 
 // Kernel views rather than files (/proc/kcore alone claims the whole address space): a listed
 // folder on one of these counts as a folder and is not walked.
-bool isPseudoFileSystem(const QByteArray& path)
+bool isPseudoKind(__fsword_t kind)
 {
     static constexpr std::array<__fsword_t, 14> kinds{
         PROC_SUPER_MAGIC, SYSFS_MAGIC, DEBUGFS_MAGIC, TRACEFS_MAGIC, SECURITYFS_MAGIC, CGROUP_SUPER_MAGIC,
         CGROUP2_SUPER_MAGIC, DEVPTS_SUPER_MAGIC, PSTOREFS_MAGIC, BPF_FS_MAGIC, EFIVARFS_MAGIC, SELINUX_MAGIC,
         SMACK_MAGIC, 0x62656570 /* configfs */};
+    return std::find(kinds.cbegin(), kinds.cend(), kind) != kinds.cend();
+}
+
+bool isPseudoFileSystem(const QByteArray& path)
+{
     struct statfs info {};
-    return ::statfs(path.constData(), &info) == 0
-           && std::find(kinds.cbegin(), kinds.cend(), info.f_type) != kinds.cend();
+    return ::statfs(path.constData(), &info) == 0 && isPseudoKind(info.f_type);
+}
+
+bool isPseudoFileSystem(int folder)
+{
+    struct statfs info {};
+    return ::fstatfs(folder, &info) == 0 && isPseudoKind(info.f_type);
+}
+
+// The logical bytes below the folder open at `folder`, one folder after the other on the
+// calling thread.
+qint64 treeSize(int folder)
+{
+    DirectoryStream listing(folder, DirectoryStream::Descriptor::share);
+    qint64 total = 0;
+    while (const dirent* entry = listing.next()) {
+        struct stat info {};
+        if (::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!S_ISDIR(info.st_mode)) {
+            total += info.st_size;
+            continue;
+        }
+        const FileDescriptor child(::openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (child.valid() && !isPseudoFileSystem(child.get()))
+            total += treeSize(child.get());
+    }
+    return total;
 }
 
 qint64 steadyNanoseconds()
@@ -147,6 +180,18 @@ void run(const QStringList& paths, const std::atomic<bool>& cancelled, const Pub
         return;
     const std::lock_guard lock(publishing);
     publish(totals.sum(), true);
+}
+
+qint64 size(const QString& path)
+{
+    const QByteArray bytes = Paths::encoded(path);
+    struct stat info {};
+    if (::stat(bytes.constData(), &info) != 0 || ::lstat(bytes.constData(), &info) != 0)
+        return 0;
+    if (!S_ISDIR(info.st_mode))
+        return info.st_size;
+    const FileDescriptor folder(::open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return folder.valid() && !isPseudoFileSystem(folder.get()) ? treeSize(folder.get()) : 0;
 }
 
 } // namespace TreeCount

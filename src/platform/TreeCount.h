@@ -36,4 +36,9 @@ constexpr qint64 kPublishIntervalNs = 200'000'000;
 void run(const QStringList& paths, const std::atomic<bool>& cancelled, const Publish& publish,
          const Clock& clock = {});
 
+// The logical bytes of one item, a folder's whole tree counted, walked on the calling thread;
+// links count as themselves and are never entered, nor are the pseudo file systems. 0 when the
+// item cannot be read. A link given as the item counts 0 when its target is missing.
+qint64 size(const QString& path);
+
 } // namespace TreeCount

@@ -324,20 +324,6 @@ private Q_SLOTS:
         QVERIFY(FileSystem::exists(folder + QStringLiteral("/app.sock")));
         QVERIFY(FileSystem::exists(folder + QStringLiteral("/a.txt")));
     }
-
-    void sizeCountsTheTreeOnce()
-    {
-        QTemporaryDir dir;
-        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("f/g"))));
-        TestFiles::write(dir.filePath(QStringLiteral("f/a")), QByteArray(10, 'a'));
-        TestFiles::write(dir.filePath(QStringLiteral("f/g/b")), QByteArray(20, 'b'));
-        // A link inside the tree counts as itself, never as what it points to.
-        QCOMPARE(symlink(QFile::encodeName(dir.filePath(QStringLiteral("f"))).constData(), QFile::encodeName(dir.filePath(QStringLiteral("f/g/up"))).constData()), 0);
-        const qint64 linkSize = QFile::encodeName(dir.filePath(QStringLiteral("f"))).size();
-        QCOMPARE(FileTransfer::size(dir.filePath(QStringLiteral("f"))), 30 + linkSize);
-        QCOMPARE(FileTransfer::size(dir.filePath(QStringLiteral("missing"))), qint64(0));
-        QCOMPARE(FileTransfer::size(QStringLiteral("/proc")), qint64(0));
-    }
 };
 
 PELMORA_TEST_MAIN(FileTransferTest)

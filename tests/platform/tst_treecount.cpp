@@ -210,6 +210,20 @@ private Q_SLOTS:
         QCOMPARE(published.constFirst().totals.folders, 2);
         QCOMPARE(published.constFirst().totals.bytes, 0);
     }
+
+    void sizeCountsTheTreeOnce()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(u"f/g"_s)));
+        TestFiles::write(dir.filePath(u"f/a"_s), QByteArray(10, 'a'));
+        TestFiles::write(dir.filePath(u"f/g/b"_s), QByteArray(20, 'b'));
+        // A link inside the tree counts as itself, never as what it points to.
+        const QByteArray up = QFile::encodeName(dir.filePath(u"f"_s));
+        QCOMPARE(::symlink(up.constData(), QFile::encodeName(dir.filePath(u"f/g/up"_s)).constData()), 0);
+        QCOMPARE(TreeCount::size(dir.filePath(u"f"_s)), 30 + up.size());
+        QCOMPARE(TreeCount::size(dir.filePath(u"missing"_s)), qint64(0));
+        QCOMPARE(TreeCount::size(u"/proc"_s), qint64(0));
+    }
 };
 
 PELMORA_TEST_MAIN(TreeCountTest)
