@@ -1,6 +1,7 @@
 #include "TarrowKeys.h"
 
 #include "TarrowWindows.h"
+#include "inspect/TarrowQuickLook.h"
 #include "model/TarrowState.h"
 
 #include <QApplication>
@@ -52,6 +53,13 @@ bool handle(const QKeyEvent& event, QWindow* window)
         if (state->selection().isEmpty())
             return false;
         state->open(state->selection());
+        return true;
+    case Qt::Key_Space:
+        if (ctrl)
+            return false;
+        // Swallowed during a rename whose editor lost the focus: the space is no command then.
+        if (!state->renaming())
+            TarrowQuickLook::shared().toggle(state);
         return true;
     case Qt::Key_Backspace:
         if (ctrl)

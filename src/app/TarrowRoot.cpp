@@ -6,6 +6,7 @@
 #include "TopBar.h"
 
 #include "content/ContentArea.h"
+#include "inspect/PreviewPane.h"
 #include "model/FileOps.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
@@ -62,6 +63,8 @@ TarrowRoot::TarrowRoot(TarrowState* state, QWidget* parent)
     m_previewDivider = divider(Qt::Vertical, this);
     m_previewPane = emptyRegion(QStringLiteral("previewPane"), this);
     m_previewPane->setFixedWidth(kPreviewWidth);
+    auto* previewHost = new QVBoxLayout(m_previewPane);
+    previewHost->setContentsMargins(0, 0, 0, 0);
     m_statusDivider = divider(Qt::Horizontal, this);
     m_statusBar = new StatusBar(state, this);
     m_statusBar->setObjectName(QStringLiteral("statusBar"));
@@ -99,6 +102,15 @@ void TarrowRoot::updateRegions()
     const bool preview = m_state->showPreview();
     m_previewDivider->setVisible(preview);
     m_previewPane->setVisible(preview);
+    // The pane lives only while it is shown: a hidden pane would go on following the selection
+    // and reading previews nobody sees.
+    if (preview && !m_preview) {
+        m_preview = new PreviewPane(m_state, m_previewPane);
+        m_preview->setObjectName(QStringLiteral("previewContent"));
+        m_previewPane->layout()->addWidget(m_preview);
+    } else if (!preview && m_preview) {
+        delete m_preview;
+    }
     // The gallery has a bottom bar of its own.
     const bool status = m_state->place().kind() != Place::Kind::gallery;
     m_statusDivider->setVisible(status);

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class PreviewPane;
 class QHBoxLayout;
 class QVBoxLayout;
 class TarrowState;
@@ -51,6 +52,7 @@ private:
     QWidget* m_contentArea = nullptr;
     QWidget* m_previewDivider = nullptr;
     QWidget* m_previewPane = nullptr;
+    QPointer<PreviewPane> m_preview;
     QWidget* m_statusDivider = nullptr;
     QWidget* m_statusBar = nullptr;
 

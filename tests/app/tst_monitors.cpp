@@ -3,6 +3,7 @@
 #include "app/BrowserWindow.h"
 #include "app/InputMonitors.h"
 #include "app/TarrowWindows.h"
+#include "inspect/PreviewPanel.h"
 #include "model/Hooks.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
@@ -108,6 +109,10 @@ private Q_SLOTS:
         QTest::newRow("Ctrl+Up goes up") << int(Qt::Key_Up) << Qt::KeyboardModifiers(Qt::ControlModifier) << true << free << u"up"_s << true;
         QTest::newRow("Up is the view's own") << int(Qt::Key_Up) << none << true << free << u""_s << false;
         QTest::newRow("a letter is the view's own") << int(Qt::Key_A) << none << true << free << u""_s << false;
+        QTest::newRow("Space previews the selection") << int(Qt::Key_Space) << none << true << free << u"preview"_s << true;
+        QTest::newRow("Space with nothing selected") << int(Qt::Key_Space) << none << false << free << u""_s << true;
+        QTest::newRow("Ctrl+Space is the view's own") << int(Qt::Key_Space) << Qt::KeyboardModifiers(Qt::ControlModifier) << true << free << u""_s << false;
+        QTest::newRow("Space in a text field") << int(Qt::Key_Space) << none << true << Obstacle::textField << u""_s << false;
         QTest::newRow("Backspace in a text field") << int(Qt::Key_Backspace) << none << true << Obstacle::textField << u""_s << false;
         QTest::newRow("Return in a text field") << int(Qt::Key_Return) << none << true << Obstacle::textField << u""_s << false;
         QTest::newRow("Delete in a text field") << int(Qt::Key_Delete) << none << true << Obstacle::textField << u""_s << false;
@@ -155,6 +160,17 @@ private Q_SLOTS:
         // A blocked window hands nothing on, so only there is delivery a sign of passing.
         if (obstacle == Obstacle::none || obstacle == Obstacle::textField)
             QCOMPARE(!delivered, swallowed);
+    }
+
+    // Space closes the open panel also when the panel is the key window.
+    void spaceAndThePanel()
+    {
+        state()->setSelection({path(u"sub/a.txt"_s)});
+        QVERIFY(!sendKey(Qt::Key_Space));
+        QVERIFY(PreviewPanel::shared().isVisible());
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+        QCoreApplication::sendEvent(PreviewPanel::shared().windowHandle(), &press);
+        QVERIFY(!PreviewPanel::shared().isVisible());
     }
 
     // While an item's name is being edited, the keys are the editor's.
@@ -310,6 +326,8 @@ private:
             return u"trashed"_s;
         if (state()->renaming())
             return u"rename"_s;
+        if (PreviewPanel::exists() && PreviewPanel::shared().isVisible())
+            return u"preview"_s;
         if (state()->place() == Place::folder(path(QString())))
             return state()->forward.isEmpty() ? u"up"_s : u"back"_s;
         return QString();

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -55,6 +56,18 @@ void socket(const QString& path)
     const int bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
     close(fd);
     QCOMPARE(bound, 0);
+}
+
+void fifo(const QString& path)
+{
+    QCOMPARE(::mkfifo(Paths::encoded(path).constData(), 0644), 0);
+}
+
+void releaseFifo(const QString& path)
+{
+    const int fd = ::open(Paths::encoded(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 QByteArray read(const QString& path)

@@ -17,6 +17,13 @@ void touch(const QString& path);
 // running test.
 void socket(const QString& path);
 
+// Creates a FIFO at `path`; a failure fails the running test.
+void fifo(const QString& path);
+
+// Opens the FIFO at `path` for writing and closes it at once, which wakes a reader blocked on
+// it with an end of file: a test that failed by blocking there can still end.
+void releaseFifo(const QString& path);
+
 // The whole content of the file at `path`; empty when it cannot be read.
 QByteArray read(const QString& path);
 

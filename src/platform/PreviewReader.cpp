@@ -1,0 +1,79 @@
+#include "PreviewReader.h"
+
+#include "FileDescriptor.h"
+#include "Paths.h"
+#include "ThumbnailRenderer.h"
+
+#include <QMimeDatabase>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool isText(const QMimeType& type)
+{
+    return type.inherits(QStringLiteral("text/plain"));
+}
+
+bool isPictured(const QMimeType& type)
+{
+    const QString name = type.name();
+    return type.inherits(QStringLiteral("application/pdf")) || name.startsWith(QLatin1String("image/"))
+           || name.startsWith(QLatin1String("video/"));
+}
+
+// At most `limit` bytes from the start of `fd`.
+QByteArray head(int fd, qint64 limit)
+{
+    QByteArray bytes(limit, Qt::Uninitialized);
+    qint64 filled = 0;
+    while (filled < limit) {
+        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(limit - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        filled += got;
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
+
+} // namespace
+
+namespace PreviewReader {
+
+std::optional<Content> read(const QString& path, int pixels, const std::atomic<bool>& cancelled)
+{
+    // Opening without blocking and checking the opened file itself: a FIFO would wait in
+    // open() for a writer, and a device or a FIFO swapped in after a check by name would be
+    // read without end.
+    const FileDescriptor fd(::open(Paths::encoded(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat info {};
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    const QMimeDatabase types;
+    const QMimeType byName = types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    if (isPictured(byName)) {
+        if (cancelled.load(std::memory_order_relaxed))
+            return std::nullopt;
+        std::optional<QImage> image = ThumbnailRenderer::render(path, pixels);
+        if (!image || cancelled.load(std::memory_order_relaxed))
+            return std::nullopt;
+        return Content{*image, QString(), false};
+    }
+    if (cancelled.load(std::memory_order_relaxed))
+        return std::nullopt;
+    const QByteArray bytes = head(fd.get(), kTextBytes);
+    // A name without a known extension is judged by its first bytes; a NUL there is binary
+    // whatever the name says.
+    const bool text = isText(byName) || (byName.isDefault() && isText(types.mimeTypeForData(bytes)));
+    if (!text || bytes.contains('\0') || cancelled.load(std::memory_order_relaxed))
+        return std::nullopt;
+    return Content{QImage(), QString::fromUtf8(bytes), true};
+}
+
+} // namespace PreviewReader

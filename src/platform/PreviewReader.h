@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <atomic>
+#include <optional>
+
+// Reads what the embedded preview of one file shows: a picture of its content (images, SVG,
+// the first page of a PDF, a frame of a video) or the first lines of a text file. Only a
+// regular file is ever read, and never more than a bounded head of it, so a FIFO, a device or
+// a file of many gigabytes selected in a window costs no more than a small file. Blocking:
+// call it off the main thread.
+namespace PreviewReader {
+
+// The most of a text file that is read and shown.
+constexpr qint64 kTextBytes = 64 * 1024;
+
+struct Content {
+    QImage image;
+    QString text;
+    bool isText = false;
+};
+
+// The content of `path` fitting `pixels` by `pixels`; none when the file is not a regular
+// file, cannot be read, or is of a kind that is shown as its icon. `cancelled` is looked at
+// between the steps, and a cancelled read gives none.
+std::optional<Content> read(const QString& path, int pixels, const std::atomic<bool>& cancelled);
+
+} // namespace PreviewReader

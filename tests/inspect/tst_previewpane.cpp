@@ -1,0 +1,231 @@
+#include <QApplication>
+
+#include "ListedWindow.h"
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "inspect/ClampedLabel.h"
+#include "inspect/FilePreview.h"
+#include "inspect/PreviewPane.h"
+#include "model/Formatters.h"
+#include "model/Lang.h"
+#include "platform/FileDates.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+
+using namespace Qt::StringLiterals;
+
+class PreviewPaneTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<TarrowState> m_state;
+    std::unique_ptr<PreviewPane> m_pane;
+
+    QString folder() const { return Paths::canonical(m_dir.path()); }
+    QString path(const QString& name) const { return Paths::child(folder(), name); }
+
+    void select(const QStringList& names)
+    {
+        QSet<QString> ids;
+        for (const QString& name : names)
+            ids.insert(path(name));
+        m_state->setSelection(ids);
+    }
+
+    bool shows(const QString& name) const
+    {
+        const QWidget* widget = m_pane->findChild<QWidget*>(name);
+        return widget && widget->isVisibleTo(m_pane.get());
+    }
+
+    QString textOf(const QString& name) const
+    {
+        for (const QLabel* label : m_pane->findChildren<QLabel*>(name)) {
+            if (label->isVisibleTo(m_pane.get()))
+                return label->text();
+        }
+        return QString();
+    }
+
+    // The value of a details row; a null text when the row is not shown.
+    QString row(const QString& name) const
+    {
+        const QWidget* pair = m_pane->findChild<QWidget*>(name);
+        if (!pair || !pair->isVisibleTo(m_pane.get()))
+            return QString();
+        const auto* value = pair->findChild<ClampedLabel*>(u"value"_s);
+        return value ? value->fullText() : QString();
+    }
+
+    // The pane's widgets from an earlier redraw go at the next turn of the event loop.
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Lang::setPreferredLanguagesForTesting(QStringList{u"pt-BR"_s});
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir(folder()).mkdir(u"Pasta A"_s));
+        QVERIFY(QDir(folder()).mkdir(u"Pasta B"_s));
+        TestFiles::touch(path(u"empty.txt"_s));
+        TestFiles::write(path(u"note.txt"_s), "hello\nworld\n");
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(path(u"photo.png"_s)));
+        TestFiles::fifo(path(u"pipe.txt"_s));
+        QVERIFY(QFile::link(u"/dev/zero"_s, path(u"zero.txt"_s)));
+    }
+
+    void init()
+    {
+        m_state = listedWindow(folder());
+        QVERIFY(m_state);
+        QCOMPARE(m_state->items().size(), 7);
+        m_pane = std::make_unique<PreviewPane>(m_state.get());
+        m_pane->resize(300, 700);
+        m_pane->show();
+    }
+
+    void cleanup()
+    {
+        m_pane.reset();
+        m_state.reset();
+        settle();
+        TestFiles::releaseFifo(path(u"pipe.txt"_s));
+    }
+
+    void selectionTable_data()
+    {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("gallery");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("count");
+
+        const QString none;
+        QTest::newRow("nothing") << QStringList() << none << false << u"hint"_s << none << none;
+        QTest::newRow("a folder") << QStringList{u"Pasta A"_s} << none << false << u"itemIcon"_s << none << none;
+        QTest::newRow("a file") << QStringList{u"note.txt"_s} << none << false << u"previewFrame"_s
+                                << Formatters::bytes(12) << none;
+        QTest::newRow("an empty file") << QStringList{u"empty.txt"_s} << none << false << u"previewFrame"_s
+                                       << Formatters::bytes(0) << none;
+        QTest::newRow("two folders and an empty file")
+            << QStringList{u"Pasta A"_s, u"Pasta B"_s, u"empty.txt"_s} << none << false << u"count"_s << none
+            << u"3 itens selecionados"_s;
+        QTest::newRow("two files") << QStringList{u"note.txt"_s, u"photo.png"_s} << none << false << u"count"_s
+                                   << Formatters::bytes(12 + QFileInfo(path(u"photo.png"_s)).size())
+                                   << u"2 itens selecionados"_s;
+        QTest::newRow("a selected item the filter hides") << QStringList{u"Pasta A"_s, u"note.txt"_s} << u"Pasta"_s
+                                                          << false << u"count"_s << Formatters::bytes(12)
+                                                          << u"2 itens selecionados"_s;
+        QTest::newRow("the gallery") << QStringList{u"photo.png"_s} << none << true << u"hint"_s << none << none;
+    }
+
+    void selectionTable()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(QString, filter);
+        QFETCH(bool, gallery);
+        QFETCH(QString, content);
+        QFETCH(QString, size);
+        QFETCH(QString, count);
+        if (gallery) {
+            m_state->go(Place::gallery());
+            QTRY_VERIFY(m_state->items().isEmpty());
+        }
+        m_state->setSearch(filter);
+        select(selected);
+        settle();
+
+        for (const QString& part : {u"hint"_s, u"itemIcon"_s, u"previewFrame"_s, u"count"_s})
+            QCOMPARE(shows(part), part == content);
+        QCOMPARE(m_pane->preview() != nullptr, content == u"previewFrame"_s);
+        if (content == u"count"_s) {
+            QCOMPARE(textOf(u"count"_s), count);
+            QCOMPARE(textOf(u"total"_s), size);
+        } else {
+            QCOMPARE(row(u"sizeRow"_s), size);
+        }
+        if (content == u"hint"_s)
+            QCOMPARE(textOf(u"hint"_s), u"Selecione um arquivo para visualizar."_s);
+    }
+
+    void detailsOfOneItem()
+    {
+        select({u"note.txt"_s});
+        const FileItem item = m_state->selectedItems().first();
+        QCOMPARE(m_pane->findChild<ClampedLabel*>(u"itemName"_s)->fullText(), u"note.txt"_s);
+        QCOMPARE(textOf(u"itemKind"_s), item.kind);
+        QCOMPARE(row(u"modifiedRow"_s), Formatters::date().format(item.modified));
+        QCOMPARE(row(u"locationRow"_s), Paths::fileName(folder()));
+        // The creation date is read aside and shows where the file system records one.
+        const std::optional<QDateTime> created = FileDates::birthTime(AT_FDCWD, Paths::encoded(item.id).constData());
+        if (created)
+            QTRY_COMPARE(row(u"createdRow"_s), Formatters::date().format(*created));
+        else
+            QVERIFY(row(u"createdRow"_s).isNull());
+    }
+
+    void englishTexts()
+    {
+        Lang::setPreferredLanguagesForTesting(QStringList{u"en-US"_s});
+        m_state->setSelection({});
+        QCOMPARE(textOf(u"hint"_s), u"Select a file to preview."_s);
+        select({u"note.txt"_s, u"empty.txt"_s});
+        settle();
+        QCOMPARE(textOf(u"count"_s), u"2 items selected"_s);
+        Lang::setPreferredLanguagesForTesting(QStringList{u"pt-BR"_s});
+    }
+
+    // One preview widget follows the files selected one after another, showing the newest
+    // even when an older read finishes later; a folder dismantles it.
+    void previewFollowsTheSelection()
+    {
+        select({u"photo.png"_s});
+        const QPointer<FilePreview> preview = m_pane->preview();
+        QVERIFY(preview);
+        select({u"note.txt"_s});
+        QCOMPARE(m_pane->preview(), preview.data());
+        QCOMPARE(preview->url(), path(u"note.txt"_s));
+        QTRY_VERIFY(!preview->isReading());
+        QCOMPARE(preview->shown(), FilePreview::Shown::text);
+        QCOMPARE(preview->shownText(), u"hello\nworld\n"_s);
+
+        select({u"photo.png"_s});
+        QTRY_COMPARE(preview->shown(), FilePreview::Shown::image);
+
+        select({u"Pasta A"_s});
+        QVERIFY(!m_pane->preview());
+        settle();
+        QVERIFY(preview.isNull());
+    }
+
+    void specialFilesDoNotBlock_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a FIFO") << u"pipe.txt"_s;
+        QTest::newRow("a link to an endless device") << u"zero.txt"_s;
+    }
+
+    // The read ends at once with the icon; the cleanup wakes a reader that blocked anyway,
+    // so a failure fails the test instead of hanging it.
+    void specialFilesDoNotBlock()
+    {
+        QFETCH(QString, name);
+        select({name});
+        QVERIFY(m_pane->preview());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pane->preview()->isReading(), 10000);
+        QCOMPARE(m_pane->preview()->shown(), FilePreview::Shown::icon);
+    }
+};
+
+PELMORA_WIDGETS_TEST_MAIN(PreviewPaneTest)
+#include "tst_previewpane.moc"

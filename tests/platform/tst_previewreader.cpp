@@ -1,0 +1,118 @@
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "platform/PreviewReader.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+class PreviewReaderTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    static std::optional<PreviewReader::Content> read(const QString& path)
+    {
+        const std::atomic<bool> cancelled{false};
+        return PreviewReader::read(path, 256, cancelled);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        TestFiles::fifo(path(u"pipe.txt"_s));
+        QVERIFY(QFile::link(u"/dev/zero"_s, path(u"zero.txt"_s)));
+        QVERIFY(QDir(m_dir.path()).mkdir(u"folder.txt"_s));
+    }
+
+    void kinds_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("a text file") << u"note.txt"_s << QByteArray("hello\nworld\n") << u"text"_s;
+        QTest::newRow("an empty text file") << u"empty.txt"_s << QByteArray() << u"text"_s;
+        QTest::newRow("text without an extension") << u"notes"_s << QByteArray("plain words\n") << u"text"_s;
+        QTest::newRow("binary under a text name") << u"data.txt"_s << QByteArray("ab\0cd", 5) << u"none"_s;
+        QTest::newRow("an unknown binary") << u"blob.bin"_s << QByteArray("\x7f" "ELF\0\1", 6) << u"none"_s;
+        QTest::newRow("a broken picture") << u"broken.png"_s << QByteArray("not a png") << u"none"_s;
+    }
+
+    void kinds()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, shown);
+        TestFiles::write(path(name), content);
+        const std::optional<PreviewReader::Content> got = read(path(name));
+        QCOMPARE(got ? (got->isText ? u"text"_s : u"image"_s) : u"none"_s, shown);
+        if (got && got->isText)
+            QCOMPARE(got->text, QString::fromUtf8(content));
+    }
+
+    void pictureFitsItsSize()
+    {
+        QImage wide(1000, 500, QImage::Format_RGB32);
+        wide.fill(Qt::red);
+        QVERIFY(wide.save(path(u"wide.png"_s)));
+        const std::optional<PreviewReader::Content> got = read(path(u"wide.png"_s));
+        QVERIFY(got && !got->isText);
+        QCOMPARE(got->image.size(), QSize(256, 128));
+    }
+
+    // A big file costs one bounded head, however big it is.
+    void textIsReadToItsBound()
+    {
+        TestFiles::write(path(u"long.txt"_s), QByteArray(PreviewReader::kTextBytes * 3, 'a'));
+        const std::optional<PreviewReader::Content> got = read(path(u"long.txt"_s));
+        QVERIFY(got && got->isText);
+        QCOMPARE(got->text.size(), PreviewReader::kTextBytes);
+    }
+
+    void specialFilesAreNotRead_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a FIFO") << u"pipe.txt"_s;
+        QTest::newRow("a link to an endless device") << u"zero.txt"_s;
+        QTest::newRow("a folder") << u"folder.txt"_s;
+        QTest::newRow("a missing file") << u"missing.txt"_s;
+    }
+
+    // Each gives nothing, and at once: a FIFO would block in open() for a writer, and a
+    // device would be read without end. The read runs aside, and a reader stuck on the FIFO
+    // is woken, so a failure here fails the test instead of hanging it.
+    void specialFilesAreNotRead()
+    {
+        QFETCH(QString, name);
+        std::atomic<bool> ended{false};
+        bool nothing = false;
+        std::thread reader([&, file = path(name)] {
+            nothing = !read(file).has_value();
+            ended = true;
+        });
+        const bool inTime = QTest::qWaitFor([&ended] { return ended.load(); }, 10000);
+        if (!inTime)
+            TestFiles::releaseFifo(path(u"pipe.txt"_s));
+        reader.join();
+        QVERIFY(inTime);
+        QVERIFY(nothing);
+    }
+
+    void cancelledReadGivesNothing()
+    {
+        TestFiles::write(path(u"note.txt"_s), "hello");
+        const std::atomic<bool> cancelled{true};
+        QVERIFY(!PreviewReader::read(path(u"note.txt"_s), 256, cancelled));
+    }
+};
+
+PELMORA_TEST_MAIN(PreviewReaderTest)
+#include "tst_previewreader.moc"
