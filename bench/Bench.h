@@ -20,8 +20,9 @@ struct Registrar {
     Registrar(const char* name, const char* usage, Command command, Needs needs = Needs::widgets);
 };
 
-// Resident set size of this process, in KiB.
+// Resident set size of this process, in KiB, now and at its highest so far.
 long residentKb();
+long peakResidentKb();
 
 // Waits for the model's listing to be published, as a window would draw it.
 void waitForListing(TarrowState& state);

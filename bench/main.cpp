@@ -20,6 +20,19 @@ QMap<QString, Entry>& registry()
     static QMap<QString, Entry> commands;
     return commands;
 }
+
+// One "Name: N kB" line of /proc/self/status.
+long statusKb(const QByteArray& name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
 } // namespace
 
 Bench::Registrar::Registrar(const char* name, const char* usage, Command command, Needs needs)
@@ -29,14 +42,12 @@ Bench::Registrar::Registrar(const char* name, const char* usage, Command command
 
 long Bench::residentKb()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
+    return statusKb("VmRSS");
+}
+
+long Bench::peakResidentKb()
+{
+    return statusKb("VmHWM");
 }
 
 int main(int argc, char** argv)

@@ -2,6 +2,7 @@
 
 #include "BrowserWindow.h"
 #include "platform/Text.h"
+#include "platform/Trace.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -103,6 +104,17 @@ QList<BrowserWindow*> TabbedWindow::tabs() const
     for (int i = 0; i < m_tabBar->count(); ++i)
         all.append(m_tabBar->tabData(i).value<BrowserWindow*>());
     return all;
+}
+
+// Every repaint of any part of the window is flushed from here, so the trace's paint marks say
+// when the window's picture last changed.
+bool TabbedWindow::event(QEvent* event)
+{
+    const bool repaint = event->type() == QEvent::UpdateRequest;
+    const bool handled = QMainWindow::event(event);
+    if (repaint)
+        Trace::mark("paint");
+    return handled;
 }
 
 void TabbedWindow::closeEvent(QCloseEvent* event)

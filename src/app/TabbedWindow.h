@@ -32,6 +32,7 @@ Q_SIGNALS:
     void tabActivated(BrowserWindow* tab);
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 

@@ -14,6 +14,7 @@
 #include "platform/Queues.h"
 #include "platform/QuitSignals.h"
 #include "platform/Settings.h"
+#include "platform/Trace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,6 +73,7 @@ int TarrowApp::run(QApplication& app)
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::received, &app, &TarrowApp::quit);
 
+    Trace::watchStalls();
     m_delegate.applicationDidFinishLaunching();
     if (!paths.isEmpty())
         m_delegate.open(paths);

@@ -5,6 +5,7 @@
 #include "MenuCommands.h"
 #include "TabbedWindow.h"
 #include "model/TarrowState.h"
+#include "platform/Trace.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -39,7 +40,9 @@ BrowserWindow* TarrowWindows::openWindow(const Place& place, std::optional<QStri
             cascadeFrom = key->window();
     }
 
+    Trace::mark("window");
     BrowserWindow* window = makeBrowserWindow(place, select);
+    Trace::mark("widgets");
     auto* host = new TabbedWindow;
     host->resize(kWidth, kHeight);
     host->setMinimumSize(kMinimumWidth, kMinimumHeight);
@@ -61,6 +64,7 @@ BrowserWindow* TarrowWindows::openWindow(const Place& place, std::optional<QStri
     host->raise();
     host->activateWindow();
     clearFocusSoon(host);
+    Trace::mark("shown");
     return window;
 }
 
