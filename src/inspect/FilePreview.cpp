@@ -40,7 +40,7 @@ FilePreview::FilePreview(int pixels, QWidget* parent)
     m_text->setFocusPolicy(Qt::NoFocus);
     m_text->setFrameShape(QFrame::NoFrame);
     m_text->setTextInteractionFlags(Qt::NoTextInteraction);
-    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(kTextPixelSize);
     m_text->setFont(mono);
