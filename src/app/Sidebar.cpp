@@ -11,6 +11,7 @@
 #include "model/Places.h"
 #include "model/TarrowState.h"
 #include "model/TarrowTheme.h"
+#include "platform/MountWatch.h"
 #include "platform/Notifications.h"
 #include "platform/Volumes.h"
 
@@ -67,9 +68,11 @@ Sidebar::Sidebar(TarrowState* state, QWidget* parent)
         ++m_pinsVersion;
         rebuildSoon();
     });
-    // A new volume shows at the next change of the window's model; there is no mount watch.
-    for (auto signal : {&TarrowState::placeChanged, &TarrowState::itemsChanged, &TarrowState::selectionChanged,
-                        &TarrowState::viewModeChanged, &TarrowState::showPreviewChanged, &TarrowState::loadingChanged})
+    // The rows follow the shown place (its highlight), the pins and the mounted volumes; a
+    // listing also rebuilds them, for a pinned folder that was removed. A selection never
+    // does: selecting all in a big folder must not pay for the sidebar.
+    connect(&MountWatch::shared(), &MountWatch::changed, this, &Sidebar::rebuildSoon);
+    for (auto signal : {&TarrowState::placeChanged, &TarrowState::itemsChanged})
         connect(state, signal, this, &Sidebar::rebuildSoon);
     rebuild();
 }

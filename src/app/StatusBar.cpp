@@ -7,6 +7,7 @@
 #include "model/Formatters.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
+#include "platform/Queues.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +17,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int kTextPixels = 12;
+// Larger selections are summed off the window's thread.
+constexpr qsizetype kSummarisedOnTheSpot = 4096;
 
 SymbolButton::Look modeLook()
 {
@@ -100,6 +103,29 @@ void StatusBar::showSoon()
     m_pending->start();
 }
 
+StatusBar::SelectionSummary StatusBar::summarise(const QList<FileItem>& items, const QSet<QString>& selection)
+{
+    // Only the selected items that are listed count.
+    SelectionSummary summary;
+    if (selection.isEmpty())
+        return summary;
+    for (const FileItem& item : items) {
+        if (!selection.contains(item.id))
+            continue;
+        ++summary.count;
+        if (item.size > 0)
+            summary.bytes += item.size;
+    }
+    return summary;
+}
+
+void StatusBar::showSelection(const SelectionSummary& summary)
+{
+    if (summary.count > 0)
+        m_selection->setText(selectionText(summary.count, summary.bytes));
+    m_selection->setVisible(summary.count > 0);
+}
+
 void StatusBar::showState()
 {
     m_pending->stop();
@@ -108,26 +134,27 @@ void StatusBar::showState()
     const Place& place = m_state->place();
     const bool counted = place.isFolder() || place.isSearch();
     m_count->setVisible(counted);
-    m_selection->setVisible(false);
-    if (counted) {
+    const quint64 generation = ++m_selectionGeneration;
+    if (!counted) {
+        m_selection->setVisible(false);
+    } else {
         m_count->setText(countText(m_state->visibleItems().size()));
-        // The selected items that are listed, counted in place: copying 100,000 items into a
-        // list only to count them would cost more than the count.
         const QSet<QString>& selection = m_state->selection();
-        qsizetype selected = 0;
-        qint64 bytes = 0;
-        if (!selection.isEmpty()) {
-            for (const FileItem& item : m_state->items()) {
-                if (!selection.contains(item.id))
-                    continue;
-                ++selected;
-                if (item.size > 0)
-                    bytes += item.size;
-            }
-        }
-        if (selected > 0) {
-            m_selection->setText(selectionText(selected, bytes));
-            m_selection->setVisible(true);
+        if (selection.size() <= kSummarisedOnTheSpot) {
+            showSelection(summarise(m_state->items(), selection));
+        } else {
+            // Summing a selection of 100,000 items is a pass of as many hash lookups: a
+            // select-all must not pay for it on the window's thread. The item list and the
+            // selection are shared copies; a newer selection drops the older answer.
+            const QPointer<QObject> bar = this;
+            Queues::listing().start([bar, generation, items = m_state->items(), selection] {
+                const SelectionSummary summary = summarise(items, selection);
+                Queues::onMain(bar, [bar, generation, summary] {
+                    auto* self = static_cast<StatusBar*>(bar.data());
+                    if (self->m_selectionGeneration == generation)
+                        self->showSelection(summary);
+                });
+            });
         }
     }
     const ViewMode mode = m_state->viewMode();

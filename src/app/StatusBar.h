@@ -1,8 +1,11 @@
 #pragma once
 
+#include "model/FileItem.h"
 #include "model/ViewMode.h"
 
+#include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 class QLabel;
@@ -28,8 +31,15 @@ public:
     SymbolButton* largeIconsButton() const { return m_largeIcons; }
 
 private:
+    struct SelectionSummary {
+        qsizetype count = 0;
+        qint64 bytes = 0;
+    };
+    static SelectionSummary summarise(const QList<FileItem>& items, const QSet<QString>& selection);
+
     void showSoon();
     void showState();
+    void showSelection(const SelectionSummary& summary);
 
     QPointer<TarrowState> m_state;
     QLabel* m_count = nullptr;
@@ -37,4 +47,5 @@ private:
     SymbolButton* m_details = nullptr;
     SymbolButton* m_largeIcons = nullptr;
     QTimer* m_pending = nullptr;
+    quint64 m_selectionGeneration = 0;
 };

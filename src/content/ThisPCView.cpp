@@ -8,6 +8,7 @@
 #include "model/Lang.h"
 #include "model/Places.h"
 #include "model/TarrowState.h"
+#include "platform/MountWatch.h"
 #include "platform/Queues.h"
 #include "platform/Volumes.h"
 
@@ -110,6 +111,7 @@ ThisPCView::ThisPCView(TarrowState* state, QWidget* parent)
                         &TarrowState::messageChanged, &TarrowState::showHiddenChanged, &TarrowState::loadingChanged,
                         &TarrowState::showPreviewChanged})
         connect(state, signal, m_refresh, qOverload<>(&QTimer::start));
+    connect(&MountWatch::shared(), &MountWatch::changed, m_refresh, qOverload<>(&QTimer::start));
     livePages().insert(this);
     refresh();
 }

@@ -8,6 +8,7 @@
 #include "model/Lang.h"
 #include "model/TarrowState.h"
 #include "platform/Paths.h"
+#include "platform/Queues.h"
 
 #include <QDir>
 #include <QLabel>
@@ -104,6 +105,38 @@ private Q_SLOTS:
         QTRY_COMPARE(bar.selectionLabel()->isHidden(), selection.isEmpty());
         if (!selection.isEmpty())
             QCOMPARE(bar.selectionLabel()->text(), selection);
+    }
+
+    // Thousands of selected items are summed off the window's thread; an answer for a
+    // selection that has since changed never overwrites the newer one.
+    void largeSelections()
+    {
+        Lang::setPreferredLanguagesForTesting(QStringList{u"pt-BR"_s});
+        QList<FileItem> items;
+        for (int i = 0; i < 6000; ++i) {
+            FileItem item;
+            item.name = u"f%1"_s.arg(i);
+            item.id = path(item.name);
+            item.size = 2;
+            items.append(item);
+        }
+        TarrowState state(Place::folder(path(u"not there"_s)));
+        StatusBar bar(&state);
+        QTRY_VERIFY(!state.loading());
+        state.setItems(items);
+        state.selectAll();
+        QTRY_COMPARE(bar.selectionLabel()->text(), StatusBar::selectionText(6000, 12000));
+        QVERIFY(!bar.selectionLabel()->isHidden());
+
+        state.setSelection({});
+        QCoreApplication::processEvents();
+        state.selectAll();
+        QCoreApplication::processEvents();
+        state.setSelection({items.first().id});
+        QCoreApplication::processEvents();
+        Queues::listing().waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(bar.selectionLabel()->text(), StatusBar::selectionText(1, 2));
     }
 
     void pagesShowOnlyTheModeButtons()
