@@ -41,7 +41,7 @@ QString OpenRequestChannel::serverName()
     return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)).filePath(QStringLiteral("pelmora.socket"));
 }
 
-bool OpenRequestChannel::handOff(const QStringList& paths)
+bool OpenRequestChannel::handOff(const QStringList& paths, const QByteArray& activationToken)
 {
     QLocalSocket socket;
     socket.connectToServer(serverName());
@@ -51,7 +51,7 @@ bool OpenRequestChannel::handOff(const QStringList& paths)
     {
         QDataStream stream(&payload, QIODevice::WriteOnly);
         stream.setVersion(kStreamVersion);
-        stream << paths;
+        stream << paths << activationToken;
     }
     QByteArray request;
     {
@@ -113,7 +113,8 @@ void OpenRequestChannel::read(QLocalSocket* socket)
     QDataStream stream(socket->read(length));
     stream.setVersion(kStreamVersion);
     QStringList paths;
-    stream >> paths;
+    QByteArray activationToken;
+    stream >> paths >> activationToken;
     if (stream.status() != QDataStream::Ok || !isValidRequest(paths)) {
         socket->abort();
         return;
@@ -121,5 +122,5 @@ void OpenRequestChannel::read(QLocalSocket* socket)
     socket->write(QByteArray(1, kAcknowledgement));
     socket->flush();
     socket->disconnectFromServer();
-    Q_EMIT received(paths);
+    Q_EMIT received(paths, activationToken);
 }

@@ -15,6 +15,7 @@
 #include "platform/QuitSignals.h"
 #include "platform/Settings.h"
 #include "platform/Trace.h"
+#include "platform/WindowActivation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,18 +43,22 @@ std::optional<QString> chooseIconImage(const QString& title)
 int TarrowApp::run(QApplication& app)
 {
     const QStringList paths = openRequestPaths(app.arguments().mid(1));
-    if (OpenRequestChannel::handOff(paths))
+    if (OpenRequestChannel::handOff(paths, WindowActivation::launchToken()))
         return 0;
 
     // Without the channel this instance still works; a later start just opens its own.
     OpenRequestChannel channel;
     channel.listen();
-    QObject::connect(&channel, &OpenRequestChannel::received, &m_delegate, [this](const QStringList& requested) {
-        if (requested.isEmpty())
-            m_delegate.applicationShouldHandleReopen(hasVisibleWindows());
-        else
-            m_delegate.open(requested);
-    });
+    QObject::connect(&channel, &OpenRequestChannel::received, &m_delegate,
+                     [this](const QStringList& requested, const QByteArray& activationToken) {
+                         if (requested.isEmpty())
+                             m_delegate.applicationShouldHandleReopen(hasVisibleWindows());
+                         else
+                             m_delegate.open(requested);
+                         // The request came from the user's action in another program: the window
+                         // it is about must come up over that program.
+                         TarrowWindows::shared().bringToFront(activationToken);
+                     });
 
     TarrowTheme::captureSystemAccent();
     Hooks::useFusionStyle = [] { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); };

@@ -6,6 +6,7 @@
 #include "TabbedWindow.h"
 #include "model/TarrowState.h"
 #include "platform/Trace.h"
+#include "platform/WindowActivation.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -82,6 +83,19 @@ void TarrowWindows::openTab(const Place& place)
     host->raise();
     host->activateWindow();
     clearFocusSoon(host);
+}
+
+void TarrowWindows::bringToFront(const QByteArray& activationToken)
+{
+    QWidget* host = m_awaitingActivation;
+    if (!host && !m_windows.isEmpty())
+        host = m_windows.constLast()->window();
+    if (!host)
+        return;
+    if (host->isMinimized())
+        host->showNormal();
+    host->raise();
+    WindowActivation::activate(host->windowHandle(), activationToken);
 }
 
 TarrowState* TarrowWindows::active() const

@@ -35,6 +35,11 @@ public:
     // window; none while another window (properties, a progress panel) or no window is key.
     BrowserWindow* keyWindow() const;
 
+    // Raises and activates the window opened last while no activation has arrived yet, else the
+    // most recently active browser window; `activationToken` is the proof of the user's action
+    // that another process passed on (see WindowActivation).
+    void bringToFront(const QByteArray& activationToken);
+
     // Forgets a browser window that is closing.
     void windowWillClose(BrowserWindow* window);
 

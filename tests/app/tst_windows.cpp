@@ -14,6 +14,7 @@
 #include "platform/Paths.h"
 #include "platform/Queues.h"
 #include "platform/Settings.h"
+#include "platform/WindowActivation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,6 +76,9 @@ private Q_SLOTS:
     void staleSocketAndRelativePaths();
 
     void activeFollowsTheKeyWindowAndForgetsClosedOnes();
+    void aRequestBringsTheLatestWindowToTheFront();
+    void startupIdTimestamp_data();
+    void startupIdTimestamp();
     void cascadeFromTheKeyBrowserWindowOnly();
     void windowsOfOneRequestStepEachFromTheLast();
     void onlyTheFirstWindowSavesItsFrame();
@@ -243,16 +247,18 @@ void WindowsTest::secondStartHandsItsPathsOver()
     QSignalSpy received(&channel, &OpenRequestChannel::received);
     const QStringList paths = {m_dir.filePath(QStringLiteral("dir")), m_dir.filePath(QStringLiteral("dir/f.txt"))};
     // The second start blocks on the socket; the running instance answers from its event loop.
-    QFuture<bool> handedOver = QtConcurrent::run([paths] { return OpenRequestChannel::handOff(paths); });
+    QFuture<bool> handedOver = QtConcurrent::run([paths] { return OpenRequestChannel::handOff(paths, "launcher-7_TIME42"); });
     QTRY_COMPARE(received.size(), 1);
     QCOMPARE(received.at(0).at(0).toStringList(), paths);
+    QCOMPARE(received.at(0).at(1).toByteArray(), QByteArray("launcher-7_TIME42"));
     QTRY_VERIFY(handedOver.isFinished());
     QVERIFY(handedOver.result());
 
     // An empty request is the reopen request.
-    QFuture<bool> reopen = QtConcurrent::run([] { return OpenRequestChannel::handOff({}); });
+    QFuture<bool> reopen = QtConcurrent::run([] { return OpenRequestChannel::handOff({}, {}); });
     QTRY_COMPARE(received.size(), 2);
     QCOMPARE(received.at(1).at(0).toStringList(), QStringList());
+    QCOMPARE(received.at(1).at(1).toByteArray(), QByteArray());
     QTRY_VERIFY(reopen.isFinished());
     QVERIFY(reopen.result());
 }
@@ -267,9 +273,15 @@ void WindowsTest::secondProcessExitsOnceHandedOver()
     QSignalSpy received(&channel, &OpenRequestChannel::received);
     QProcess second;
     second.setWorkingDirectory(m_dir.path());
+    // The launcher's startup id goes with the request, for the window that comes up.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("launcher-7_TIME42"));
+    environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+    second.setProcessEnvironment(environment);
     second.start(pelmora, {QStringLiteral("dir/")});
     QTRY_COMPARE(received.size(), 1);
     QCOMPARE(received.at(0).at(0).toStringList(), QStringList{Paths::canonical(m_dir.filePath(QStringLiteral("dir")))});
+    QCOMPARE(received.at(0).at(1).toByteArray(), QByteArray("launcher-7_TIME42"));
     QTRY_COMPARE(second.state(), QProcess::NotRunning);
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
@@ -286,10 +298,47 @@ void WindowsTest::staleSocketAndRelativePaths()
 
     // Only absolute paths are taken: a relative one would depend on the receiver's folder.
     QSignalSpy received(&channel, &OpenRequestChannel::received);
-    QFuture<bool> refused = QtConcurrent::run([] { return OpenRequestChannel::handOff({QStringLiteral("dir/f.txt")}); });
+    QFuture<bool> refused = QtConcurrent::run([] { return OpenRequestChannel::handOff({QStringLiteral("dir/f.txt")}, {}); });
     QTRY_VERIFY(refused.isFinished());
     QVERIFY(!refused.result());
     QCOMPARE(received.size(), 0);
+}
+
+void WindowsTest::aRequestBringsTheLatestWindowToTheFront()
+{
+    BrowserWindow* first = registry().openWindow(Place::home());
+    QVERIFY(QTest::qWaitForWindowActive(first->window()));
+    BrowserWindow* second = registry().openWindow(Place::thisPC());
+    QVERIFY(QTest::qWaitForWindowActive(second->window()));
+    first->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(first->window()));
+
+    // Another program's window in front, and the first window minimized: a reopen request
+    // brings back the one used last.
+    auto other = showOtherWindow();
+    QVERIFY(QTest::qWaitForWindowActive(other.get()));
+    first->window()->showMinimized();
+    registry().bringToFront("launcher-7_TIME42");
+    QVERIFY(QTest::qWaitForWindowActive(first->window()));
+    QVERIFY(!first->window()->isMinimized());
+}
+
+void WindowsTest::startupIdTimestamp_data()
+{
+    QTest::addColumn<QByteArray>("startupId");
+    QTest::addColumn<qulonglong>("time");
+    QTest::newRow("launcher") << QByteArray("launcher-7_TIME42") << 42ull;
+    QTest::newRow("last of two") << QByteArray("a_TIME1_TIME99") << 99ull;
+    QTest::newRow("no time") << QByteArray("launcher-7") << 0ull;
+    QTest::newRow("not a number") << QByteArray("x_TIMEabc") << 0ull;
+    QTest::newRow("empty") << QByteArray() << 0ull;
+}
+
+void WindowsTest::startupIdTimestamp()
+{
+    QFETCH(QByteArray, startupId);
+    QFETCH(qulonglong, time);
+    QCOMPARE(qulonglong(WindowActivation::timestampOf(startupId)), time);
 }
 
 void WindowsTest::activeFollowsTheKeyWindowAndForgetsClosedOnes()
