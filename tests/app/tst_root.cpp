@@ -1,6 +1,8 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "app/TarrowRoot.h"
+#include "inspect/FilePreview.h"
+#include "inspect/PreviewPane.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
 
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 
 namespace {
@@ -32,6 +35,7 @@ private Q_SLOTS:
     void cleanup();
 
     void regionsFollowPreviewAndGallery();
+    void previewPaneLivesWhileShown();
     void confirmationTexts();
     void dismissingTheConfirmationDeletesNothing_data();
     void dismissingTheConfirmationDeletesNothing();
@@ -90,6 +94,28 @@ void RootTest::regionsFollowPreviewAndGallery()
     QVERIFY(!status->isVisible());
     m_state->setPlace(Place::home());
     QVERIFY(status->isVisible());
+    m_state->setShowPreview(false);
+}
+
+// Turning the preview off takes the pane away with the preview it was reading.
+void RootTest::previewPaneLivesWhileShown()
+{
+    TestFiles::write(m_dir.filePath(QStringLiteral("note.txt")), "text");
+    m_state->reload();
+    QTRY_COMPARE(m_state->items().size(), 1);
+    m_state->setSelection({m_state->items().first().id});
+    m_state->setShowPreview(true);
+    const QPointer<PreviewPane> pane = m_root->findChild<PreviewPane*>();
+    QVERIFY(pane);
+    QTRY_VERIFY(pane->isVisible());
+    const QPointer<FilePreview> preview = pane->preview();
+    QVERIFY(preview);
+
+    m_state->setShowPreview(false);
+    QVERIFY(pane.isNull());
+    QVERIFY(preview.isNull());
+    m_state->setShowPreview(true);
+    QVERIFY(m_root->findChild<PreviewPane*>());
     m_state->setShowPreview(false);
 }
 
