@@ -81,20 +81,20 @@ void PreviewPane::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     // The symbol is tinted once, when drawn: a new appearance draws it again.
     if (event->type() == QEvent::PaletteChange)
-        rebuild();
+        rebuild(m_state->selectedItems());
 }
 
 void PreviewPane::redraw()
 {
+    // Read once per redraw: with a large selection, building the list is the redraw's cost.
     const QList<FileItem> items = m_state->selectedItems();
     if (items.size() == 1)
         readCreationDate(items.first().id);
-    rebuild();
+    rebuild(items);
 }
 
-void PreviewPane::rebuild()
+void PreviewPane::rebuild(const QList<FileItem>& items)
 {
-    const QList<FileItem> items = m_state->selectedItems();
     QWidget* body = nullptr;
     if (items.isEmpty())
         body = none();
@@ -261,7 +261,7 @@ void PreviewPane::readCreationDate(const QString& path)
             if (read != pane->m_createdRead || created == pane->m_created)
                 return;
             pane->m_created = created;
-            pane->rebuild();
+            pane->rebuild(pane->m_state->selectedItems());
         });
     });
 }

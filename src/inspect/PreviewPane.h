@@ -35,7 +35,7 @@ protected:
 
 private:
     void redraw();
-    void rebuild();
+    void rebuild(const QList<FileItem>& items);
     QWidget* none();
     QWidget* one(const FileItem& item);
     QWidget* several(const QList<FileItem>& items);
