@@ -2,6 +2,7 @@
 #include "SyntheticItems.h"
 
 #include "model/TarrowState.h"
+#include "model/VisibleItems.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -57,21 +58,14 @@ int visible(const QStringList& arguments)
         std::fprintf(stderr, "usage: pelmora-bench visible N\n");
         return 2;
     }
-    QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
-    TarrowState state(Place::home());
-    {
-        // The first collation of a run loads the locale's rules.
-        TarrowState warmUp(Place::home());
-        warmUp.setItems(SyntheticItems::make(10));
-        warmUp.visibleItems();
-    }
-    state.setItems(SyntheticItems::make(count));
+    // The first collation of a run loads the locale's rules.
+    VisibleItems::compute(SyntheticItems::make(10), {});
+    const QList<FileItem> items = SyntheticItems::make(count);
     // Matches every synthetic name, so the filter runs and the sort sees all items.
-    state.setSearch(QStringLiteral(" a "));
+    const VisibleItems::Recipe recipe{QStringLiteral("a"), {SortComparator{}}};
     QElapsedTimer timer;
     timer.start();
-    const qsizetype shown = state.visibleItems().size();
+    const qsizetype shown = VisibleItems::compute(items, recipe).size();
     const qint64 ms = timer.elapsed();
     std::printf("visible items=%lld ms=%lld\n", static_cast<long long>(shown), static_cast<long long>(ms));
     return 0;

@@ -4,6 +4,7 @@
 #include "content/FolderView.h"
 #include "model/TarrowState.h"
 #include "model/ViewMode.h"
+#include "model/VisibleItems.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,14 +38,15 @@ int run(const QStringList& arguments)
     {
         // The first collation of a run loads the locale's rules; a window has done that long
         // before it shows a big folder.
-        TarrowState warmUp(Place::folder(missingFolder));
-        warmUp.setItems(items);
-        warmUp.visibleItems();
+        VisibleItems::compute(items, {});
     }
     QElapsedTimer timer;
     timer.start();
     state.setItems(items);
     state.setLoading(false);
+    // A large folder's visible list is made on the listing pool.
+    while (state.visibleItemsPending())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     view.grab();
     const qint64 ms = timer.elapsed();
     std::printf("view items=%d mode=%s ms=%lld\n", count, qPrintable(mode->rawValue()), static_cast<long long>(ms));

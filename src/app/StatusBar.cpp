@@ -79,7 +79,7 @@ StatusBar::StatusBar(TarrowState* state, QWidget* parent)
     m_pending->setInterval(0);
     connect(m_pending, &QTimer::timeout, this, &StatusBar::showState);
     for (auto signal : {&TarrowState::placeChanged, &TarrowState::itemsChanged, &TarrowState::selectionChanged,
-                        &TarrowState::searchChanged, &TarrowState::viewModeChanged, &TarrowState::showHiddenChanged})
+                        &TarrowState::visibleItemsChanged, &TarrowState::viewModeChanged, &TarrowState::showHiddenChanged})
         connect(state, signal, this, &StatusBar::showSoon);
     showState();
 }

@@ -50,7 +50,7 @@ void TopBar::showState()
     m_forward->setToolTip(Lang::text(u"Avançar"_s));
     m_up->setToolTip(Lang::text(u"Subir um nível"_s));
     m_refresh->setToolTip(Lang::text(u"Atualizar"_s));
-    m_back->setEnabled(!m_state->back.isEmpty());
-    m_forward->setEnabled(!m_state->forward.isEmpty());
+    m_back->setEnabled(!m_state->back().isEmpty());
+    m_forward->setEnabled(!m_state->forward().isEmpty());
     m_up->setEnabled(m_state->canGoUp());
 }

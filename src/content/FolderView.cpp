@@ -58,8 +58,7 @@ FolderView::FolderView(TarrowState* state, QWidget* parent) : QWidget(parent), m
 
     for (auto signal : {&TarrowState::viewModeChanged, &TarrowState::placeChanged})
         connect(state, signal, this, &FolderView::updateListing);
-    for (auto signal : {&TarrowState::placeChanged, &TarrowState::itemsChanged, &TarrowState::loadingChanged,
-                        &TarrowState::searchChanged, &TarrowState::sortOrderChanged})
+    for (auto signal : {&TarrowState::placeChanged, &TarrowState::loadingChanged, &TarrowState::visibleItemsChanged})
         connect(state, signal, this, &FolderView::updateOverlay);
     updateListing();
     updateOverlay();

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "FileItem.h"
+#include "FolderLoader.h"
 #include "Place.h"
 #include "SortComparator.h"
 #include "ViewMode.h"
+#include "VisibleItems.h"
 
 #include <QDateTime>
 #include <QList>
@@ -12,14 +14,11 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 
 class DelayedWork;
-class FolderWatch;
 class MetadataQuery;
-class QTimer;
 
 // The model of one browser window: what it shows, what it listed, what is selected, how it
 // is sorted, filtered and drawn, an in-place rename, the pending message and delete
@@ -63,20 +62,36 @@ public:
     bool showPreview() const { return m_showPreview; }
     void setShowPreview(bool show);
 
-    // --- plain fields ------------------------------------------------------------------
-    QDateTime selectedAt;
-    std::shared_ptr<DelayedWork> pendingRename;
-    QDateTime lastOpenAt;
-    bool reloadAfterRename = false;
-    std::optional<QString> renameDraft;
-    QList<Place> back;
-    QList<Place> forward;
-    QList<FileItem> renamingMany;
+    // --- unpublished fields -------------------------------------------------------------
+    // When the selection last changed; a name click on an item selected longer ago renames.
+    const QDateTime& selectedAt() const { return m_selectedAt; }
+    // The slow-click rename waiting for the double-click interval to pass, if any.
+    const std::shared_ptr<DelayedWork>& pendingRename() const { return m_pendingRename; }
+    // When items were last opened; a click this soon after belongs to the open's double click.
+    const QDateTime& lastOpenAt() const { return m_lastOpenAt; }
+    // Whether a reload was asked for while a rename was open; the rename's end reloads.
+    bool reloadAfterRename() const { return m_reloadAfterRename; }
+    // The text typed so far into the open name editor, which writes it at every change without
+    // a redraw; navigating commits it.
+    const std::optional<QString>& renameDraft() const { return m_renameDraft; }
+    void setRenameDraft(const QString& text) { m_renameDraft = text; }
+    // The places behind and ahead of this one in the window's history.
+    const QList<Place>& back() const { return m_back; }
+    const QList<Place>& forward() const { return m_forward; }
+    // The items renamed together when a rename started on two or more of them; else empty.
+    const QList<FileItem>& renamingMany() const { return m_renamingMany; }
+
+    // Tests of the slow-click rule move these moments back instead of waiting for them.
+    void setSelectedAtForTesting(const QDateTime& at) { m_selectedAt = at; }
+    void setLastOpenAtForTesting(const QDateTime& at) { m_lastOpenAt = at; }
 
     // --- derived lists and view operations ----------------------------------------------
-    // The items filtered by the search text, sorted by sortOrder, folders first. Cached;
-    // always equal to a fresh computation.
+    // The items filtered by the search text, sorted by sortOrder, folders first. A small list
+    // always equals a fresh computation; a large one arrives a moment after the change that
+    // made it (see VisibleItems), announced by visibleItemsChanged.
     const QList<FileItem>& visibleItems() const;
+    // Whether a large visible list for the newest change is still on its way.
+    bool visibleItemsPending() const { return m_visible->isPending(); }
     // The selected items in listing order.
     QList<FileItem> selectedItems() const;
     void selectAll();
@@ -140,18 +155,21 @@ Q_SIGNALS:
     void showHiddenChanged();
     void loadingChanged();
     void showPreviewChanged();
+    // The visible list was recomputed or is on its way; every change of the items, the search,
+    // the sort order or the place announces it, and a large list announces it again on arrival.
+    void visibleItemsChanged();
 
 private:
     void load(std::optional<QString> select, bool keepSelection);
     void relist();
-    void startListing();
-    void publishListing(quint64 sequence, const QString& folder, const QList<FileItem>& items, const std::optional<QString>& failure);
-    void watch(const QString& folder);
+    void publishListing(const QString& folder, const FolderLoader::Listing& listing);
+    void assignItems(const QList<FileItem>& items, std::optional<VisibleItems::Computed> visible);
+    VisibleItems::Recipe visibleRecipe() const;
+    void updateVisible();
     void runSearch(const QString& text, const QString& scope);
     void rename(const FileItem& item, const QString& name);
     void renameMany(const QList<FileItem>& items, const QString& name);
     void insertAndRename(const QString& path, bool isFolder);
-    void invalidateVisible();
 
     Place m_place;
     QList<FileItem> m_items;
@@ -166,23 +184,24 @@ private:
     bool m_loading = false;
     bool m_showPreview = false;
 
-    // Listing: only the newest load of this model may publish.
-    quint64 m_loadSequence = 0;
-    std::unique_ptr<FolderWatch> m_watcher;
+    QDateTime m_selectedAt;
+    std::shared_ptr<DelayedWork> m_pendingRename;
+    QDateTime m_lastOpenAt;
+    bool m_reloadAfterRename = false;
+    std::optional<QString> m_renameDraft;
+    QList<Place> m_back;
+    QList<Place> m_forward;
+    QList<FileItem> m_renamingMany;
+
+    FolderLoader* m_loader = nullptr;
+    VisibleItems* m_visible = nullptr;
 
     // Search: the running query, and the run number its delivery must match.
     std::unique_ptr<MetadataQuery> m_searchQuery;
     quint64 m_searchSequence = 0;
 
-    mutable std::optional<QList<FileItem>> m_visibleCache;
-
-    // Listing and watching: the item a folder load still under way is to select, or whether
-    // it is to clear the selection (a load superseding it carries both forward); the stop flag
-    // of the one listing running; whether the folder changed while it ran; and the one pending
-    // reload of a burst of folder events.
+    // The item a folder load still under way is to select, or whether it is to clear the
+    // selection (a load superseding it carries both forward).
     std::optional<QString> m_outstandingSelect;
     bool m_outstandingClear = false;
-    std::shared_ptr<std::atomic<bool>> m_listingStop;
-    bool m_listingDirty = false;
-    QTimer* m_watchReload = nullptr;
 };

@@ -15,7 +15,7 @@ void TarrowState::commitOpenRename()
     if (!m_renaming)
         return;
     const FileItem item = *m_renaming;
-    finishRename(item, renameDraft ? *renameDraft : Paths::fileName(item.id));
+    finishRename(item, m_renameDraft ? *m_renameDraft : Paths::fileName(item.id));
 }
 
 void TarrowState::go(const Place& place, std::optional<QString> select)
@@ -26,8 +26,8 @@ void TarrowState::go(const Place& place, std::optional<QString> select)
         return;
     }
     commitOpenRename();
-    back.append(m_place);
-    forward.clear();
+    m_back.append(m_place);
+    m_forward.clear();
     setPlace(place);
     setSearch(QString());
     load(select, false);
@@ -35,22 +35,22 @@ void TarrowState::go(const Place& place, std::optional<QString> select)
 
 void TarrowState::goBack()
 {
-    if (back.isEmpty())
+    if (m_back.isEmpty())
         return;
-    const Place target = back.takeLast();
+    const Place target = m_back.takeLast();
     commitOpenRename();
-    forward.append(m_place);
+    m_forward.append(m_place);
     setPlace(target);
     load(std::nullopt, false);
 }
 
 void TarrowState::goForward()
 {
-    if (forward.isEmpty())
+    if (m_forward.isEmpty())
         return;
-    const Place target = forward.takeLast();
+    const Place target = m_forward.takeLast();
     commitOpenRename();
-    back.append(m_place);
+    m_back.append(m_place);
     setPlace(target);
     load(std::nullopt, false);
 }
@@ -112,9 +112,9 @@ QList<Place> TarrowState::breadcrumb() const
 
 void TarrowState::open(const QSet<QString>& ids)
 {
-    lastOpenAt = QDateTime::currentDateTime();
-    if (pendingRename)
-        pendingRename->cancel();
+    m_lastOpenAt = QDateTime::currentDateTime();
+    if (m_pendingRename)
+        m_pendingRename->cancel();
     QList<FileItem> targets;
     for (const FileItem& item : m_items) {
         if (ids.contains(item.id))

@@ -46,31 +46,31 @@ void TarrowState::startRename()
     }
     if (chosen.isEmpty())
         return;
-    renamingMany = chosen.size() >= 2 ? chosen : QList<FileItem>();
+    m_renamingMany = chosen.size() >= 2 ? chosen : QList<FileItem>();
     setRenaming(chosen.first());
 }
 
 void TarrowState::nameClicked(const FileItem& item)
 {
-    if (pendingRename)
-        pendingRename->cancel();
+    if (m_pendingRename)
+        m_pendingRename->cancel();
     if (m_renaming)
         return;
     if (InputState::clickCount() > 1)
         return;
     if (m_selection != QSet<QString>{item.id})
         return;
-    if (selectedAt.msecsTo(InputState::now()) <= kSelectionSettleMs)
+    if (m_selectedAt.msecsTo(InputState::now()) <= kSelectionSettleMs)
         return;
     if (InputState::modifiers() & kGestureModifiers)
         return;
     // The timer belongs to this model, so a closed window's rename never fires.
-    pendingRename = DelayedWork::schedule(InputState::doubleClickIntervalMs() + kDoubleClickMarginMs, this, [this, item] {
+    m_pendingRename = DelayedWork::schedule(InputState::doubleClickIntervalMs() + kDoubleClickMarginMs, this, [this, item] {
         if (m_selection != QSet<QString>{item.id} || m_renaming)
             return;
         if (InputState::pressedButtons() != Qt::NoButton)
             return;
-        if (lastOpenAt.msecsTo(InputState::now()) <= kAfterOpenMs)
+        if (m_lastOpenAt.msecsTo(InputState::now()) <= kAfterOpenMs)
             return;
         setRenaming(item);
     });
@@ -81,16 +81,16 @@ void TarrowState::finishRename(const FileItem& item, const std::optional<QString
     if (!m_renaming || m_renaming->id != item.id)
         return;
     setRenaming(std::nullopt);
-    const QList<FileItem> many = renamingMany;
-    renamingMany.clear();
+    const QList<FileItem> many = m_renamingMany;
+    m_renamingMany.clear();
     if (name) {
         if (many.size() < 2)
             rename(item, *name);
         else
             renameMany(many, *name);
     }
-    if (reloadAfterRename) {
-        reloadAfterRename = false;
+    if (m_reloadAfterRename) {
+        m_reloadAfterRename = false;
         reload();
     }
 }

@@ -213,7 +213,7 @@ private Q_SLOTS:
         QVERIFY(table);
         const QString clicked = state()->visibleItems().at(1).id;
         state()->setSelection(onlySelected ? QSet<QString>{clicked} : QSet<QString>{clicked, state()->visibleItems().at(2).id});
-        state()->selectedAt = QDateTime::currentDateTime().addSecs(-5);
+        state()->setSelectedAtForTesting(QDateTime::currentDateTime().addSecs(-5));
 
         QRect cell = table->visualRect(table->model()->index(1, column));
         if (belowTheRows)
@@ -329,7 +329,7 @@ private:
         if (PreviewPanel::exists() && PreviewPanel::shared().isVisible())
             return u"preview"_s;
         if (state()->place() == Place::folder(path(QString())))
-            return state()->forward.isEmpty() ? u"up"_s : u"back"_s;
+            return state()->forward().isEmpty() ? u"up"_s : u"back"_s;
         return QString();
     }
 

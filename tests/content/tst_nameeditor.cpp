@@ -165,9 +165,10 @@ private Q_SLOTS:
         QCOMPARE(field->text(), QStringLiteral("notes.txt"));
         QCOMPARE(field->selectedText(), QStringLiteral("notes"));
         QTest::keyClicks(field, QStringLiteral("diary"));
-        QCOMPARE(state.renameDraft, std::optional<QString>(QStringLiteral("diary.txt")));
+        QCOMPARE(state.renameDraft(), std::optional<QString>(QStringLiteral("diary.txt")));
 
-        state.setSortOrder(state.sortOrder());
+        // A new sort order resets the rows; a change of the items alone would only publish rows.
+        state.setSortOrder({SortComparator{SortComparator::Field::modified}});
         QTRY_VERIFY(view.findChild<InlineNameField*>() && view.findChild<InlineNameField*>() != field);
         QCOMPARE(view.findChild<InlineNameField*>()->text(), QStringLiteral("diary.txt"));
         QCOMPARE(state.renaming(), std::optional<FileItem>(state.items().first()));

@@ -139,7 +139,7 @@ private Q_SLOTS:
         const QString dest = dir.filePath(folderName);
         QTRY_COMPARE(state->place(), Place::folder(dest));
         QCOMPARE(contents(dest), expected);
-        QCOMPARE(state->back.last(), Place::folder(dir.path()));
+        QCOMPARE(state->back().last(), Place::folder(dir.path()));
         // Only the archive and the new folder: no lift folder is left behind.
         QCOMPARE(contents(dir.path()).size(), 2);
     }

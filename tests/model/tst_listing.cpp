@@ -22,6 +22,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 // The watches this process holds on its inotify descriptors, as the kernel reports them.
 int inotifyWatchCount()
@@ -354,6 +356,30 @@ private Q_SLOTS:
         FolderListing::setListedHookForTesting(std::nullopt);
         QCOMPARE(published.count(), 0);
         QCOMPARE(sortedNames(state.items()), (QStringList{QStringLiteral("new.txt"), QStringLiteral("old.txt")}));
+    }
+
+    // A folder too large to sort on the spot is sorted beside its listing: the window gets its
+    // visible list with its items, as a fresh computation would make it; a filter typed then
+    // gives its list a moment later.
+    void aLargeFolderArrivesSorted()
+    {
+        QTemporaryDir dir;
+        const int count = int(VisibleItems::kComputedOnTheSpot) + 5;
+        for (int i = 0; i < count; ++i)
+            TestFiles::write(dir.filePath(u"f%1.txt"_s.arg(count - i)), {});
+        TarrowState state(Place::folder(dir.path()));
+        QSignalSpy visible(&state, &TarrowState::visibleItemsChanged);
+        QTRY_VERIFY(!state.loading());
+        QVERIFY(!state.visibleItemsPending());
+        QCOMPARE(visible.count(), 1);
+        QCOMPARE(state.items().size(), count);
+        QCOMPARE(state.visibleItems(), VisibleItems::compute(state.items(), {QString(), state.sortOrder()}));
+        QCOMPARE(state.visibleItems().first().name, u"f1.txt"_s);
+
+        state.setSearch(u"f1"_s);
+        QVERIFY(state.visibleItemsPending());
+        QTRY_VERIFY(!state.visibleItemsPending());
+        QCOMPARE(state.visibleItems(), VisibleItems::compute(state.items(), {u"f1"_s, state.sortOrder()}));
     }
 };
 

@@ -57,20 +57,20 @@ private Q_SLOTS:
         state.go(c);
         state.goBack();
         QCOMPARE(state.place(), b);
-        QCOMPARE(state.forward, QList<Place>{c});
+        QCOMPARE(state.forward(), QList<Place>{c});
         state.goBack();
         QCOMPARE(state.place(), a);
-        QCOMPARE(state.forward, (QList<Place>{c, b}));
-        QVERIFY(state.back.isEmpty());
+        QCOMPARE(state.forward(), (QList<Place>{c, b}));
+        QVERIFY(state.back().isEmpty());
         state.goBack();
         QCOMPARE(state.place(), a);
         state.goForward();
         QCOMPARE(state.place(), b);
-        QCOMPARE(state.back, QList<Place>{a});
+        QCOMPARE(state.back(), QList<Place>{a});
         state.go(d);
         QCOMPARE(state.place(), d);
-        QVERIFY(state.forward.isEmpty());
-        QCOMPARE(state.back, (QList<Place>{a, b}));
+        QVERIFY(state.forward().isEmpty());
+        QCOMPARE(state.back(), (QList<Place>{a, b}));
     }
 
     void goingToTheShownPlaceOnlySelects()
@@ -83,7 +83,7 @@ private Q_SLOTS:
         QCOMPARE(state.selection(), QSet<QString>{QStringLiteral("/a/x")});
         state.go(here, QStringLiteral("/a/y"));
         QCOMPARE(state.selection(), QSet<QString>{QStringLiteral("/a/y")});
-        QCOMPARE(state.back, QList<Place>{Place::home()});
+        QCOMPARE(state.back(), QList<Place>{Place::home()});
     }
 
     void theFilterIsEmptiedByGoAndKeptByHistory()
@@ -108,7 +108,7 @@ private Q_SLOTS:
         QTRY_COMPARE(state.items().size(), 2);
         const FileItem a = *TarrowState::makeItem(dir.filePath(u"a.txt"_s));
         state.setRenaming(a);
-        state.renameDraft = QStringLiteral("b.txt");
+        state.setRenameDraft(QStringLiteral("b.txt"));
         state.go(Place::home());
         QVERIFY(!state.renaming());
         QVERIFY(QFile::exists(dir.filePath(u"b.txt"_s)));
@@ -156,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(state.place(), to);
         // The selection is written once the listing is in.
         QTRY_COMPARE(state.selection(), selected);
-        QCOMPARE(state.back.isEmpty(), from == to);
+        QCOMPARE(state.back().isEmpty(), from == to);
     }
 
     void breadcrumb_data()
@@ -216,14 +216,18 @@ private Q_SLOTS:
         FileItem b{dir.filePath(u"B"_s), u"B"_s, true, -1, FileItem::distantPast(), {}};
         TarrowState state(Place::home());
         state.setItems({file, a, g, b});
-        state.pendingRename = DelayedWork::schedule(60000, &state, [] {});
+        // A slow second click on the selected item's name schedules the rename.
+        state.setSelection({file.id});
+        state.setSelectedAtForTesting(QDateTime::currentDateTime().addSecs(-5));
+        state.nameClicked(file);
+        QVERIFY(state.pendingRename());
         QSet<QString> ids;
         for (const QString& name : opened)
             ids.insert(dir.filePath(name));
         state.open(ids);
 
-        QVERIFY(state.pendingRename->isCancelled());
-        QVERIFY(state.lastOpenAt > FileItem::distantPast());
+        QVERIFY(state.pendingRename()->isCancelled());
+        QVERIFY(state.lastOpenAt() > FileItem::distantPast());
         QCOMPARE(state.place(), placeAfter.isEmpty() ? Place::home() : Place::folder(dir.filePath(placeAfter)));
         QList<Place> expectedWindows;
         for (const QString& name : windows)

@@ -89,7 +89,7 @@ struct FakeInput {
 
 bool renamePending(const TarrowState& state)
 {
-    return state.pendingRename && !state.pendingRename->isCancelled() && !state.pendingRename->hasRun();
+    return state.pendingRename() && !state.pendingRename()->isCancelled() && !state.pendingRename()->hasRun();
 }
 
 } // namespace
@@ -122,7 +122,7 @@ private Q_SLOTS:
         state.setSelection({window.path(QStringLiteral("a.txt"))});
         state.startRename();
         QCOMPARE(state.renaming()->id, window.path(QStringLiteral("a.txt")));
-        QVERIFY(state.renamingMany.isEmpty());
+        QVERIFY(state.renamingMany().isEmpty());
 
         state.finishRename(window.item(QStringLiteral("a.txt")), typed);
         QVERIFY(!state.renaming());
@@ -151,12 +151,12 @@ private Q_SLOTS:
         state.startRename();
         makeFile(window.path(QStringLiteral("new.txt")));
         state.reload();
-        QVERIFY(state.reloadAfterRename);
+        QVERIFY(state.reloadAfterRename());
         QVERIFY(window.item(QStringLiteral("new.txt")).id.isEmpty());
 
         QSignalSpy messages(&state, &TarrowState::messageChanged);
         state.finishRename(window.item(QStringLiteral("a.txt")), QStringLiteral("a.txt"));
-        QVERIFY(!state.reloadAfterRename);
+        QVERIFY(!state.reloadAfterRename());
         QTRY_VERIFY(!window.item(QStringLiteral("new.txt")).id.isEmpty());
         QVERIFY(messages.isEmpty());
     }
@@ -185,7 +185,7 @@ private Q_SLOTS:
         state.setSelection({window.path(QStringLiteral("z.png")), window.path(QStringLiteral("a.jpg")), window.path(QStringLiteral("m"))});
         state.startRename();
         QCOMPARE(state.renaming()->id, window.path(QStringLiteral("m")));
-        QCOMPARE(state.renamingMany.size(), 3);
+        QCOMPARE(state.renamingMany().size(), 3);
 
         state.finishRename(*state.renaming(), QStringLiteral(" Foto.gif "));
         QCOMPARE(window.names(), expectedNames);
@@ -193,7 +193,7 @@ private Q_SLOTS:
         QVERIFY(state.selection().contains(window.path(QStringLiteral("Foto (1)"))));
         QVERIFY(state.selection().contains(window.path(QStringLiteral("Foto (3).png"))));
         QCOMPARE(state.selection().size(), extra.isEmpty() ? 3 : 2);
-        QVERIFY(state.renamingMany.isEmpty());
+        QVERIFY(state.renamingMany().isEmpty());
 
         QCOMPARE(TarrowUndo::undo(), std::nullopt);
         QCOMPARE(window.names(), before);
@@ -313,14 +313,14 @@ private Q_SLOTS:
         input.clickCount = clickCount;
         input.modifiers = Qt::KeyboardModifiers(modifiers);
         state.setSelection({window.path(QStringLiteral("a.txt"))});
-        state.selectedAt = input.now.addMSecs(-sinceSelectedMs);
+        state.setSelectedAtForTesting(input.now.addMSecs(-sinceSelectedMs));
 
         state.nameClicked(window.item(QStringLiteral("a.txt")));
         QCOMPARE(renamePending(state), scheduled);
         if (scheduled) {
             QTRY_VERIFY(state.renaming());
             QCOMPARE(state.renaming()->id, window.path(QStringLiteral("a.txt")));
-            QVERIFY(state.renamingMany.isEmpty());
+            QVERIFY(state.renamingMany().isEmpty());
         }
     }
 
@@ -331,7 +331,7 @@ private Q_SLOTS:
         FakeInput input;
         input.doubleClickMs = 400;
         state.setSelection({window.path(QStringLiteral("a.txt"))});
-        state.selectedAt = input.now.addSecs(-5);
+        state.setSelectedAtForTesting(input.now.addSecs(-5));
         const QList<QTimer*> before = state.findChildren<QTimer*>();
         state.nameClicked(window.item(QStringLiteral("a.txt")));
         QList<QTimer*> added;
@@ -362,9 +362,9 @@ private Q_SLOTS:
         FakeInput input;
         const FileItem a = window.item(QStringLiteral("a.txt"));
         state.setSelection({a.id});
-        state.selectedAt = input.now.addSecs(-5);
+        state.setSelectedAtForTesting(input.now.addSecs(-5));
         state.nameClicked(a);
-        const std::shared_ptr<DelayedWork> pending = state.pendingRename;
+        const std::shared_ptr<DelayedWork> pending = state.pendingRename();
         QVERIFY(renamePending(state));
 
         if (interference == QLatin1String("click")) {
@@ -377,7 +377,7 @@ private Q_SLOTS:
         } else if (interference == QLatin1String("button")) {
             input.buttons = Qt::LeftButton;
         } else if (interference == QLatin1String("recent open")) {
-            state.lastOpenAt = input.now.addMSecs(-1000);
+            state.setLastOpenAtForTesting(input.now.addMSecs(-1000));
         } else {
             state.setRenaming(window.item(QStringLiteral("b.txt")));
         }

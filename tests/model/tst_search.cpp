@@ -31,7 +31,7 @@ private Q_SLOTS:
         state.setSearch(QStringLiteral(" \t "));
         state.deepSearch();
         QCOMPARE(state.place(), Place::folder(dir.path()));
-        QVERIFY(state.back.isEmpty());
+        QVERIFY(state.back().isEmpty());
     }
 
     void returnSearchesTheFolderAtAnyDepthIgnoringCaseAndAccents()
@@ -49,7 +49,7 @@ private Q_SLOTS:
         state.deepSearch();
         QCOMPARE(state.place(), Place::search(QStringLiteral("rel"), root));
         QCOMPARE(state.search(), QString());
-        QCOMPARE(state.back, QList<Place>({Place::folder(root)}));
+        QCOMPARE(state.back(), QList<Place>({Place::folder(root)}));
         QVERIFY(state.loading());
         waitUntilLoaded(state);
         QCOMPARE(sortedNames(state.items()), QStringList({QStringLiteral(".rel-oculto"), QStringLiteral("Relat\u00F3rio.pdf"),

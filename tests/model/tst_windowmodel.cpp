@@ -196,30 +196,33 @@ private Q_SLOTS:
     {
         TarrowState state(Place::home());
         state.setSelection({QStringLiteral("/pasta/a")});
-        const QDateTime before = state.selectedAt;
-        state.pendingRename = DelayedWork::schedule(60000, &state, [] {});
+        // A slow second click on the selected item's name schedules the rename.
+        state.setSelectedAtForTesting(QDateTime::currentDateTime().addSecs(-5));
+        const QDateTime before = state.selectedAt();
+        state.nameClicked(item(u"a"_s));
+        QVERIFY(state.pendingRename());
         QSignalSpy announced(&state, &TarrowState::selectionChanged);
         state.setSelection({QStringLiteral("/pasta/a")});
         QCOMPARE(announced.count(), 1);
-        QVERIFY(!state.pendingRename->isCancelled());
-        QCOMPARE(state.selectedAt, before);
+        QVERIFY(!state.pendingRename()->isCancelled());
+        QCOMPARE(state.selectedAt(), before);
         state.setSelection({QStringLiteral("/pasta/b")});
-        QVERIFY(state.pendingRename->isCancelled());
-        QVERIFY(state.selectedAt >= before);
+        QVERIFY(state.pendingRename()->isCancelled());
+        QVERIFY(state.selectedAt() >= before);
     }
 
     void renamingAnotherItemDropsTheDraft()
     {
         TarrowState state(Place::home());
         state.setRenaming(item(u"a"_s));
-        state.renameDraft = QStringLiteral("novo");
+        state.setRenameDraft(QStringLiteral("novo"));
         state.setRenaming(item(u"a"_s));
-        QCOMPARE(state.renameDraft, std::optional<QString>(QStringLiteral("novo")));
+        QCOMPARE(state.renameDraft(), std::optional<QString>(QStringLiteral("novo")));
         state.setRenaming(item(u"b"_s));
-        QVERIFY(!state.renameDraft);
-        state.renameDraft = QStringLiteral("outro");
+        QVERIFY(!state.renameDraft());
+        state.setRenameDraft(QStringLiteral("outro"));
         state.setRenaming(std::nullopt);
-        QVERIFY(!state.renameDraft);
+        QVERIFY(!state.renameDraft());
     }
 
     void aReloadDuringARenameWaitsForIt()
@@ -231,10 +234,10 @@ private Q_SLOTS:
         QSignalSpy loading(&state, &TarrowState::loadingChanged);
         Notifications::shared().postFilesChanged();
         Notifications::shared().postFilesChanged();
-        QVERIFY(state.reloadAfterRename);
+        QVERIFY(state.reloadAfterRename());
         QCOMPARE(loading.count(), 0);
         state.finishRename(item(u"a"_s), std::nullopt);
-        QVERIFY(!state.reloadAfterRename);
+        QVERIFY(!state.reloadAfterRename());
         QTRY_VERIFY(!state.loading());
         // One reload: loading set, then cleared.
         QCOMPARE(loading.count(), 2);

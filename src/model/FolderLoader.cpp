@@ -1,0 +1,212 @@
+#include "FolderLoader.h"
+
+#include "Lang.h"
+#include "platform/FileKinds.h"
+#include "platform/FolderListing.h"
+#include "platform/FolderWatch.h"
+#include "platform/Paths.h"
+#include "platform/Queues.h"
+#include "platform/Text.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <span>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+// A burst of folder events (a copy of many files, an unpacked archive) becomes one reload this
+// long after its first event, instead of one listing per event.
+constexpr int kBurstDelayMs = 200;
+
+// What the listing and itemAt share when they turn values into an item.
+FileItem itemFrom(QString id, QString name, const std::optional<FolderListing::Values>& values,
+                  const QString& folderKind, FileKinds& kinds)
+{
+    FileItem item;
+    item.id = std::move(id);
+    if (values) {
+        item.isFolder = values->isDirectory;
+        item.size = item.isFolder ? -1 : values->size;
+        item.modified = values->modified;
+        item.kind = item.isFolder ? folderKind : kinds.of(name);
+    } else {
+        item.modified = FileItem::distantPast();
+    }
+    item.name = std::move(name);
+    return item;
+}
+
+QString folderKind()
+{
+    return Lang::text(QStringLiteral("Pasta de arquivos"));
+}
+
+// Below this many entries a folder is listed on one thread: starting more costs more than
+// the system calls they would share.
+constexpr size_t kEntriesPerThread = 4096;
+// The stat calls of a large folder spread well over a few threads; more mostly contend.
+constexpr size_t kMaxListingThreads = 4;
+
+// Turns a run of entries into items: the hidden rule, link resolution and the item values.
+// A skipped entry leaves its item with an empty id.
+void makeItems(const FolderListing& listing, const QString& folder, bool showHidden,
+               std::span<FolderListing::Entry> entries, FileItem* items, const std::atomic<bool>& stop)
+{
+    // Translated once per run: every folder's item shares the one text.
+    const QString folderText = folderKind();
+    FileKinds kinds;
+    for (FolderListing::Entry& entry : entries) {
+        if (stop.load(std::memory_order_relaxed))
+            return;
+        FileItem& item = *items++;
+        std::optional<FolderListing::Values> values = listing.values(entry.name);
+        const bool isLink = values && values->isSymbolicLink;
+        const bool keptHiddenLink = isLink && Text::extension(entry.name) == QLatin1String("app");
+        if (entry.hidden && !showHidden && !keptHiddenLink)
+            continue;
+        QString id = Paths::child(folder, entry.name);
+        if (isLink) {
+            if (auto target = listing.resolve(entry.name)) {
+                item = itemFrom(std::move(id), std::move(target->name), target->values, folderText, kinds);
+                continue;
+            }
+        }
+        item = itemFrom(std::move(id), std::move(entry.name), values, folderText, kinds);
+    }
+}
+
+// A stopped listing returns what it has; nobody publishes it.
+FolderLoader::Listing listFolder(const QString& folder, bool showHidden, const std::atomic<bool>& stop)
+{
+    FolderLoader::Listing result;
+    FolderListing listing(folder);
+    std::vector<FolderListing::Entry> entries;
+    for (FolderListing::Entry entry; listing.next(entry);) {
+        if (stop.load(std::memory_order_relaxed))
+            return result;
+        entries.push_back(std::move(entry));
+    }
+    if (listing.failure()) {
+        result.failure = Lang::text(QStringLiteral("Não foi possível abrir esta pasta.")) + QLatin1Char(' ')
+            + *listing.failure();
+        return result;
+    }
+
+    // Every run writes its own part of one list, so the items are made in place, in the order
+    // the folder gave its entries, without a second copy.
+    result.items.resize(qsizetype(entries.size()));
+    FileItem* items = result.items.data();
+    const size_t threads = std::clamp<size_t>(entries.size() / kEntriesPerThread, 1, kMaxListingThreads);
+    const size_t perRun = (entries.size() + threads - 1) / threads;
+    const auto part = [&](size_t run) {
+        const size_t begin = std::min(entries.size(), run * perRun);
+        const size_t end = std::min(entries.size(), begin + perRun);
+        makeItems(listing, folder, showHidden, std::span(entries).subspan(begin, end - begin), items + begin, stop);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t run = 1; run < threads; ++run)
+        helpers.emplace_back(part, run);
+    part(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+    result.items.removeIf([](const FileItem& item) { return item.id.isEmpty(); });
+    return result;
+}
+
+} // namespace
+
+FolderLoader::FolderLoader(QObject* parent)
+    : QObject(parent)
+{
+    m_burst = new QTimer(this);
+    m_burst->setSingleShot(true);
+    m_burst->setInterval(kBurstDelayMs);
+    connect(m_burst, &QTimer::timeout, this, &FolderLoader::changed);
+}
+
+// A listing still running is no longer wanted; the watch goes with its member.
+FolderLoader::~FolderLoader()
+{
+    cancelListing();
+}
+
+void FolderLoader::start(const QString& folder, bool showHidden, const VisibleItems::Recipe& recipe)
+{
+    stop();
+    m_folder = folder;
+    m_showHidden = showHidden;
+    m_recipe = recipe;
+    // The new watch replaces the old one, which thus never outlives its listing.
+    QTimer* burst = m_burst;
+    m_watch = FolderWatch::start(folder, [burst] {
+        if (!burst->isActive())
+            burst->start();
+    });
+    startListing();
+}
+
+void FolderLoader::stop()
+{
+    m_burst->stop();
+    m_watch.reset();
+    cancelListing();
+}
+
+// A listing of an older load stops at its next entry: a file system that has stopped answering
+// cannot hold the window on it.
+void FolderLoader::cancelListing()
+{
+    if (m_stop)
+        m_stop->store(true);
+    m_stop.reset();
+    m_dirty = false;
+    ++m_sequence;
+}
+
+void FolderLoader::startListing()
+{
+    const QString folder = m_folder;
+    const bool showHidden = m_showHidden;
+    const VisibleItems::Recipe recipe = m_recipe;
+    const quint64 sequence = ++m_sequence;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_stop = stop;
+    const QPointer<QObject> self(this);
+    Queues::listing().start([self, folder, showHidden, recipe, sequence, stop] {
+        Listing listing = listFolder(folder, showHidden, *stop);
+        // Sorting a large folder here, while the window still shows the previous list, keeps
+        // the window answering; a small one is sorted when it is shown.
+        if (listing.items.size() >= VisibleItems::kComputedOnTheSpot && !stop->load())
+            listing.visible = VisibleItems::Computed{VisibleItems::compute(listing.items, recipe), recipe};
+        Queues::onMain(self, [self, sequence, listing = std::move(listing)] {
+            static_cast<FolderLoader*>(self.data())->publish(sequence, listing);
+        });
+    });
+}
+
+void FolderLoader::publish(quint64 sequence, const Listing& listing)
+{
+    // Only the newest listing publishes: an older one finishing late must not replace what a
+    // later start showed.
+    if (sequence != m_sequence)
+        return;
+    m_stop.reset();
+    Q_EMIT listed(m_folder, listing);
+    // The folder changed while it was read: one more listing, shown when it is done. Unless
+    // whoever took the listing started another load meanwhile.
+    if (sequence == m_sequence && std::exchange(m_dirty, false))
+        startListing();
+}
+
+std::optional<FileItem> FolderLoader::itemAt(const QString& path)
+{
+    const std::optional<FolderListing::Values> values = FolderListing::valuesAt(path);
+    if (!values)
+        return std::nullopt;
+    FileKinds kinds;
+    return itemFrom(path, Paths::fileName(path), values, folderKind(), kinds);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "FileItem.h"
+#include "VisibleItems.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class FolderWatch;
+class QTimer;
+
+// Lists one window's folder on the listing pool and watches it. One listing at a time: a new
+// start stops the one under way, and only the newest listing publishes. Folder events during a
+// listing mark it dirty instead; it publishes what it read, then lists once more. A burst of
+// folder events becomes one `changed` shortly after its first event. Main thread only.
+class FolderLoader : public QObject {
+    Q_OBJECT
+public:
+    // What one listing read: the items, for a large folder also the visible list made from them
+    // beside the listing, and the line to show when the folder could not be read.
+    struct Listing {
+        QList<FileItem> items;
+        std::optional<VisibleItems::Computed> visible;
+        std::optional<QString> failure;
+    };
+
+    explicit FolderLoader(QObject* parent = nullptr);
+    ~FolderLoader() override;
+
+    // Lists `folder` and watches it from now on, so a change made while the listing runs is
+    // not missed. Stops the listing under way and the previous watch. A large folder's visible
+    // list is made by `recipe` on the listing's thread.
+    void start(const QString& folder, bool showHidden, const VisibleItems::Recipe& recipe);
+    // The recipe of the listings to come, when the filter or the sort changed meanwhile.
+    void setRecipe(const VisibleItems::Recipe& recipe) { m_recipe = recipe; }
+    // Stops the listing under way and the watch: the window shows no folder.
+    void stop();
+    // Whether a listing runs; a reload asked for meanwhile should `markDirty` instead.
+    bool isListing() const { return bool(m_stop); }
+    void markDirty() { m_dirty = true; }
+
+    // The item of one path (six values, no hidden rule, no link resolution); none when its
+    // values cannot be read. Safe off the main thread.
+    static std::optional<FileItem> itemAt(const QString& path);
+
+Q_SIGNALS:
+    // The newest listing of `folder` is done.
+    void listed(const QString& folder, const FolderLoader::Listing& listing);
+    // The watched folder changed: the end of a burst of events.
+    void changed();
+
+private:
+    void startListing();
+    void publish(quint64 sequence, const Listing& listing);
+    void cancelListing();
+
+    QString m_folder;
+    bool m_showHidden = false;
+    VisibleItems::Recipe m_recipe;
+    quint64 m_sequence = 0;
+    std::shared_ptr<std::atomic<bool>> m_stop;
+    bool m_dirty = false;
+    std::unique_ptr<FolderWatch> m_watch;
+    QTimer* m_burst = nullptr;
+};

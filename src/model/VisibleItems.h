@@ -1,0 +1,63 @@
+#pragma once
+
+#include "FileItem.h"
+#include "SortComparator.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+// The items a window shows: its items filtered by a text and sorted, folders first. A small
+// list is computed when it is first read after a change; a large one on the listing pool, so
+// that no window stalls on the sort of a huge folder. Until a large list arrives, the previous
+// one stays readable, and a list that arrives after newer inputs is dropped. Main thread only.
+class VisibleItems : public QObject {
+    Q_OBJECT
+public:
+    // What a list is made from besides the items.
+    struct Recipe {
+        QString filter; // blanks trimmed; empty keeps every item
+        SortOrder order;
+        bool operator==(const Recipe& other) const = default;
+    };
+    // A list made off the main thread, with what it was made from.
+    struct Computed {
+        QList<FileItem> list;
+        Recipe recipe;
+    };
+
+    // Below this many items a list is computed on the spot: it takes a few milliseconds, and
+    // typing a filter in a small folder shows its result at once.
+    static constexpr qsizetype kComputedOnTheSpot = 5000;
+
+    // The filter and sort themselves. Safe on any thread.
+    static QList<FileItem> compute(const QList<FileItem>& items, const Recipe& recipe);
+
+    explicit VisibleItems(QObject* parent = nullptr);
+
+    const QList<FileItem>& list() const;
+    // Whether a large list for the newest inputs is still being computed.
+    bool isPending() const { return m_pending; }
+
+    // New inputs; `computed` is taken as the list when it was made from the same recipe.
+    // Announces `changed` at once, and again when a large list arrives.
+    void update(const QList<FileItem>& items, const Recipe& recipe, std::optional<Computed> computed = std::nullopt);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void computeLater();
+
+    QList<FileItem> m_items;
+    Recipe m_recipe;
+    mutable QList<FileItem> m_list;
+    mutable bool m_stale = false;
+    bool m_pending = false;
+    // The generation of the newest inputs: a list computed for older ones is dropped.
+    std::shared_ptr<std::atomic<quint64>> m_latest;
+};
