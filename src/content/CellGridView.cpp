@@ -32,6 +32,13 @@ CellGridView::CellGridView(TarrowState* state, Flow flow, QWidget* parent)
     viewport()->setMouseTracking(true);
     connect(state, &TarrowState::selectionChanged, viewport(), qOverload<>(&QWidget::update));
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_hovered = QPersistentModelIndex(); });
+    // The grid's extent follows the row count; the item view base class only moves editors.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(m_model, signal, this, [this] {
+            updateGeometries();
+            viewport()->update();
+        });
+    }
 }
 
 TarrowState* CellGridView::state() const

@@ -33,6 +33,30 @@ bool sameComparator(const SortComparator& a, const SortComparator& b)
 {
     return a.field == b.field && a.comparison == b.comparison;
 }
+
+// Whether a row shows the same values; the texts compared by code units, which is all a row
+// can show differently.
+bool sameValues(const FileItem& a, const FileItem& b)
+{
+    return a.name == b.name && a.isFolder == b.isFolder && a.size == b.size && a.modified == b.modified && a.kind == b.kind;
+}
+
+// Beyond this many separate row ranges a reset is cheaper for the views than the ranges, and a
+// change that large (a new filter in a busy folder) has no scroll position worth keeping.
+constexpr qsizetype kMostRanges = 64;
+
+// Consecutive numbers as [first, last] ranges.
+QList<std::pair<qsizetype, qsizetype>> rangesOf(const QList<qsizetype>& sorted)
+{
+    QList<std::pair<qsizetype, qsizetype>> ranges;
+    for (qsizetype number : sorted) {
+        if (!ranges.isEmpty() && ranges.last().second + 1 == number)
+            ranges.last().second = number;
+        else
+            ranges.append({number, number});
+    }
+    return ranges;
+}
 } // namespace
 
 QList<VisibleItemsModel::Column> VisibleItemsModel::folderColumns()
@@ -48,18 +72,130 @@ QList<VisibleItemsModel::Column> VisibleItemsModel::searchColumns()
 VisibleItemsModel::VisibleItemsModel(TarrowState* state, QList<Column> columns, QObject* parent)
     : QAbstractTableModel(parent), m_state(state), m_columns(std::move(columns))
 {
-    for (auto signal : {&TarrowState::itemsChanged, &TarrowState::searchChanged,
-                        &TarrowState::sortOrderChanged, &TarrowState::placeChanged})
-        connect(state, signal, this, &VisibleItemsModel::refresh);
+    connect(state, &TarrowState::visibleItemsChanged, this, &VisibleItemsModel::refresh);
     m_items = state->visibleItems();
+    m_place = state->place();
+    m_order = state->sortOrder();
 }
 
 void VisibleItemsModel::refresh()
 {
+    // A large list on its way announces itself again when it arrives; diffing the list it
+    // replaces would only cost time.
+    if (!m_state || m_state->visibleItemsPending())
+        return;
+    const QList<FileItem>& items = m_state->visibleItems();
+    const bool wholesale = m_state->place() != m_place || m_state->sortOrder() != m_order;
+    m_place = m_state->place();
+    m_order = m_state->sortOrder();
+    if (wholesale || !publishChanges(items))
+        reset(items);
+}
+
+void VisibleItemsModel::reset(const QList<FileItem>& items)
+{
     beginResetModel();
-    m_items = m_state ? m_state->visibleItems() : QList<FileItem>();
+    m_items = items;
     m_rows.clear();
     endResetModel();
+}
+
+bool VisibleItemsModel::publishChanges(const QList<FileItem>& items)
+{
+    if (m_items.constData() == items.constData() && m_items.size() == items.size())
+        return true;
+    if (m_items.isEmpty() || items.isEmpty())
+        return false;
+    // The rows kept, as pairs of their old and new index, in the order of both lists: a common
+    // head and tail by a plain walk (a reload that adds or removes a few items), the middle by
+    // the ids of the new list. An item that moved against the others counts as removed and
+    // inserted.
+    const qsizetype oldCount = m_items.size();
+    const qsizetype newCount = items.size();
+    qsizetype head = 0;
+    while (head < oldCount && head < newCount && m_items.at(head).id == items.at(head).id)
+        ++head;
+    qsizetype tail = 0;
+    while (tail < oldCount - head && tail < newCount - head
+           && m_items.at(oldCount - 1 - tail).id == items.at(newCount - 1 - tail).id)
+        ++tail;
+    QList<qsizetype> removed;
+    QList<std::pair<qsizetype, qsizetype>> keptMiddle;
+    if (head + tail < oldCount && head + tail < newCount) {
+        QHash<QString, qsizetype> newRows;
+        newRows.reserve(newCount - head - tail);
+        for (qsizetype row = head; row < newCount - tail; ++row)
+            newRows.insert(items.at(row).id, row);
+        qsizetype lastKept = head - 1;
+        for (qsizetype row = head; row < oldCount - tail; ++row) {
+            const qsizetype to = newRows.value(m_items.at(row).id, -1);
+            if (to > lastKept) {
+                keptMiddle.append({row, to});
+                lastKept = to;
+            } else {
+                removed.append(row);
+            }
+        }
+    } else {
+        for (qsizetype row = head; row < oldCount - tail; ++row)
+            removed.append(row);
+    }
+    if (head + tail + keptMiddle.size() == 0)
+        return false;
+    QList<qsizetype> inserted;
+    {
+        qsizetype next = head;
+        for (const auto& kept : keptMiddle) {
+            for (; next < kept.second; ++next)
+                inserted.append(next);
+            next = kept.second + 1;
+        }
+        for (; next < newCount - tail; ++next)
+            inserted.append(next);
+    }
+    const QList<std::pair<qsizetype, qsizetype>> removedRanges = rangesOf(removed);
+    const QList<std::pair<qsizetype, qsizetype>> insertedRanges = rangesOf(inserted);
+    if (removedRanges.size() + insertedRanges.size() > kMostRanges)
+        return false;
+
+    // Kept rows whose values changed, by their new index.
+    QList<qsizetype> changed;
+    for (qsizetype row = 0; row < head; ++row) {
+        if (!sameValues(m_items.at(row), items.at(row)))
+            changed.append(row);
+    }
+    for (const auto& kept : keptMiddle) {
+        if (!sameValues(m_items.at(kept.first), items.at(kept.second)))
+            changed.append(kept.second);
+    }
+    for (qsizetype back = tail; back > 0; --back) {
+        if (!sameValues(m_items.at(oldCount - back), items.at(newCount - back)))
+            changed.append(newCount - back);
+    }
+
+    // Removals from the last range up keep the earlier ranges' numbers valid; insertions from
+    // the first range down find every earlier row of the new list in place.
+    for (qsizetype r = removedRanges.size() - 1; r >= 0; --r) {
+        const auto [first, last] = removedRanges.at(r);
+        beginRemoveRows({}, int(first), int(last));
+        m_items.remove(first, last - first + 1);
+        m_rows.clear();
+        endRemoveRows();
+    }
+    for (const auto& [first, last] : insertedRanges) {
+        beginInsertRows({}, int(first), int(last));
+        m_items.insert(first, last - first + 1, FileItem());
+        std::copy(items.cbegin() + first, items.cbegin() + last + 1, m_items.begin() + first);
+        m_rows.clear();
+        endInsertRows();
+    }
+    // Every row now holds the id of the new list's row: share that list, values and all.
+    m_items = items;
+    std::sort(changed.begin(), changed.end());
+    const int lastColumn = int(m_columns.size()) - 1;
+    for (const auto& [first, last] : rangesOf(changed))
+        Q_EMIT dataChanged(index(int(first), 0), index(int(last), lastColumn));
+    return true;
 }
 
 int VisibleItemsModel::rowCount(const QModelIndex& parent) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/FileItem.h"
+#include "model/Place.h"
 #include "model/SortComparator.h"
 
 #include <QAbstractTableModel>
@@ -11,9 +12,10 @@
 class TarrowState;
 
 // The rows of a window's visibleItems for the folder views, one row per item in display order
-// (the row index is the index in visibleItems). A change of the items, the filter, the sort
-// order or the place resets it; a selection change never does. Each reset takes the state's
-// list as it is (a shared copy), so nothing walks all items on the main thread for it.
+// (the row index is the index in visibleItems). A new place or sort order resets it; any other
+// change of the list (a reload, the filter) publishes the rows removed, inserted and changed,
+// found by id, so the scroll position, the selection and an open name editor stay. A selection
+// change never touches it.
 class VisibleItemsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -53,9 +55,16 @@ public:
 
 private:
     void refresh();
+    void reset(const QList<FileItem>& items);
+    // Publishes the way from the rows shown to `items` row range by row range; false, having
+    // changed nothing, when that way is no shorter than a reset.
+    bool publishChanges(const QList<FileItem>& items);
 
     QPointer<TarrowState> m_state;
     QList<Column> m_columns;
     QList<FileItem> m_items;
+    // The place and sort order the rows were last taken under.
+    Place m_place;
+    SortOrder m_order;
     mutable QHash<QString, int> m_rows;
 };

@@ -1,0 +1,175 @@
+#include <QApplication>
+
+#include "TestEnvironment.h"
+#include "content/DetailsView.h"
+#include "content/VisibleItemsModel.h"
+#include "model/TarrowState.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// A file of a folder that never exists. The window model shows the home page, which lists
+// nothing, so no listing replaces the items a test sets.
+FileItem file(const QString& name, qint64 size = 1)
+{
+    return FileItem{u"/nowhere/"_s + name, name, false, size, FileItem::distantPast(), u"Texto"_s};
+}
+
+QList<FileItem> files(const QStringList& names)
+{
+    QList<FileItem> made;
+    for (const QString& name : names)
+        made.append(file(name));
+    return made;
+}
+
+QStringList rowNames(const VisibleItemsModel& model)
+{
+    QStringList names;
+    for (int row = 0; row < model.rowCount(); ++row)
+        names.append(model.item(row).name);
+    return names;
+}
+
+QStringList names(const QList<FileItem>& items)
+{
+    QStringList made;
+    for (const FileItem& item : items)
+        made.append(item.name);
+    return made;
+}
+} // namespace
+
+class VisibleRowsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // A change of the items publishes the rows it touches; only a change with no row in common
+    // resets, and a row kept keeps its persistent index.
+    void aChangeOfTheItemsPublishesRows_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("changedSize");
+        QTest::addColumn<int>("inserted");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<int>("changed");
+        QTest::addColumn<bool>("reset");
+        const QStringList abcd{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
+        QTest::newRow("one added") << abcd << QStringList{u"a"_s, u"b"_s, u"bb"_s, u"c"_s, u"d"_s} << QString() << 1 << 0 << 0 << false;
+        QTest::newRow("added at the end") << abcd << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s} << QString() << 1 << 0 << 0 << false;
+        QTest::newRow("one removed") << abcd << QStringList{u"a"_s, u"c"_s, u"d"_s} << QString() << 0 << 1 << 0 << false;
+        QTest::newRow("first removed") << abcd << QStringList{u"b"_s, u"c"_s, u"d"_s} << QString() << 0 << 1 << 0 << false;
+        QTest::newRow("one grew") << abcd << abcd << u"c"_s << 0 << 0 << 1 << false;
+        QTest::newRow("renamed in place") << abcd << QStringList{u"a"_s, u"b2"_s, u"c"_s, u"d"_s} << QString() << 1 << 1 << 0 << false;
+        QTest::newRow("scattered") << abcd << QStringList{u"0"_s, u"a"_s, u"c"_s, u"cc"_s, u"e"_s} << QString() << 2 << 2 << 0 << false;
+        QTest::newRow("all emptied") << abcd << QStringList{} << QString() << 0 << 0 << 0 << true;
+        QTest::newRow("nothing in common") << abcd << QStringList{u"x"_s, u"y"_s} << QString() << 0 << 0 << 0 << true;
+    }
+    void aChangeOfTheItemsPublishesRows()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(QString, changedSize);
+        QFETCH(int, inserted);
+        QFETCH(int, removed);
+        QFETCH(int, changed);
+        QFETCH(bool, reset);
+        TarrowState state(Place::home());
+        state.setItems(files(before));
+        VisibleItemsModel model(&state, VisibleItemsModel::folderColumns());
+        const QPersistentModelIndex last = model.index(model.rowCount() - 1, 0);
+        QSignalSpy insertions(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+        QList<FileItem> next = files(after);
+        for (FileItem& item : next) {
+            if (item.name == changedSize)
+                item.size = 100;
+        }
+        state.setItems(next);
+
+        QCOMPARE(rowNames(model), names(state.visibleItems()));
+        QCOMPARE(resets.count(), reset ? 1 : 0);
+        QCOMPARE(insertions.count(), inserted);
+        QCOMPARE(removals.count(), removed);
+        QCOMPARE(changes.count(), changed);
+        if (!changedSize.isEmpty())
+            QCOMPARE(model.item(model.row(u"/nowhere/"_s + changedSize)).size, 100);
+        if (!reset && after.contains(before.last()))
+            QCOMPARE(last.data().toString(), before.last());
+    }
+
+    // Sorting anew or showing another place starts the rows afresh.
+    void aNewSortOrderOrPlaceResets()
+    {
+        TarrowState state(Place::home());
+        state.setItems(files({u"a"_s, u"b"_s, u"c"_s}));
+        VisibleItemsModel model(&state, VisibleItemsModel::folderColumns());
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        state.setSortOrder({SortComparator{SortComparator::Field::name, false}});
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(rowNames(model), (QStringList{u"c"_s, u"b"_s, u"a"_s}));
+        state.setPlace(Place::thisPC());
+        QCOMPARE(resets.count(), 2);
+    }
+
+    // A list too large to sort on the spot arrives later; the rows follow it once, and a list
+    // made for inputs that changed meanwhile is never shown.
+    void aLargeListArrivesLaterAndOnlyTheNewest()
+    {
+        TarrowState state(Place::home());
+        VisibleItemsModel model(&state, VisibleItemsModel::folderColumns());
+        QStringList many;
+        for (int i = 0; i < VisibleItems::kComputedOnTheSpot + 10; ++i)
+            many.append(u"f"_s + QString::number(i));
+        const QList<FileItem> items = files(many);
+        QList<QStringList> shown;
+        connect(&state, &TarrowState::visibleItemsChanged, this, [&] {
+            if (state.visibleItemsPending())
+                return;
+            shown.append(names(state.visibleItems()));
+            const VisibleItems::Recipe now{state.search(), state.sortOrder()};
+            QCOMPARE(shown.last(), names(VisibleItems::compute(state.items(), now)));
+        });
+        state.setItems(items);
+        QVERIFY(state.visibleItemsPending());
+        state.setSearch(u"f1"_s);
+        state.setSearch(u"f12"_s);
+        QTRY_VERIFY(!state.visibleItemsPending());
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(rowNames(model), shown.last());
+        QVERIFY(shown.last().contains(u"f12"_s));
+        QVERIFY(!shown.last().contains(u"f13"_s));
+    }
+
+    // A reload that adds a file keeps the table where the user scrolled it.
+    void theScrollPositionStays()
+    {
+        TarrowState state(Place::home());
+        QStringList many;
+        for (int i = 0; i < 300; ++i)
+            many.append(u"f"_s + QString::number(1000 + i));
+        state.setItems(files(many));
+        DetailsView view(&state);
+        view.resize(600, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTableView* table = &view;
+        QScrollBar* bar = table->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        const int value = bar->value();
+        QVERIFY(value > 0);
+        state.setItems(files(many + QStringList{u"f9999"_s}));
+        QCOMPARE(table->model()->rowCount(), 301);
+        QCOMPARE(bar->value(), value);
+    }
+};
+
+PELMORA_WIDGETS_TEST_MAIN(VisibleRowsTest)
+#include "tst_visiblerows.moc"
