@@ -174,7 +174,8 @@ QList<FileItem> TarrowState::selectedItems() const
 void TarrowState::selectAll()
 {
     QSet<QString> ids;
-    for (const FileItem& item : visibleItems())
+    // Everything the window is about to show, also while a large list is still being sorted.
+    for (const FileItem& item : m_visible->members())
         ids.insert(item.id);
     setSelection(ids);
 }

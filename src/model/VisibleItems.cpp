@@ -10,7 +10,8 @@
 #include <vector>
 
 namespace {
-QList<FileItem> filteredAndSorted(const QList<FileItem>& items, const QString& filter, const SortOrder& order)
+// The indexes of the items whose names contain `filter`; all of them for an empty filter.
+std::vector<qsizetype> keptIndexes(const QList<FileItem>& items, const QString& filter)
 {
     std::vector<qsizetype> kept;
     kept.reserve(size_t(items.size()));
@@ -24,6 +25,12 @@ QList<FileItem> filteredAndSorted(const QList<FileItem>& items, const QString& f
                 kept.push_back(i);
         }
     }
+    return kept;
+}
+
+QList<FileItem> filteredAndSorted(const QList<FileItem>& items, const QString& filter, const SortOrder& order)
+{
+    const std::vector<qsizetype> kept = keptIndexes(items, filter);
 
     // Collation keys are built once per item and text field: comparing keys is several times
     // faster than collating the texts at every comparison.
@@ -104,6 +111,16 @@ const QList<FileItem>& VisibleItems::list() const
         m_stale = false;
     }
     return m_list;
+}
+
+QList<FileItem> VisibleItems::members() const
+{
+    if (!m_pending)
+        return list();
+    QList<FileItem> kept;
+    for (qsizetype index : keptIndexes(m_items, m_recipe.filter))
+        kept.append(m_items.at(index));
+    return kept;
 }
 
 void VisibleItems::update(const QList<FileItem>& items, const Recipe& recipe, std::optional<Computed> computed)

@@ -40,6 +40,9 @@ public:
     explicit VisibleItems(QObject* parent = nullptr);
 
     const QList<FileItem>& list() const;
+    // The items of the list for the newest inputs, in no particular order: the list itself,
+    // or, while a large one is on its way, the items its filter keeps.
+    QList<FileItem> members() const;
     // Whether a large list for the newest inputs is still being computed.
     bool isPending() const { return m_pending; }
 
