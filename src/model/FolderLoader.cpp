@@ -4,16 +4,15 @@
 #include "platform/FileKinds.h"
 #include "platform/FolderListing.h"
 #include "platform/FolderWatch.h"
+#include "platform/ParallelRuns.h"
 #include "platform/Paths.h"
 #include "platform/Queues.h"
 #include "platform/Text.h"
+#include "platform/Trace.h"
 
 #include <QPointer>
 #include <QTimer>
 
-#include <algorithm>
-#include <span>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -53,29 +52,35 @@ constexpr size_t kMaxListingThreads = 4;
 
 // Turns a run of entries into items: the hidden rule, link resolution and the item values.
 // A skipped entry leaves its item with an empty id.
-void makeItems(const FolderListing& listing, const QString& folder, bool showHidden,
-               std::span<FolderListing::Entry> entries, FileItem* items, const std::atomic<bool>& stop)
+void makeItems(const FolderListing& listing, const FolderListing::Names& names, const QString& folder,
+               bool showHidden, size_t begin, size_t end, FileItem* items, const std::atomic<bool>& stop)
 {
     // Translated once per run: every folder's item shares the one text.
     const QString folderText = folderKind();
     FileKinds kinds;
-    for (FolderListing::Entry& entry : entries) {
+    for (size_t index = begin; index < end; ++index) {
         if (stop.load(std::memory_order_relaxed))
             return;
-        FileItem& item = *items++;
-        std::optional<FolderListing::Values> values = listing.values(entry.name);
+        // The name's bytes go to the system as they came from it; only a kept entry's name is
+        // decoded.
+        const char* raw = names.at(index);
+        const std::optional<FolderListing::Values> values = listing.values(raw);
         const bool isLink = values && values->isSymbolicLink;
-        const bool keptHiddenLink = isLink && Text::extension(entry.name) == QLatin1String("app");
-        if (entry.hidden && !showHidden && !keptHiddenLink)
+        const bool hiddenFromView = names.hidden[index] && !showHidden;
+        if (hiddenFromView && !isLink)
             continue;
-        QString id = Paths::child(folder, entry.name);
+        QString name = Paths::decoded(QByteArray::fromRawData(raw, qstrlen(raw)));
+        if (hiddenFromView && Text::extension(name) != QLatin1String("app"))
+            continue;
+        FileItem& item = items[index];
+        QString id = Paths::child(folder, name);
         if (isLink) {
-            if (auto target = listing.resolve(entry.name)) {
+            if (auto target = listing.resolve(name)) {
                 item = itemFrom(std::move(id), std::move(target->name), target->values, folderText, kinds);
                 continue;
             }
         }
-        item = itemFrom(std::move(id), std::move(entry.name), values, folderText, kinds);
+        item = itemFrom(std::move(id), std::move(name), values, folderText, kinds);
     }
 }
 
@@ -83,37 +88,28 @@ void makeItems(const FolderListing& listing, const QString& folder, bool showHid
 FolderLoader::Listing listFolder(const QString& folder, bool showHidden, const std::atomic<bool>& stop)
 {
     FolderLoader::Listing result;
+    Trace::mark("listing start");
     FolderListing listing(folder);
-    std::vector<FolderListing::Entry> entries;
-    for (FolderListing::Entry entry; listing.next(entry);) {
-        if (stop.load(std::memory_order_relaxed))
-            return result;
-        entries.push_back(std::move(entry));
-    }
+    FolderListing::Names names;
+    if (!listing.readAll(names, stop))
+        return result;
     if (listing.failure()) {
         result.failure = Lang::text(QStringLiteral("Não foi possível abrir esta pasta.")) + QLatin1Char(' ')
             + *listing.failure();
         return result;
     }
 
+    Trace::mark("listing read");
     // Every run writes its own part of one list, so the items are made in place, in the order
     // the folder gave its entries, without a second copy.
-    result.items.resize(qsizetype(entries.size()));
+    result.items.resize(qsizetype(names.size()));
     FileItem* items = result.items.data();
-    const size_t threads = std::clamp<size_t>(entries.size() / kEntriesPerThread, 1, kMaxListingThreads);
-    const size_t perRun = (entries.size() + threads - 1) / threads;
-    const auto part = [&](size_t run) {
-        const size_t begin = std::min(entries.size(), run * perRun);
-        const size_t end = std::min(entries.size(), begin + perRun);
-        makeItems(listing, folder, showHidden, std::span(entries).subspan(begin, end - begin), items + begin, stop);
-    };
-    std::vector<std::thread> helpers;
-    for (size_t run = 1; run < threads; ++run)
-        helpers.emplace_back(part, run);
-    part(0);
-    for (std::thread& helper : helpers)
-        helper.join();
+    ParallelRuns::run(names.size(), ParallelRuns::runsFor(names.size(), kEntriesPerThread, kMaxListingThreads),
+                      [&](size_t, size_t begin, size_t end) {
+                          makeItems(listing, names, folder, showHidden, begin, end, items, stop);
+                      });
     result.items.removeIf([](const FileItem& item) { return item.id.isEmpty(); });
+    Trace::mark("listing end");
     return result;
 }
 
@@ -180,8 +176,10 @@ void FolderLoader::startListing()
         Listing listing = listFolder(folder, showHidden, *stop);
         // Sorting a large folder here, while the window still shows the previous list, keeps
         // the window answering; a small one is sorted when it is shown.
-        if (listing.items.size() >= VisibleItems::kComputedOnTheSpot && !stop->load())
+        if (listing.items.size() >= VisibleItems::kComputedOnTheSpot && !stop->load()) {
             listing.visible = VisibleItems::Computed{VisibleItems::compute(listing.items, recipe), recipe};
+            Trace::mark("visible list");
+        }
         Queues::onMain(self, [self, sequence, listing = std::move(listing)] {
             static_cast<FolderLoader*>(self.data())->publish(sequence, listing);
         });

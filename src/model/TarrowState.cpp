@@ -5,6 +5,7 @@
 #include "platform/Notifications.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
+#include "platform/Trace.h"
 
 #include <utility>
 
@@ -248,7 +249,9 @@ void TarrowState::publishListing(const QString& folder, const FolderLoader::List
         return;
     const std::optional<QString> select = std::exchange(m_outstandingSelect, std::nullopt);
     const bool clear = std::exchange(m_outstandingClear, false);
+    Trace::mark("publish");
     assignItems(listing.items, listing.visible);
+    Trace::mark("items published");
     setLoading(false);
     if (listing.failure)
         setMessage(listing.failure);

@@ -63,28 +63,57 @@ FolderListing::FolderListing(const QString& folder)
     m_hiddenNames = ItemAttributes::hiddenNames(m_stream.fd());
 }
 
-bool FolderListing::next(Entry& entry)
+const char* FolderListing::nextName()
 {
     if (!m_stream.isOpen())
-        return false;
+        return nullptr;
     const dirent* raw = m_stream.next();
     if (!raw) {
         if (m_stream.error() != 0)
             m_failure = reason(m_stream.error());
         runListedHook(m_folder);
-        return false;
+        return nullptr;
     }
-    const char* name = raw->d_name;
-    const QByteArray bytes = QByteArray::fromRawData(name, qstrlen(name));
-    entry.name = Paths::decoded(bytes);
-    entry.hidden = name[0] == '.' || (!m_hiddenNames.isEmpty() && m_hiddenNames.contains(bytes));
+    return raw->d_name;
+}
+
+bool FolderListing::isHidden(const char* name) const
+{
+    return name[0] == '.'
+        || (!m_hiddenNames.isEmpty() && m_hiddenNames.contains(QByteArray::fromRawData(name, qstrlen(name))));
+}
+
+bool FolderListing::next(Entry& entry)
+{
+    const char* name = nextName();
+    if (!name)
+        return false;
+    entry.name = Paths::decoded(QByteArray::fromRawData(name, qstrlen(name)));
+    entry.hidden = isHidden(name);
+    return true;
+}
+
+bool FolderListing::readAll(Names& names, const std::atomic<bool>& stop)
+{
+    while (const char* name = nextName()) {
+        if (stop.load(std::memory_order_relaxed))
+            return false;
+        names.starts.push_back(names.bytes.size());
+        names.hidden.push_back(isHidden(name));
+        names.bytes.append(name, qsizetype(qstrlen(name) + 1));
+    }
     return true;
 }
 
 std::optional<FolderListing::Values> FolderListing::values(const QString& name) const
 {
+    return values(Paths::encoded(name).constData());
+}
+
+std::optional<FolderListing::Values> FolderListing::values(const char* name) const
+{
     struct stat info;
-    if (fstatat(m_stream.fd(), Paths::encoded(name).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(m_stream.fd(), name, &info, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     return valuesOf(info);
 }

@@ -7,8 +7,10 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // Reads one folder shallowly, entry by entry, in the order the file system returns them.
 // Uses readdir and fstatat on the folder's descriptor rather than QDir, which drops broken
@@ -36,6 +38,17 @@ public:
         Values values;
     };
 
+    // Entries as the bytes of their names, all in one buffer: a million names would otherwise
+    // be a million allocations on the thread that reads the folder, before any other can help.
+    struct Names {
+        QByteArray bytes; // every name followed by a NUL
+        std::vector<qsizetype> starts;
+        std::vector<bool> hidden;
+
+        size_t size() const { return starts.size(); }
+        const char* at(size_t index) const { return bytes.constData() + starts[index]; }
+    };
+
     // The values of one path, links not followed; none when they cannot be read.
     static std::optional<Values> valuesAt(const QString& path);
 
@@ -48,9 +61,13 @@ public:
     // at the end or after a failure.
     bool next(Entry& entry);
 
+    // Reads every remaining entry into `names`; false when `stop` was set first.
+    bool readAll(Names& names, const std::atomic<bool>& stop);
+
     // The values of an entry inside the folder, links not followed; none when they cannot be
     // read.
     std::optional<Values> values(const QString& name) const;
+    std::optional<Values> values(const char* name) const;
 
     // Follows every link of `name` inside the folder; none when the target cannot be read.
     std::optional<Target> resolve(const QString& name) const;
@@ -60,6 +77,10 @@ public:
     static void setListedHookForTesting(std::optional<std::function<void(const QString& folder)>> hook);
 
 private:
+    // The next entry's name; null at the end or after a failure.
+    const char* nextName();
+    bool isHidden(const char* name) const;
+
     QString m_folder;
     DirectoryStream m_stream;
     QSet<QByteArray> m_hiddenNames;
