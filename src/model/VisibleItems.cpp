@@ -1,58 +1,74 @@
 #include "VisibleItems.h"
 
+#include "platform/ParallelRuns.h"
 #include "platform/Queues.h"
 #include "platform/Text.h"
+#include "platform/Trace.h"
 
 #include <QCollator>
 #include <QPointer>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
+// A run of the filter, the keys, the sort or the copy is worth a thread of its own from this
+// many items on; a few threads share the work of a large folder well.
+constexpr size_t kItemsPerRun = 8192;
+constexpr size_t kMaxRuns = 4;
+
 // The indexes of the items whose names contain `filter`; all of them for an empty filter.
 std::vector<qsizetype> keptIndexes(const QList<FileItem>& items, const QString& filter)
 {
+    const size_t count = size_t(items.size());
     std::vector<qsizetype> kept;
-    kept.reserve(size_t(items.size()));
     if (filter.isEmpty()) {
-        for (qsizetype i = 0; i < items.size(); ++i)
-            kept.push_back(i);
-    } else {
-        const QString needle = Text::nfc(filter);
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            if (Text::nfc(items.at(i).name).contains(needle, Qt::CaseInsensitive))
-                kept.push_back(i);
-        }
+        kept.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            kept[i] = qsizetype(i);
+        return kept;
     }
+    const QString needle = Text::nfc(filter);
+    const size_t runs = ParallelRuns::runsFor(count, kItemsPerRun, kMaxRuns);
+    std::vector<std::vector<qsizetype>> found(runs);
+    ParallelRuns::run(count, runs, [&](size_t run, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            if (Text::nfc(items.at(qsizetype(i)).name).contains(needle, Qt::CaseInsensitive))
+                found[run].push_back(qsizetype(i));
+        }
+    });
+    for (const std::vector<qsizetype>& run : found)
+        kept.insert(kept.end(), run.begin(), run.end());
     return kept;
 }
 
 QList<FileItem> filteredAndSorted(const QList<FileItem>& items, const QString& filter, const SortOrder& order)
 {
     const std::vector<qsizetype> kept = keptIndexes(items, filter);
+    const size_t runs = ParallelRuns::runsFor(kept.size(), kItemsPerRun, kMaxRuns);
 
     // Collation keys are built once per item and text field: comparing keys is several times
-    // faster than collating the texts at every comparison.
-    const QCollator collator = Text::standardCollator();
-    std::vector<std::vector<QCollatorSortKey>> keys(size_t(order.size()));
+    // faster than collating the texts at every comparison. Every run has a collator of its own.
+    std::vector<std::vector<std::optional<QCollatorSortKey>>> keys(size_t(order.size()));
     for (qsizetype c = 0; c < order.size(); ++c) {
         const SortComparator& comparator = order.at(c);
         const SortComparator::Field field = comparator.field;
         const bool textField = field == SortComparator::Field::name || field == SortComparator::Field::kind;
         if (!textField || comparator.comparison != SortComparator::Comparison::localizedStandard)
             continue;
-        std::vector<QCollatorSortKey>& column = keys[size_t(c)];
-        column.reserve(kept.size());
-        for (qsizetype index : kept) {
-            const FileItem& item = items.at(index);
-            column.push_back(collator.sortKey(field == SortComparator::Field::name ? item.name : item.kind));
-        }
+        std::vector<std::optional<QCollatorSortKey>>& column = keys[size_t(c)];
+        column.resize(kept.size());
+        ParallelRuns::run(kept.size(), runs, [&](size_t, size_t begin, size_t end) {
+            const QCollator collator = Text::standardCollator();
+            for (size_t k = begin; k < end; ++k) {
+                const FileItem& item = items.at(kept[k]);
+                column[k] = collator.sortKey(field == SortComparator::Field::name ? item.name : item.kind);
+            }
+        });
     }
+    Trace::mark("sort keys");
 
-    std::vector<size_t> positions(kept.size());
-    for (size_t p = 0; p < positions.size(); ++p)
-        positions[p] = p;
     const auto precedes = [&](size_t a, size_t b) {
         for (qsizetype c = 0; c < order.size(); ++c) {
             const SortComparator& comparator = order.at(c);
@@ -66,7 +82,7 @@ QList<FileItem> filteredAndSorted(const QList<FileItem>& items, const QString& f
                     const bool byName = comparator.field == SortComparator::Field::name;
                     result = QString::compare(byName ? left.name : left.kind, byName ? right.name : right.kind);
                 } else {
-                    result = keys[size_t(c)][a].compare(keys[size_t(c)][b]);
+                    result = keys[size_t(c)][a]->compare(*keys[size_t(c)][b]);
                 }
                 break;
             case SortComparator::Field::modified:
@@ -81,14 +97,34 @@ QList<FileItem> filteredAndSorted(const QList<FileItem>& items, const QString& f
         }
         return false;
     };
-    std::stable_sort(positions.begin(), positions.end(), precedes);
+    // Each run is sorted on a thread of its own, then neighbouring runs are merged, pairs at
+    // once: stable sorts of runs in order and stable merges give the one stable sort.
+    std::vector<size_t> positions(kept.size());
+    for (size_t p = 0; p < positions.size(); ++p)
+        positions[p] = p;
+    ParallelRuns::run(positions.size(), runs, [&](size_t, size_t begin, size_t end) {
+        std::stable_sort(positions.begin() + qsizetype(begin), positions.begin() + qsizetype(end), precedes);
+    });
+    const size_t perRun = (positions.size() + runs - 1) / runs;
+    for (size_t width = perRun; width < positions.size(); width *= 2) {
+        const size_t merges = (positions.size() + 2 * width - 1) / (2 * width);
+        ParallelRuns::run(merges, merges, [&](size_t merge, size_t, size_t) {
+            const auto begin = positions.begin() + qsizetype(merge * 2 * width);
+            const auto middle = positions.begin() + qsizetype(std::min(positions.size(), (merge * 2 + 1) * width));
+            const auto end = positions.begin() + qsizetype(std::min(positions.size(), (merge + 1) * 2 * width));
+            std::inplace_merge(begin, middle, end, precedes);
+        });
+    }
     std::stable_partition(positions.begin(), positions.end(),
                           [&](size_t p) { return items.at(kept[p]).isFolder; });
+    Trace::mark("sorted");
 
-    QList<FileItem> visible;
-    visible.reserve(qsizetype(positions.size()));
-    for (size_t p : positions)
-        visible.append(items.at(kept[p]));
+    QList<FileItem> visible(qsizetype(positions.size()));
+    FileItem* out = visible.data();
+    ParallelRuns::run(positions.size(), runs, [&](size_t, size_t begin, size_t end) {
+        for (size_t p = begin; p < end; ++p)
+            out[p] = items.at(kept[positions[p]]);
+    });
     return visible;
 }
 } // namespace

@@ -1,0 +1,120 @@
+#include "TestEnvironment.h"
+#include "model/VisibleItems.h"
+#include "platform/Text.h"
+
+#include <QCollator>
+#include <QGuiApplication>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Many equal keys under every comparator (case, accents, numbers, sizes, dates and kinds repeat),
+// so that any run sorted or merged out of order shows.
+QList<FileItem> manyItems(int count)
+{
+    const QStringList stems{u"foto"_s, u"Foto"_s, u"FOTO"_s, u"relatório"_s, u"Relatorio"_s, u"notas"_s};
+    const QStringList kinds{u"Imagem JPEG"_s, u"Documento PDF"_s, u"Texto simples"_s};
+    QList<FileItem> items;
+    items.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        FileItem item;
+        item.name = stems.at(i % stems.size()) + u' ' + QString::number(i % 97);
+        item.id = u"/pasta/"_s + item.name + u'-' + QString::number(i);
+        item.isFolder = i % 11 == 0;
+        item.size = item.isFolder ? -1 : (i % 5) * 1000;
+        item.modified = QDateTime::fromMSecsSinceEpoch(qint64(i % 13) * 86'400'000, Qt::UTC);
+        item.kind = item.isFolder ? u"Pasta de arquivos"_s : kinds.at(i % kinds.size());
+        items.append(item);
+    }
+    return items;
+}
+
+// The plain definition: one stable sort with the collator compared text by text, folders first.
+QList<FileItem> oneThreadSort(const QList<FileItem>& items, const QString& filter, const SortOrder& order)
+{
+    QList<FileItem> kept;
+    for (const FileItem& item : items) {
+        if (filter.isEmpty() || Text::nfc(item.name).contains(Text::nfc(filter), Qt::CaseInsensitive))
+            kept.append(item);
+    }
+    const QCollator collator = Text::standardCollator();
+    std::stable_sort(kept.begin(), kept.end(), [&](const FileItem& left, const FileItem& right) {
+        for (const SortComparator& comparator : order) {
+            int result = 0;
+            switch (comparator.field) {
+            case SortComparator::Field::name:
+            case SortComparator::Field::kind: {
+                const bool byName = comparator.field == SortComparator::Field::name;
+                const QString& a = byName ? left.name : left.kind;
+                const QString& b = byName ? right.name : right.kind;
+                result = comparator.comparison == SortComparator::Comparison::plain ? QString::compare(a, b)
+                                                                                    : collator.compare(a, b);
+                break;
+            }
+            case SortComparator::Field::modified:
+                result = left.modified < right.modified ? -1 : (right.modified < left.modified ? 1 : 0);
+                break;
+            case SortComparator::Field::size:
+                result = left.size < right.size ? -1 : (right.size < left.size ? 1 : 0);
+                break;
+            }
+            if (result != 0)
+                return comparator.ascending ? result < 0 : result > 0;
+        }
+        return false;
+    });
+    std::stable_partition(kept.begin(), kept.end(), [](const FileItem& item) { return item.isFolder; });
+    return kept;
+}
+} // namespace
+
+class VisibleItemsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // A large list is filtered, keyed, sorted and copied in runs on several threads; it must be
+    // the very list one stable sort makes, ties in listing order, for runs of equal and of
+    // unequal lengths.
+    void aLargeListEqualsOneStableSort_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<SortOrder>("order");
+        using Field = SortComparator::Field;
+        const SortOrder byName{SortComparator{}};
+        const SortOrder byNameDescending{SortComparator{Field::name, false}};
+        const SortOrder bySizeThenName{SortComparator{Field::size, true}, SortComparator{}};
+        const SortOrder byKindThenNewest{SortComparator{Field::kind, true}, SortComparator{Field::modified, false}};
+        const SortOrder byPlainName{
+            SortComparator{Field::name, true, SortComparator::Comparison::plain}};
+        // Four runs of equal length, and three of which the last is shorter.
+        QTest::newRow("by name") << 33'000 << QString() << byName;
+        QTest::newRow("by name, descending") << 33'000 << QString() << byNameDescending;
+        QTest::newRow("by size, then name") << 33'000 << QString() << bySizeThenName;
+        QTest::newRow("by kind, then newest") << 33'000 << QString() << byKindThenNewest;
+        QTest::newRow("by name in plain order") << 33'000 << QString() << byPlainName;
+        QTest::newRow("listing order") << 33'000 << QString() << SortOrder{};
+        QTest::newRow("filtered") << 33'000 << u"FOTO 1"_s << bySizeThenName;
+        QTest::newRow("uneven runs, by name") << 24'581 << QString() << byName;
+    }
+
+    void aLargeListEqualsOneStableSort()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, filter);
+        QFETCH(SortOrder, order);
+        const QList<FileItem> items = manyItems(count);
+        const QList<FileItem> visible = VisibleItems::compute(items, {filter, order});
+        const QList<FileItem> expected = oneThreadSort(items, filter, order);
+        QCOMPARE(visible.size(), expected.size());
+        for (qsizetype i = 0; i < visible.size(); ++i) {
+            if (visible.at(i).id != expected.at(i).id)
+                QFAIL(qPrintable(u"row %1: %2 instead of %3"_s.arg(i).arg(visible.at(i).id, expected.at(i).id)));
+        }
+    }
+};
+
+PELMORA_TEST_MAIN(VisibleItemsTest)
+#include "tst_visibleitems.moc"
