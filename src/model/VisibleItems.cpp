@@ -1,5 +1,6 @@
 #include "VisibleItems.h"
 
+#include "platform/FreedMemory.h"
 #include "platform/ParallelRuns.h"
 #include "platform/Queues.h"
 #include "platform/Text.h"
@@ -117,6 +118,11 @@ QList<FileItem> filteredAndSorted(const QList<FileItem>& items, const QString& f
     }
     std::stable_partition(positions.begin(), positions.end(),
                           [&](size_t p) { return items.at(kept[p]).isFolder; });
+    // The keys of a million names take more room than the list made next: they go first, and
+    // for a large folder (several runs) back to the system, which costs a walk of the heap.
+    keys = {};
+    if (runs > 1)
+        FreedMemory::giveBack();
     Trace::mark("sorted");
 
     QList<FileItem> visible(qsizetype(positions.size()));
