@@ -1,5 +1,6 @@
 #include "ThumbnailRenderer.h"
 
+#include "BoundedFile.h"
 #include "Paths.h"
 
 #include <QCryptographicHash>
@@ -21,6 +22,9 @@ namespace {
 constexpr int videoTimeoutMs = 5000;
 // PDF page sizes are given in points of 1/72 inch.
 constexpr double pdfPointsPerInch = 72.0;
+// Far more than a sound PDF's first page needs, also a scanned one; a damaged file is
+// abandoned after it instead of being scanned to its end.
+constexpr qint64 pdfReadBudget = qint64(64) << 20;
 
 struct CacheFolder {
     int pixels;
@@ -92,7 +96,10 @@ std::optional<QImage> fromImage(const QString& path, int pixels)
 
 std::optional<QImage> fromPdf(const QString& path, int pixels)
 {
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    BoundedFile file(path, pdfReadBudget);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(&file);
     if (!document || document->isLocked() || document->numPages() < 1)
         return std::nullopt;
     const std::unique_ptr<Poppler::Page> page = document->page(0);

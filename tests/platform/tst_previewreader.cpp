@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <thread>
@@ -68,6 +70,19 @@ private Q_SLOTS:
         QCOMPARE(got->image.size(), QSize(256, 128));
     }
 
+    void pdfShowsItsFirstPage()
+    {
+        {
+            QPdfWriter writer(path(u"doc.pdf"_s));
+            QPainter painter(&writer);
+            painter.fillRect(QRect(0, 0, 2000, 2000), Qt::blue);
+        }
+        const std::optional<PreviewReader::Content> got = read(path(u"doc.pdf"_s));
+        QVERIFY(got && !got->isText);
+        QCOMPARE(qMax(got->image.width(), got->image.height()), 256);
+        QCOMPARE(got->image.pixelColor(got->image.width() / 8, got->image.height() / 8), QColor(Qt::blue));
+    }
+
     // A big file costs one bounded head, however big it is.
     void textIsReadToItsBound()
     {
@@ -102,6 +117,28 @@ private Q_SLOTS:
         if (!inTime)
             TestFiles::releaseFifo(path(u"pipe.txt"_s));
         reader.join();
+        QVERIFY(inTime);
+        QVERIFY(nothing);
+    }
+
+    // A damaged PDF of ten gigabytes is given up after a bounded read; the decoder would
+    // otherwise scan all of it. Cutting the file short ends a read that went on anyway.
+    void hugeDamagedPdfIsAbandoned()
+    {
+        QFile big(path(u"big.pdf"_s));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        big.write("%PDF-1.4\n");
+        QVERIFY(big.resize(qint64(10) << 30));
+        std::atomic<bool> ended{false};
+        bool nothing = false;
+        std::thread reader([&, file = path(u"big.pdf"_s)] {
+            nothing = !read(file).has_value();
+            ended = true;
+        });
+        const bool inTime = QTest::qWaitFor([&ended] { return ended.load(); }, 30000);
+        big.resize(0);
+        reader.join();
+        big.remove();
         QVERIFY(inTime);
         QVERIFY(nothing);
     }
