@@ -3,6 +3,7 @@
 #include "TarrowUndo.h"
 #include "UndoAction.h"
 
+#include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/Notifications.h"
 #include "platform/Paths.h"
@@ -10,13 +11,6 @@
 #include "platform/Trash.h"
 
 namespace FileOps {
-
-namespace {
-QString errorLine(const QString& path, int error)
-{
-    return Paths::fileName(path) + QStringLiteral(": ") + FileSystem::reason(error);
-}
-} // namespace
 
 QString uniqueURL(const QString& name, const QString& folder)
 {
@@ -47,7 +41,7 @@ QStringList trash(const QStringList& paths)
     for (const QString& path : paths) {
         const Trash::Outcome outcome = Trash::moveToTrash(path);
         if (outcome.error)
-            lines.append(errorLine(path, outcome.error));
+            lines.append(FileError{path, outcome.error}.line());
         else
             done.append({path, outcome.trashed});
     }
@@ -62,7 +56,7 @@ QStringList deletePermanently(const QStringList& paths)
     QStringList lines;
     for (const QString& path : paths) {
         if (const int error = FileSystem::removeTree(path))
-            lines.append(errorLine(path, error));
+            lines.append(FileError{path, error}.line());
     }
     Notifications::shared().postFilesChanged();
     return lines;

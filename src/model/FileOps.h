@@ -19,11 +19,11 @@ bool validName(const QString& name);
 
 // Moves the items to the Trash and records the ones that got there as one undo step.
 // Always posts files-changed, also for an empty list.
-QStringList trash(const QStringList& paths);
+[[nodiscard]] QStringList trash(const QStringList& paths);
 
 // Removes the items for good; a symbolic link is removed, never what it points to.
 // Always posts files-changed, also for an empty list.
-QStringList deletePermanently(const QStringList& paths);
+[[nodiscard]] QStringList deletePermanently(const QStringList& paths);
 
 // --- archives (FileOpsArchives.cpp) -------------------------------------------------------
 // Compresses `urls` (not empty) into a new ZIP archive in `folder`: one item under its own

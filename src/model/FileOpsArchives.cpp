@@ -56,7 +56,7 @@ void zip(const QStringList& urls, const QString& folder, std::function<void(cons
         } else {
             ok = stage(urls, staging, cancelled) && Archives::writeZip(staging, archive, cancelled);
             // The staging copies keep their folders' modes; read-only ones must go too.
-            FileSystem::removeCreatedTree(stagingRoot);
+            FileSystem::tidyCreatedTree(stagingRoot);
         }
         Queues::onMain([ok, archive, done] {
             Notifications::shared().postFilesChanged();

@@ -7,6 +7,7 @@
 #include "Lang.h"
 #include "Places.h"
 #include "platform/FileCopier.h"
+#include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/Notifications.h"
 #include "platform/Paths.h"
@@ -42,15 +43,31 @@ bool isIntoItself(const QString& source, const QString& dest)
         || Paths::isSameOrInside(Paths::resolved(dest).value_or(dest), Paths::realLocation(source).value_or(source));
 }
 
-QString line(const QString& source, const QString& reason)
-{
-    return Paths::fileName(source) + QStringLiteral(": ") + reason;
-}
+// Why one item of a run failed, as the worker met it; worded on the main thread.
+struct Failure {
+    enum class Cause { system, intoItself, notCopied };
+    Cause cause;
+    FileError error;
+
+    QString line() const
+    {
+        switch (cause) {
+        case Cause::system:
+            return error.line();
+        case Cause::intoItself:
+            return Paths::fileName(error.path) + QStringLiteral(": ")
+                + Lang::text(QStringLiteral("não dá para colocar uma pasta dentro dela mesma."));
+        case Cause::notCopied:
+            return Paths::fileName(error.path) + QStringLiteral(": ") + Lang::text(QStringLiteral("não foi possível copiar."));
+        }
+        Q_UNREACHABLE();
+    }
+};
 
 // One copy by our copier, feeding the record: the bytes of the file under way, and each
 // finished file's bytes once. Returns 0 or the copier's errno; `copied` gets the data bytes,
-// `skipped` a line for each entry the copy had to leave out.
-int copy(const QString& source, const QString& target, FileOperation& op, qint64& copied, QStringList& skipped)
+// `skipped` a failure for each entry the copy had to leave out.
+int copy(const QString& source, const QString& target, FileOperation& op, qint64& copied, QList<Failure>& skipped)
 {
     FileCopier copier;
     copier.isCancelled = [&op] { return op.isCancelled(); };
@@ -65,7 +82,9 @@ int copy(const QString& source, const QString& target, FileOperation& op, qint64
         op.currentBytes = 0;
         op.publish();
     };
-    copier.onSkipped = [&skipped](const QString& name, int error) { skipped << line(name, FileSystem::reason(error)); };
+    copier.onSkipped = [&skipped](const QString& name, int error) {
+        skipped << Failure{Failure::Cause::system, {name, error}};
+    };
     const int error = copier.copy(source, target);
     copied = copier.copiedBytes();
     return error;
@@ -87,7 +106,7 @@ struct Destination {
 // The worker of one run: the items in order. Finished items' bytes are summed as they end,
 // never measured again.
 void work(FileOperation& op, const QPointer<QObject>& guard, const QStringList& urls, const QList<qint64>& sizes,
-          const Destination& destination, bool move, QList<Pair>& pairs, QStringList& lines)
+          const Destination& destination, bool move, QList<Pair>& pairs, QList<Failure>& failures)
 {
     qint64 finishedBytes = 0;
     for (int i = 0; i < urls.size(); ++i) {
@@ -96,7 +115,7 @@ void work(FileOperation& op, const QPointer<QObject>& guard, const QStringList& 
         const QString& source = urls.at(i);
         const QString dest = destination.folderOf(i);
         if (isIntoItself(source, dest)) {
-            lines << line(source, Lang::text(QStringLiteral("não dá para colocar uma pasta dentro dela mesma.")));
+            failures << Failure{Failure::Cause::intoItself, {source, 0}};
             continue;
         }
         const QString target = destination.targetOf(i, source);
@@ -108,32 +127,35 @@ void work(FileOperation& op, const QPointer<QObject>& guard, const QStringList& 
                 finishedBytes += sizes.at(i);
                 Queues::onMain([source, target] { Icons::moved(source, target); });
             } else if (moveError != EXDEV) {
-                lines << line(source, FileSystem::reason(moveError));
+                failures << Failure{Failure::Cause::system, {source, moveError}};
             }
         }
         // EXDEV also comes from one volume id seen as two by the kernel (a bind mount): copy.
         if (moveError == EXDEV) {
             qint64 copied = 0;
-            QStringList skipped;
+            QList<Failure> skipped;
             const int error = copy(source, target, op, copied, skipped);
             if (op.isCancelled()) {
-                // A failed or stopped copy has removed its own output; a finished one is ours.
-                if (error == 0)
-                    FileSystem::removeCreatedTree(target);
+                // A failed or stopped copy has removed its own output; a finished one is ours,
+                // and one that cannot go is named, or the user would take it for gone.
+                if (error == 0) {
+                    if (const int removeError = FileSystem::removeCreatedTree(target))
+                        failures << Failure{Failure::Cause::system, {target, removeError}};
+                }
                 return;
             }
-            lines << skipped;
+            failures << skipped;
             if (error == 0) {
                 // The source goes only now that its copy is complete, and never when the copy
                 // had to leave something of it out.
                 if (move && skipped.isEmpty()) {
                     if (const int removeError = FileSystem::removeTree(source))
-                        lines << line(source, FileSystem::reason(removeError));
+                        failures << Failure{Failure::Cause::system, {source, removeError}};
                 }
                 pairs << Pair{source, target};
                 finishedBytes += copied;
             } else {
-                lines << line(source, Lang::text(QStringLiteral("não foi possível copiar.")));
+                failures << Failure{Failure::Cause::notCopied, {source, error}};
             }
         }
         op.doneBytes = finishedBytes;
@@ -174,17 +196,21 @@ void start(const QStringList& sources, const Destination& destination, bool move
 
     op->job().start([op, guard, sources, sizes, destination, move, shown, done = std::move(done)](const LongJob&) {
         auto pairs = std::make_shared<QList<Pair>>();
-        auto lines = std::make_shared<QStringList>();
-        work(*op, guard, sources, sizes, destination, move, *pairs, *lines);
+        auto failures = std::make_shared<QList<Failure>>();
+        work(*op, guard, sources, sizes, destination, move, *pairs, *failures);
         // The last touch of the record from here: it may be gone once this is queued.
-        Queues::onMain(guard, [op, shown, pairs, lines, done] {
+        Queues::onMain(guard, [op, shown, pairs, failures, done] {
             op->setFinished(true);
             if (*shown && Hooks::closeProgress)
                 Hooks::closeProgress(op);
             Notifications::shared().postFilesChanged();
             op->deleteLater();
-            if (done)
-                done(*pairs, *lines);
+            if (done) {
+                QStringList lines;
+                for (const Failure& failure : *failures)
+                    lines << failure.line();
+                done(*pairs, lines);
+            }
         });
     });
 }

@@ -93,9 +93,8 @@ FolderLoader::Listing listFolder(const QString& folder, bool showHidden, const s
     FolderListing::Names names;
     if (!listing.readAll(names, stop))
         return result;
-    if (listing.failure()) {
-        result.failure = Lang::text(QStringLiteral("Não foi possível abrir esta pasta.")) + QLatin1Char(' ')
-            + *listing.failure();
+    if (listing.error()) {
+        result.error = listing.error();
         return result;
     }
 

@@ -22,11 +22,11 @@ class FolderLoader : public QObject {
     Q_OBJECT
 public:
     // What one listing read: the items, for a large folder also the visible list made from them
-    // beside the listing, and the line to show when the folder could not be read.
+    // beside the listing, and the errno that kept the folder from being read (0 when it was).
     struct Listing {
         QList<FileItem> items;
         std::optional<VisibleItems::Computed> visible;
-        std::optional<QString> failure;
+        int error = 0;
     };
 
     explicit FolderLoader(QObject* parent = nullptr);

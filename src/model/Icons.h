@@ -15,7 +15,7 @@ QIcon icon(const QString& path);
 
 // Stores `image`, redrawn at 512 x 512, as the custom icon of `path`. The new PNG is
 // written before the old one is removed, so a failure loses nothing.
-bool keep(const QImage& image, const QString& path);
+[[nodiscard]] bool keep(const QImage& image, const QString& path);
 
 // Drops the custom icon of `path` and its PNG. Both keep() and discard() make the next
 // icon() of that path look again.

@@ -49,7 +49,7 @@ void moveQuick(const QSet<int>& fromOffsets, int toOffset);
 // --- custom icons (PlacesIcons.cpp) --------------------------------------------------------
 // Lets the user pick a picture as the item's icon; the failure text to show, none otherwise
 // (also when the user chose nothing).
-std::optional<QString> changeIcon(const QString& path);
+[[nodiscard]] std::optional<QString> changeIcon(const QString& path);
 // Gives the item back the icon of its type.
 void restoreIcon(const QString& path);
 

@@ -11,11 +11,6 @@ namespace SingleFolderLift {
 
 namespace {
 
-QString line(const QString& path, int error)
-{
-    return Paths::fileName(path) + QStringLiteral(": ") + FileSystem::reason(error);
-}
-
 // The one name of `dest` that counts as content and is a real folder; none otherwise. Listed
 // by bytes: a name that is not UTF-8 counts like any other.
 std::optional<QString> singleTopFolder(const QString& dest)
@@ -30,7 +25,7 @@ std::optional<QString> singleTopFolder(const QString& dest)
             return std::nullopt;
         single = entry.name;
     }
-    if (!single || listing.failure())
+    if (!single || listing.error())
         return std::nullopt;
     const std::optional<FolderListing::Values> values = listing.values(*single);
     if (!values || !values->isDirectory)
@@ -60,12 +55,12 @@ Result apply(const QString& dest)
             return {dest, std::nullopt};
     } else if (FileSystem::moveNoReplace(lift, top) == 0) {
         // Part of the extraction folder would not go: the content goes back into it.
-        return {dest, line(dest, error)};
+        return {dest, FileError{dest, error}};
     }
     const QString visible = FileOps::uniqueURL(*name, parent);
     if (FileSystem::moveNoReplace(lift, visible) == 0)
-        return {visible, line(dest, error)};
-    return {lift, line(lift, error)};
+        return {visible, FileError{dest, error}};
+    return {lift, FileError{lift, error}};
 }
 
 } // namespace SingleFolderLift

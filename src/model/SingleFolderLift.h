@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileError.h"
+
 #include <QString>
 
 #include <optional>
@@ -13,8 +15,8 @@ namespace SingleFolderLift {
 struct Result {
     // Where the extracted content is now.
     QString folder;
-    // "name: reason" when a step after the first move failed.
-    std::optional<QString> failure;
+    // The step after the first move that failed, if one did.
+    std::optional<FileError> failure;
 };
 
 // Lifts the single top folder of the freshly extracted folder `dest` through a hidden folder

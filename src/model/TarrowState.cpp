@@ -1,6 +1,8 @@
 #include "TarrowState.h"
 
+#include "Lang.h"
 #include "platform/DelayedWork.h"
+#include "platform/FileSystem.h"
 #include "platform/MetadataQuery.h"
 #include "platform/Notifications.h"
 #include "platform/Settings.h"
@@ -253,8 +255,9 @@ void TarrowState::publishListing(const QString& folder, const FolderLoader::List
     assignItems(listing.items, listing.visible);
     Trace::mark("items published");
     setLoading(false);
-    if (listing.failure)
-        setMessage(listing.failure);
+    if (listing.error)
+        setMessage(Lang::text(QStringLiteral("Não foi possível abrir esta pasta.")) + QLatin1Char(' ')
+                   + FileSystem::reason(listing.error));
     if (select) {
         setSelection({*select});
     } else if (clear || m_selection.isEmpty()) {

@@ -76,7 +76,7 @@ void TarrowState::extract(const QString& archive)
             }
             self->go(Place::folder(lifted.folder));
             if (lifted.failure)
-                self->setMessage(*lifted.failure);
+                self->setMessage(lifted.failure->line());
         });
     });
 }

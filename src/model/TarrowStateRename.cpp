@@ -9,6 +9,7 @@
 #include "TarrowUndo.h"
 #include "UndoAction.h"
 #include "platform/DelayedWork.h"
+#include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -145,7 +146,7 @@ void TarrowState::renameMany(const QList<FileItem>& items, const QString& name)
             continue;
         }
         if (const int error = FileSystem::moveNoReplace(item.id, target)) {
-            lines.append(Paths::fileName(item.id) + QStringLiteral(": ") + FileSystem::reason(error));
+            lines.append(FileError{item.id, error}.line());
             continue;
         }
         Icons::moved(item.id, target);

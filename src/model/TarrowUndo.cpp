@@ -10,6 +10,7 @@
 #include <QList>
 
 #include <cerrno>
+#include <tuple>
 
 namespace TarrowUndo {
 
@@ -75,13 +76,14 @@ struct Reverser {
             moveBack(*item);
     }
     // Undoing a creation never destroys anything: the items go to the Trash, where the user
-    // can still get them back. Failures there are not reported.
+    // can still get them back. Failures there are not reported, by design: the undo reports
+    // only the moves back.
     void operator()(const UndoAction::Copy& action)
     {
         for (const QString& item : action.items)
-            Trash::moveToTrash(item);
+            std::ignore = Trash::moveToTrash(item);
     }
-    void operator()(const UndoAction::Create& action) { Trash::moveToTrash(action.item); }
+    void operator()(const UndoAction::Create& action) { std::ignore = Trash::moveToTrash(action.item); }
 };
 
 } // namespace

@@ -236,7 +236,7 @@ bool writeZip(const QString& source, const QString& archive, const std::atomic<b
     ok = ok && fsync(output.get()) == 0 && !cancelled.load(std::memory_order_relaxed);
     if (ok && FileSystem::moveNoReplace(temporary, archive) == 0)
         return true;
-    FileSystem::removeTree(temporary);
+    FileSystem::tidyCreatedTree(temporary);
     return false;
 }
 
@@ -284,7 +284,7 @@ bool extract(const QString& archivePath, const QString& folder, bool zip, const 
     archive_read_free(reader);
     // The archive's read-only folders got their modes when the writer closed.
     if (!ok)
-        FileSystem::removeCreatedTree(folder);
+        FileSystem::tidyCreatedTree(folder);
     return ok;
 }
 

@@ -14,12 +14,12 @@ namespace Archives {
 // with everything below it. Links are stored as links, never followed. The archive is
 // written under a hidden temporary name beside `archive` and moved into place without
 // replacing: a name taken meanwhile makes the job fail and the taker's file is left alone.
-bool writeZip(const QString& source, const QString& archive, const std::atomic<bool>& cancelled);
+[[nodiscard]] bool writeZip(const QString& source, const QString& archive, const std::atomic<bool>& cancelled);
 
 // Extracts `archive` into the folder `folder`, which this call creates itself and fails on
 // when the name is taken. `zip` selects the ZIP reader; otherwise tar with gzip, bzip2 or xz
 // compression. An entry whose path or hard-link target is absolute or climbs out with "..",
 // or that would be written through a link, fails the job. On failure the folder is removed.
-bool extract(const QString& archive, const QString& folder, bool zip, const std::atomic<bool>& cancelled);
+[[nodiscard]] bool extract(const QString& archive, const QString& folder, bool zip, const std::atomic<bool>& cancelled);
 
 } // namespace Archives

@@ -147,7 +147,7 @@ int FileCopier::copy(const QString& source, const QString& target)
     // Everything at and below the target was created exclusively by this copy, so it is ours
     // to remove; a target that stood there before (EEXIST) is not.
     if (error && m_createdTarget)
-        FileSystem::removeCreatedTree(target);
+        FileSystem::tidyCreatedTree(target);
     return error;
 }
 

@@ -29,20 +29,20 @@ public:
 
     // Copies `source` to `target`, which must not exist yet. 0 on success, else an errno
     // value (ECANCELED when stopped) whose text FileSystem::reason gives.
-    int copy(const QString& source, const QString& target);
+    [[nodiscard]] int copy(const QString& source, const QString& target);
 
     // Bytes of the files copied by the last copy, holes included.
     qint64 copiedBytes() const { return m_copiedBytes; }
 
 private:
     // `type` is the entry's type as its folder's listing gives it (DT_UNKNOWN when not known).
-    int copyEntry(int sourceFolder, const char* sourceName, int targetFolder, const char* targetName, unsigned char type);
-    int copyFile(int source, const struct stat& info, int targetFolder, const char* targetName);
-    int fillFile(int source, const struct stat& info, int target);
-    int copyFolder(int source, const struct stat& info, int targetFolder, const char* targetName);
-    int copyLink(int sourceFolder, const char* sourceName, const struct stat& info, int targetFolder, const char* targetName);
-    int copyFifo(const struct stat& info, int targetFolder, const char* targetName);
-    int copyData(int source, int target, const struct stat& info);
+    [[nodiscard]] int copyEntry(int sourceFolder, const char* sourceName, int targetFolder, const char* targetName, unsigned char type);
+    [[nodiscard]] int copyFile(int source, const struct stat& info, int targetFolder, const char* targetName);
+    [[nodiscard]] int fillFile(int source, const struct stat& info, int target);
+    [[nodiscard]] int copyFolder(int source, const struct stat& info, int targetFolder, const char* targetName);
+    [[nodiscard]] int copyLink(int sourceFolder, const char* sourceName, const struct stat& info, int targetFolder, const char* targetName);
+    [[nodiscard]] int copyFifo(const struct stat& info, int targetFolder, const char* targetName);
+    [[nodiscard]] int copyData(int source, int target, const struct stat& info);
     void noteCreated(int targetFolder);
     bool isTop(int targetFolder) const { return targetFolder == m_topFolder; }
     bool stopped() const { return isCancelled && isCancelled(); }

@@ -142,4 +142,10 @@ int removeCreatedTree(const QString& path)
     return removeTreeWith(path, FolderAccess::openToOwner);
 }
 
+void tidyCreatedTree(const QString& path)
+{
+    if (const int error = removeCreatedTree(path))
+        qWarning("Could not remove %s: %s", Paths::encoded(path).constData(), std::strerror(error));
+}
+
 } // namespace FileSystem

@@ -15,18 +15,23 @@ QString reason(int error);
 
 // Moves `from` to `to` on the same volume, failing with EEXIST when `to` is taken. Across
 // volumes it fails with EXDEV and leaves both places as they were.
-int moveNoReplace(const QString& from, const QString& to);
+[[nodiscard]] int moveNoReplace(const QString& from, const QString& to);
 // The same move between entries of open folders (AT_FDCWD for paths).
-int moveNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to);
+[[nodiscard]] int moveNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to);
 
 // Removes `path` and, when it is a real folder, everything below it. A symbolic link is
 // removed itself; the walk never enters one. A failure does not stop the walk: every removable
 // entry goes, and the first failure is returned.
-int removeTree(const QString& path);
+[[nodiscard]] int removeTree(const QString& path);
 
 // Removes a tree this program created itself, like removeTree, and gives each of its folders
 // owner access before emptying it: a copy or an extraction sets a read-only folder's mode once
 // its contents are in, and that must not keep the program from taking its own work back.
-int removeCreatedTree(const QString& path);
+[[nodiscard]] int removeCreatedTree(const QString& path);
+
+// Tidies away what a failed or finished job created for itself (a staging folder, a temporary
+// archive, a half-extracted folder), like removeCreatedTree. Nobody is shown such a failure,
+// so it is logged with the path and the reason rather than lost.
+void tidyCreatedTree(const QString& path);
 
 } // namespace FileSystem

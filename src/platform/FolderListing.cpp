@@ -5,8 +5,6 @@
 
 #include <QMutex>
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,10 +37,6 @@ void runListedHook(const QString& folder)
         (*hook)(folder);
 }
 
-QString reason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 } // namespace
 
 std::optional<FolderListing::Values> FolderListing::valuesAt(const QString& path)
@@ -56,10 +50,8 @@ std::optional<FolderListing::Values> FolderListing::valuesAt(const QString& path
 FolderListing::FolderListing(const QString& folder)
     : m_folder(folder), m_stream(Paths::encoded(folder).constData(), 0)
 {
-    if (!m_stream.isOpen()) {
-        m_failure = reason(m_stream.error());
+    if (!m_stream.isOpen())
         return;
-    }
     m_hiddenNames = ItemAttributes::hiddenNames(m_stream.fd());
 }
 
@@ -69,8 +61,6 @@ const char* FolderListing::nextName()
         return nullptr;
     const dirent* raw = m_stream.next();
     if (!raw) {
-        if (m_stream.error() != 0)
-            m_failure = reason(m_stream.error());
         runListedHook(m_folder);
         return nullptr;
     }

@@ -54,8 +54,9 @@ public:
 
     explicit FolderListing(const QString& folder);
 
-    // The system's reason when the folder cannot be listed; none while listing works.
-    const std::optional<QString>& failure() const { return m_failure; }
+    // The errno that kept the folder from being listed (opening it or reading an entry); 0
+    // while listing works.
+    int error() const { return m_stream.error(); }
 
     // Fills `entry` with the next entry's name and hidden flag ("." and ".." skipped); false
     // at the end or after a failure.
@@ -84,5 +85,4 @@ private:
     QString m_folder;
     DirectoryStream m_stream;
     QSet<QByteArray> m_hiddenNames;
-    std::optional<QString> m_failure;
 };

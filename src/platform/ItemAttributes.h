@@ -21,10 +21,10 @@ bool isLocked(const QString& path);
 // line. A ".hidden" that is a symbolic link or not a regular file is left alone (a write
 // through a link would replace the file it points to), and so is a name holding a line feed,
 // which the file cannot express.
-int setHidden(const QString& path, bool hidden);
+[[nodiscard]] int setHidden(const QString& path, bool hidden);
 
 // Locking clears every write bit; unlocking gives the owner the write bit back. A symbolic
 // link is never changed (a mode change would reach its target): ENOTSUP.
-int setLocked(const QString& path, bool locked);
+[[nodiscard]] int setLocked(const QString& path, bool locked);
 
 } // namespace ItemAttributes

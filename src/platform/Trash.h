@@ -16,10 +16,10 @@ struct Outcome {
     int error = 0;   // errno; 0 on success
 };
 
-Outcome moveToTrash(const QString& path);
+[[nodiscard]] Outcome moveToTrash(const QString& path);
 
 // Moves a trashed item back to `original` without replacing anything there, then removes
 // its .trashinfo. Returns the errno of the move; 0 on success.
-int restore(const QString& trashed, const QString& original);
+[[nodiscard]] int restore(const QString& trashed, const QString& original);
 
 } // namespace Trash

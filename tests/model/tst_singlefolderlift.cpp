@@ -76,7 +76,7 @@ private Q_SLOTS:
 
         const SingleFolderLift::Result result = SingleFolderLift::apply(dest);
         QCOMPARE(result.folder, dest);
-        QCOMPARE(result.failure, std::nullopt);
+        QVERIFY(!result.failure);
         QCOMPARE(names(dest), expected);
         QCOMPARE(names(dir.path()), QList<QByteArray>{"pacote"});
         // QTemporaryDir cannot remove names that are not UTF-8.
@@ -96,7 +96,7 @@ private Q_SLOTS:
         TestFiles::touch(dest + QStringLiteral("/__MACOSX/._a.jpg"));
         const std::optional<bool> ok = OtherUser::runAsNobody([&] {
             const SingleFolderLift::Result result = SingleFolderLift::apply(dest);
-            return result.folder == dest && result.failure == QStringLiteral("pacote: ") + FileSystem::reason(EACCES)
+            return result.folder == dest && result.failure && result.failure->path == dest && result.failure->code == EACCES
                 && FileSystem::exists(dest + QStringLiteral("/fotos/a.jpg")) && names(dir.path()) == QList<QByteArray>{"pacote"};
         });
         QVERIFY(ok);
