@@ -5,9 +5,6 @@
 #include "ProgressWindows.h"
 #include "TarrowWindows.h"
 #include "inspect/PropertiesWindows.h"
-#include "content/FolderDrop.h"
-#include "content/FolderViewHooks.h"
-#include "content/ItemMenu.h"
 #include "model/Hooks.h"
 #include "model/TarrowTheme.h"
 #include "platform/Paths.h"
@@ -69,10 +66,6 @@ int TarrowApp::run(QApplication& app)
     Hooks::showProgress = [](FileOperation* operation) { ProgressWindows::shared().show(operation); };
     Hooks::closeProgress = [](FileOperation* operation) { ProgressWindows::shared().close(operation); };
     Hooks::chooseIconImage = chooseIconImage;
-    FolderViewHooks::fillItemMenu = [](QMenu& menu, TarrowState& state, const QSet<QString>& ids) {
-        ItemMenu(state, ids).fill(menu);
-    };
-    FolderViewHooks::folderDrop = FolderDrop::handle;
 
     app.setQuitOnLastWindowClosed(m_delegate.applicationShouldTerminateAfterLastWindowClosed());
     QuitSignals quitSignals;

@@ -2,7 +2,6 @@
 
 #include "BrowserWindow.h"
 #include "TarrowWindows.h"
-#include "model/InputState.h"
 #include "model/TarrowState.h"
 
 #include <QApplication>
@@ -80,9 +79,7 @@ void handle(const QMouseEvent& event, QWindow* window)
     const QList<FileItem>& items = state->visibleItems();
     if (row < 0 || row >= items.size() || table->columnAt(inRows.x()) != 0)
         return;
-    InputState::setClickCounter([clickCount] { return clickCount; });
-    state->nameClicked(items.at(row));
-    InputState::setClickCounter({});
+    state->nameClicked(items.at(row), clickCount);
 }
 
 bool zoom(const QWheelEvent& event)

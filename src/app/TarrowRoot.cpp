@@ -3,6 +3,7 @@
 #include "CommandBar.h"
 #include "Sidebar.h"
 #include "StatusBar.h"
+#include "TarrowWindows.h"
 #include "TopBar.h"
 
 #include "content/ContentArea.h"
@@ -57,7 +58,11 @@ TarrowRoot::TarrowRoot(TarrowState* state, QWidget* parent)
     m_sidebar = new Sidebar(state, this);
     m_sidebar->setObjectName(QStringLiteral("sidebar"));
     m_sidebar->setFixedWidth(kSidebarWidth);
-    m_contentArea = new ContentArea(state, this);
+    auto* contentArea = new ContentArea(state, this);
+    connect(contentArea, &ContentArea::openInNewWindowRequested, this, [](const QString& folder) {
+        TarrowWindows::shared().openWindow(Place::folder(folder), std::nullopt);
+    });
+    m_contentArea = contentArea;
     m_contentArea->setObjectName(QStringLiteral("contentArea"));
     m_contentArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_previewDivider = divider(Qt::Vertical, this);

@@ -1,16 +1,17 @@
 #include "CellGridView.h"
 
-#include "FolderViewHooks.h"
+#include "FolderDrop.h"
 #include "ItemCellDelegate.h"
+#include "ItemMenu.h"
 #include "ItemName.h"
 #include "SelectionClick.h"
-#include "model/InputState.h"
 #include "model/TarrowState.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
@@ -248,7 +249,7 @@ QSet<QString> CellGridView::menuIds(const QPoint& viewportPos) const
     const QModelIndex index = indexAt(viewportPos);
     if (!index.isValid() || !m_state)
         return {};
-    return FolderViewHooks::menuIds(m_model->item(index.row()).id, m_state->selection());
+    return ItemMenu::idsFor(m_model->item(index.row()).id, m_state->selection());
 }
 
 void CellGridView::mousePressEvent(QMouseEvent* event)
@@ -310,10 +311,7 @@ void CellGridView::mouseReleaseEvent(QMouseEvent* event)
     if (!m_names->textRect(m_cells->nameRect(option), item, option.font).contains(pos))
         return;
     // The model tells a slow second click from a double click by the count of this click.
-    const int clickCount = m_pressIsDouble ? 2 : 1;
-    InputState::setClickCounter([clickCount] { return clickCount; });
-    m_names->clicked(item);
-    InputState::setClickCounter({});
+    m_names->clicked(item, m_pressIsDouble ? 2 : 1);
 }
 
 void CellGridView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -361,8 +359,7 @@ void CellGridView::contextMenuEvent(QContextMenuEvent* event)
         return;
     const QSet<QString> ids = event->reason() == QContextMenuEvent::Mouse ? menuIds(event->pos()) : QSet<QString>();
     QMenu menu(this);
-    if (FolderViewHooks::fillItemMenu)
-        FolderViewHooks::fillItemMenu(menu, *m_state, ids);
+    Q_EMIT menuRequested(&menu, ids);
     if (!menu.isEmpty())
         menu.exec(event->globalPos());
 }
@@ -383,10 +380,11 @@ void CellGridView::dragEnterEvent(QDragEnterEvent* event)
 void CellGridView::dragMoveEvent(QDragMoveEvent* event)
 {
     // Drops go to the shown folder wherever they land, also on a cell of a subfolder.
-    FolderViewHooks::answerDragOver(*event);
+    FolderDrop::answerDragOver(*event, isSignalConnected(QMetaMethod::fromSignal(&CellGridView::filesDropped)));
 }
 
 void CellGridView::dropEvent(QDropEvent* event)
 {
-    FolderViewHooks::answerDrop(*event, m_state);
+    event->ignore();
+    Q_EMIT filesDropped(event);
 }

@@ -3,6 +3,8 @@
 #include "VisibleItemsModel.h"
 
 #include <QAbstractItemView>
+#include <QDropEvent>
+#include <QMenu>
 #include <QPointer>
 
 #include <optional>
@@ -33,6 +35,14 @@ public:
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
+
+Q_SIGNALS:
+    // A context menu for `ids` (none: the folder background) is being built in `menu`, which
+    // opens once the receivers have filled it; an empty menu does not open.
+    void menuRequested(QMenu* menu, const QSet<QString>& ids);
+    // Files were dropped on the view, wherever they landed; a receiver that takes them accepts
+    // `event`. While nothing is connected the view takes no drops.
+    void filesDropped(QDropEvent* event);
 
 protected:
     CellGridView(TarrowState* state, Flow flow, QWidget* parent);

@@ -16,10 +16,16 @@ QWidget* ContentArea::makePage(Place::Kind kind)
 {
     switch (kind) {
     case Place::Kind::folder:
-    case Place::Kind::search:
-        return new FolderView(m_state, this);
-    case Place::Kind::home:
-        return new HomeView(m_state, this);
+    case Place::Kind::search: {
+        auto* page = new FolderView(m_state, this);
+        connect(page, &FolderView::openInNewWindowRequested, this, &ContentArea::openInNewWindowRequested);
+        return page;
+    }
+    case Place::Kind::home: {
+        auto* page = new HomeView(m_state, this);
+        connect(page, &HomeView::openInNewWindowRequested, this, &ContentArea::openInNewWindowRequested);
+        return page;
+    }
     case Place::Kind::thisPC:
         return new ThisPCView(m_state, this);
     case Place::Kind::gallery:

@@ -19,6 +19,10 @@ public:
 
     QWidget* page() const { return currentWidget(); }
 
+Q_SIGNALS:
+    // A page asks for `folder` in a new browser window.
+    void openInNewWindowRequested(const QString& folder);
+
 private:
     void showPlace();
     QWidget* makePage(Place::Kind kind);

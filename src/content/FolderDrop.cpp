@@ -5,6 +5,8 @@
 #include "model/TarrowState.h"
 #include "model/TarrowUndo.h"
 
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPointer>
 
 #include <algorithm>
@@ -37,6 +39,26 @@ bool handle(const QMimeData& data, TarrowState& state)
         });
     });
     return true;
+}
+
+void answerDragOver(QDropEvent& event, bool takesDrops)
+{
+    if (takesDrops && event.mimeData()->hasUrls()) {
+        event.setDropAction(Qt::CopyAction);
+        event.accept();
+        return;
+    }
+    event.ignore();
+}
+
+void answerDrop(QDropEvent& event, TarrowState& state)
+{
+    if (!handle(*event.mimeData(), state)) {
+        event.ignore();
+        return;
+    }
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
 }
 
 } // namespace FolderDrop

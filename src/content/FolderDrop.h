@@ -1,5 +1,6 @@
 #pragma once
 
+class QDropEvent;
 class QMimeData;
 class TarrowState;
 
@@ -13,5 +14,11 @@ namespace FolderDrop {
 // time the dropped items are read. The caller reports the drop to its source as a copy: the
 // engine does any move itself, and a source that heard "move" would delete the items too.
 bool handle(const QMimeData& data, TarrowState& state);
+
+// The drag answer of a folder view: files offered anywhere over it are taken as a copy when the
+// view `takesDrops`, else refused.
+void answerDragOver(QDropEvent& event, bool takesDrops);
+// Hands a drop to `handle` and answers it: accepted as a copy when taken, else ignored.
+void answerDrop(QDropEvent& event, TarrowState& state);
 
 } // namespace FolderDrop

@@ -1,7 +1,9 @@
 #include "FolderView.h"
 
 #include "DetailsView.h"
+#include "FolderDrop.h"
 #include "IconsView.h"
+#include "ItemMenu.h"
 #include "ListView.h"
 #include "SearchDetailsView.h"
 #include "model/Lang.h"
@@ -79,22 +81,26 @@ void FolderView::updateListing()
         return;
     m_kind = kind;
     QWidget* listing = nullptr;
+    const auto connected = [this](auto* view) {
+        connectListing(view);
+        return view;
+    };
     switch (kind.mode) {
     case ViewMode::details:
-        listing = kind.search ? static_cast<QWidget*>(new SearchDetailsView(m_state, this))
-                              : static_cast<QWidget*>(new DetailsView(m_state, this));
+        listing = kind.search ? static_cast<QWidget*>(connected(new SearchDetailsView(m_state, this)))
+                              : static_cast<QWidget*>(connected(new DetailsView(m_state, this)));
         break;
     case ViewMode::list:
-        listing = new ListView(m_state, listRowHeight, this);
+        listing = connected(new ListView(m_state, listRowHeight, this));
         break;
     case ViewMode::mediumIcons:
-        listing = new IconsView(m_state, mediumIconSize, this);
+        listing = connected(new IconsView(m_state, mediumIconSize, this));
         break;
     case ViewMode::largeIcons:
-        listing = new IconsView(m_state, largeIconSize, this);
+        listing = connected(new IconsView(m_state, largeIconSize, this));
         break;
     case ViewMode::extraLargeIcons:
-        listing = new IconsView(m_state, extraLargeIconSize, this);
+        listing = connected(new IconsView(m_state, extraLargeIconSize, this));
         break;
     }
     auto* grid = static_cast<QGridLayout*>(layout());
@@ -113,6 +119,24 @@ void FolderView::updateListing()
         m_listing->setFocus(Qt::OtherFocusReason);
     m_emptyText->raise();
     m_searching->raise();
+}
+
+template<typename View>
+void FolderView::connectListing(View* view)
+{
+    connect(view, &View::menuRequested, this, [this](QMenu* menu, const QSet<QString>& ids) {
+        if (!m_state)
+            return;
+        const QPointer<FolderView> page(this);
+        ItemMenu(*m_state, ids, [page](const QString& folder) {
+            if (page)
+                Q_EMIT page->openInNewWindowRequested(folder);
+        }).fill(*menu);
+    });
+    connect(view, &View::filesDropped, this, [this](QDropEvent* event) {
+        if (m_state)
+            FolderDrop::answerDrop(*event, *m_state);
+    });
 }
 
 void FolderView::updateOverlay()

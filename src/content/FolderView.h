@@ -31,6 +31,10 @@ public:
     QWidget* listingView() const { return m_listing; }
     Overlay shownOverlay() const { return m_shownOverlay; }
 
+Q_SIGNALS:
+    // "Abrir em nova janela" chosen in an item menu of this page.
+    void openInNewWindowRequested(const QString& folder);
+
 private:
     struct ListingKind {
         ViewMode mode;
@@ -41,6 +45,9 @@ private:
     ListingKind listingKind() const;
     void updateListing();
     void updateOverlay();
+    // Fills the listing view's item menus and hands its drops to the shown folder.
+    template<typename View>
+    void connectListing(View* view);
 
     QPointer<TarrowState> m_state;
     QWidget* m_listing = nullptr;

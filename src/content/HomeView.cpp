@@ -8,7 +8,6 @@
 #include "QuickAccessDrop.h"
 #include "RecentFiles.h"
 #include "RecentRow.h"
-#include "model/Hooks.h"
 #include "model/Lang.h"
 #include "model/Places.h"
 #include "model/TarrowState.h"
@@ -106,10 +105,8 @@ bool HomeView::showsNoRecents() const
 
 void HomeView::fillCardMenu(QMenu& menu, const QString& path)
 {
-    menu.addAction(Lang::text(QStringLiteral("Abrir em nova janela")), [path] {
-        if (Hooks::openWindow)
-            Hooks::openWindow(Place::folder(path), std::nullopt);
-    });
+    menu.addAction(Lang::text(QStringLiteral("Abrir em nova janela")), this,
+                   [this, path] { Q_EMIT openInNewWindowRequested(path); });
     menu.addAction(Lang::text(QStringLiteral("Desafixar do Acesso rápido")), [path] { Places::togglePin(path); });
 }
 
@@ -132,7 +129,7 @@ void HomeView::rebuildGrid()
             if (state)
                 state->go(Place::folder(path));
         }, m_grid);
-        card->setMenuFiller([path](QMenu& menu) { fillCardMenu(menu, path); });
+        card->setMenuFiller([this, path](QMenu& menu) { fillCardMenu(menu, path); });
         card->setDraggable(true);
         card->setDropHandler([card, path](const QMimeData& data) { return QuickAccessDrop(path).performDrop(data, card); });
         m_grid->grid()->addWidget(card);

@@ -31,7 +31,11 @@ public:
     bool showsNoRecents() const;
 
     // The menu of a pinned card: "Abrir em nova janela", then "Desafixar do Acesso rápido".
-    static void fillCardMenu(QMenu& menu, const QString& path);
+    void fillCardMenu(QMenu& menu, const QString& path);
+
+Q_SIGNALS:
+    // "Abrir em nova janela" chosen on a pinned card.
+    void openInNewWindowRequested(const QString& folder);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,7 +1,6 @@
 #include "ItemMenu.h"
 
 #include "model/FileClipboard.h"
-#include "model/Hooks.h"
 #include "model/Lang.h"
 #include "model/Places.h"
 #include "model/TarrowState.h"
@@ -29,10 +28,18 @@ Entry submenu(const QString& portuguese, QList<Entry> entries)
 
 } // namespace
 
-ItemMenu::ItemMenu(TarrowState& state, const QSet<QString>& ids)
+ItemMenu::ItemMenu(TarrowState& state, const QSet<QString>& ids, OpenInNewWindow openInNewWindow)
     : m_state(&state)
     , m_ids(ids)
+    , m_openInNewWindow(std::move(openInNewWindow))
 {
+}
+
+QSet<QString> ItemMenu::idsFor(const QString& id, const QSet<QString>& selection)
+{
+    if (selection.contains(id))
+        return selection;
+    return {id};
 }
 
 QList<Entry> ItemMenu::entries() const
@@ -97,9 +104,9 @@ QList<Entry> ItemMenu::itemEntries() const
     QList<Entry> entries;
     entries.append(onState(u"Abrir"_s, [ids](TarrowState& state) { state.open(ids); }));
     if (single && single->isFolder) {
-        entries.append(onState(u"Abrir em nova janela"_s, [path = single->id](TarrowState&) {
-            if (Hooks::openWindow)
-                Hooks::openWindow(Place::folder(path), std::nullopt);
+        entries.append(onState(u"Abrir em nova janela"_s, [path = single->id, open = m_openInNewWindow](TarrowState&) {
+            if (open)
+                open(path);
         }));
     } else if (single) {
         entries.append(submenu(u"Abrir com"_s, openWithEntries(single->id)));

@@ -28,7 +28,15 @@ public:
     // "Abrir com" offers no more applications than this.
     static constexpr int kMaxApplications = 12;
 
-    ItemMenu(TarrowState& state, const QSet<QString>& ids);
+    // Called with a folder for "Abrir em nova janela"; the page that opens the menu passes it
+    // on to the window registry. Empty: the entry does nothing.
+    using OpenInNewWindow = std::function<void(const QString& folder)>;
+
+    ItemMenu(TarrowState& state, const QSet<QString>& ids, OpenInNewWindow openInNewWindow = {});
+
+    // The items a menu opened on the item `id` acts on: the whole selection when the item is
+    // part of it, else the item alone.
+    static QSet<QString> idsFor(const QString& id, const QSet<QString>& selection);
 
     QList<Entry> entries() const;
     // Adds the entries to `menu`.
@@ -45,4 +53,5 @@ private:
 
     QPointer<TarrowState> m_state;
     QSet<QString> m_ids;
+    OpenInNewWindow m_openInNewWindow;
 };

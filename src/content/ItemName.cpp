@@ -116,10 +116,10 @@ bool ItemName::isEditing(const QModelIndex& index) const
     return m_field && m_editing == index;
 }
 
-void ItemName::clicked(const FileItem& item)
+void ItemName::clicked(const FileItem& item, int clickCount)
 {
     if (!m_style.tableCell && m_state)
-        m_state->nameClicked(item);
+        m_state->nameClicked(item, clickCount);
 }
 
 void ItemName::sync()

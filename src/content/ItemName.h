@@ -46,8 +46,8 @@ public:
     InlineNameField* makeEditor(const FileItem& item, const QFont& surrounding, QWidget* parent);
     // Whether the editor stands over the name of `index` (its label is then not drawn).
     bool isEditing(const QModelIndex& index) const;
-    // A single click released on the label.
-    void clicked(const FileItem& item);
+    // A click released on the label; `clickCount` 2 for the second click of a double click.
+    void clicked(const FileItem& item, int clickCount);
 
 private:
     void sync();

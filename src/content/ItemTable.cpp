@@ -1,7 +1,8 @@
 #include "ItemTable.h"
 
 #include "DetailsCell.h"
-#include "FolderViewHooks.h"
+#include "FolderDrop.h"
+#include "ItemMenu.h"
 #include "ItemName.h"
 #include "model/TarrowState.h"
 
@@ -9,6 +10,7 @@
 #include <QDrag>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMimeData>
 
 namespace {
@@ -150,7 +152,7 @@ QSet<QString> ItemTable::menuIds(const QPoint& viewportPos) const
     const QModelIndex index = indexAt(viewportPos);
     if (!index.isValid() || !m_state)
         return {};
-    return FolderViewHooks::menuIds(m_model->item(index.row()).id, m_state->selection());
+    return ItemMenu::idsFor(m_model->item(index.row()).id, m_state->selection());
 }
 
 void ItemTable::mousePressEvent(QMouseEvent* event)
@@ -176,8 +178,7 @@ void ItemTable::contextMenuEvent(QContextMenuEvent* event)
         : visualRect(currentIndex()).center();
     const QSet<QString> ids = menuIds(pos);
     QMenu menu(this);
-    if (FolderViewHooks::fillItemMenu)
-        FolderViewHooks::fillItemMenu(menu, *m_state, ids);
+    Q_EMIT menuRequested(&menu, ids);
     addMenuEntries(menu, ids);
     if (!menu.isEmpty())
         menu.exec(event->globalPos());
@@ -206,10 +207,11 @@ void ItemTable::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
         return;
     }
-    FolderViewHooks::answerDragOver(*event);
+    FolderDrop::answerDragOver(*event, isSignalConnected(QMetaMethod::fromSignal(&ItemTable::filesDropped)));
 }
 
 void ItemTable::dropEvent(QDropEvent* event)
 {
-    FolderViewHooks::answerDrop(*event, m_state);
+    event->ignore();
+    Q_EMIT filesDropped(event);
 }

@@ -2,6 +2,8 @@
 
 #include "VisibleItemsModel.h"
 
+#include <QDropEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QTableView>
 
@@ -9,7 +11,6 @@
 
 class DetailsCell;
 class ItemName;
-class QMenu;
 class TarrowState;
 
 // A details table over the window's visible items. Its selection and its sort order are the
@@ -30,6 +31,14 @@ public:
     VisibleItemsModel* itemsModel() const { return m_model; }
     // The ids the context menu acts on for a right click at `viewportPos`.
     QSet<QString> menuIds(const QPoint& viewportPos) const;
+
+Q_SIGNALS:
+    // A context menu for `ids` (none: the folder background) is being built in `menu`, which
+    // opens once the receivers have filled it; an empty menu does not open.
+    void menuRequested(QMenu* menu, const QSet<QString>& ids);
+    // Files were dropped on the view, wherever they landed; a receiver that takes them accepts
+    // `event`. While nothing is connected the view takes no drops.
+    void filesDropped(QDropEvent* event);
 
 protected:
     ItemTable(TarrowState* state, const QList<VisibleItemsModel::Column>& columns,

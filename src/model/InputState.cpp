@@ -7,12 +7,6 @@ namespace InputState {
 
 namespace {
 
-std::function<int()>& clickCounter()
-{
-    static std::function<int()> counter;
-    return counter;
-}
-
 std::optional<Source>& testSource()
 {
     static std::optional<Source> source;
@@ -20,18 +14,6 @@ std::optional<Source>& testSource()
 }
 
 } // namespace
-
-void setClickCounter(std::function<int()> counter)
-{
-    clickCounter() = std::move(counter);
-}
-
-int clickCount()
-{
-    if (testSource())
-        return testSource()->clickCount();
-    return clickCounter() ? clickCounter()() : 1;
-}
 
 Qt::KeyboardModifiers modifiers()
 {

@@ -118,7 +118,9 @@ public:
 
     // --- in-place rename ------------------------------------------------------------------
     void startRename();
-    void nameClicked(const FileItem& item);
+    // A click on the shown name of `item`; `clickCount` is 2 for the second click of a double
+    // click, which never starts a rename.
+    void nameClicked(const FileItem& item, int clickCount);
     void finishRename(const FileItem& item, const std::optional<QString>& name);
     // Ends an open rename with the typed draft, as leaving the place or clicking elsewhere does.
     void commitOpenRename();

@@ -51,13 +51,13 @@ void TarrowState::startRename()
     setRenaming(chosen.first());
 }
 
-void TarrowState::nameClicked(const FileItem& item)
+void TarrowState::nameClicked(const FileItem& item, int clickCount)
 {
     if (m_pendingRename)
         m_pendingRename->cancel();
     if (m_renaming)
         return;
-    if (InputState::clickCount() > 1)
+    if (clickCount > 1)
         return;
     if (m_selection != QSet<QString>{item.id})
         return;

@@ -4,7 +4,6 @@
 #include "TestFiles.h"
 #include "content/ContentArea.h"
 #include "content/DetailsView.h"
-#include "content/FolderViewHooks.h"
 #include "content/FolderView.h"
 #include "content/IconsView.h"
 #include "content/ListView.h"
@@ -19,6 +18,7 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QImage>
@@ -138,6 +138,33 @@ private Q_SLOTS:
         QCOMPARE(area.page(), folderPage);
         listed.state->go(Place::home());
         QVERIFY(!qobject_cast<FolderView*>(area.page()));
+    }
+
+    // The folder page fills its listing view's menus with the item menu, and a new window asked
+    // for there leaves through the content area, for the application to open.
+    void folderPageMenusAskForNewWindowsThroughTheContentArea()
+    {
+        TestEnvironment::setSuiteText(u"Orvane.language"_s, u"pt"_s);
+        Listed listed({QStringLiteral("a.txt")}, {QStringLiteral("sub")});
+        listed.state->setViewMode(ViewMode::details);
+        ContentArea area(listed.state.get());
+        QSignalSpy opened(&area, &ContentArea::openInNewWindowRequested);
+        auto* page = qobject_cast<FolderView*>(area.page());
+        QVERIFY(page);
+        auto* view = qobject_cast<ItemTable*>(page->listingView());
+        QVERIFY(view);
+
+        QMenu menu;
+        Q_EMIT view->menuRequested(&menu, {listed.path(u"sub"_s)});
+        const QList<QAction*> actions = menu.actions();
+        const auto newWindow = std::find_if(actions.cbegin(), actions.cend(), [](const QAction* action) {
+            return action->text() == u"Abrir em nova janela"_s;
+        });
+        QVERIFY(newWindow != actions.cend());
+        (*newWindow)->trigger();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().first().toString(), listed.path(u"sub"_s));
+        QCOMPARE(listed.state->place(), Place::folder(listed.dir.path()));
     }
 
     void nameSortIsNumericAndHeaderClicksWriteTheSortOrder()
@@ -443,14 +470,17 @@ private Q_SLOTS:
         QVERIFY(!drop(list));
 
         QList<QList<QUrl>> handled;
-        FolderViewHooks::folderDrop = [&](const QMimeData& dropped, TarrowState& state) {
-            handled.append(dropped.urls());
-            return &state == listed.state.get();
+        const auto take = [&handled](QDropEvent* event) {
+            handled.append(event->mimeData()->urls());
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
         };
+        connect(&list, &ListView::filesDropped, this, take);
+        connect(&table, &DetailsView::filesDropped, this, take);
+        connect(&search, &SearchDetailsView::filesDropped, this, take);
         QVERIFY(drop(list));
         QVERIFY(drop(table));
         QVERIFY(!drop(search));
-        FolderViewHooks::folderDrop = nullptr;
         QCOMPARE(handled.size(), 2);
         QCOMPARE(handled.first(), data.urls());
     }

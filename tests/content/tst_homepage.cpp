@@ -98,7 +98,6 @@ private Q_SLOTS:
         Settings::setValue(kQuickAccess, QStringList{folder(u"A"_s), folder(u"B"_s), folder(u"C"_s)});
         TestEnvironment::setSuiteText(u"Orvane.language"_s, u"pt"_s);
         Workspace::setLauncherForTesting(std::nullopt);
-        Hooks::openWindow = nullptr;
     }
 
     // The grid shows the pinned list as it stands, and follows every change of it.
@@ -148,17 +147,16 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(QStringList, titles);
         TestEnvironment::setSuiteText(u"Orvane.language"_s, language);
-        QList<std::pair<Place, std::optional<QString>>> opened;
-        Hooks::openWindow = [&opened](const Place& place, std::optional<QString> select) { opened.append({place, select}); };
+        HomeView page(&m_state);
+        QSignalSpy opened(&page, &HomeView::openInNewWindowRequested);
         const QString b = folder(u"B"_s);
 
         QMenu menu;
-        HomeView::fillCardMenu(menu, b);
+        page.fillCardMenu(menu, b);
         QCOMPARE(::titles(menu), titles);
         menu.actions().at(0)->trigger();
         QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened.first().first, Place::folder(b));
-        QVERIFY(!opened.first().second);
+        QCOMPARE(opened.first().first().toString(), b);
         QCOMPARE(m_state.place(), Place::home());
         menu.actions().at(1)->trigger();
         QCOMPARE(Places::quickAccess(), (QStringList{folder(u"A"_s), folder(u"C"_s)}));

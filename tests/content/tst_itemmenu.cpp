@@ -107,7 +107,6 @@ private Q_SLOTS:
     {
         Workspace::setApplicationsForTesting(std::nullopt);
         Workspace::setLauncherForTesting(std::nullopt);
-        Hooks::openWindow = nullptr;
     }
 
     void entriesForWhatWasClicked_data()
@@ -207,14 +206,11 @@ private Q_SLOTS:
         QCOMPARE(copied, (QStringList{shown.path(u"a.txt"_s), shown.path(u"b.txt"_s)}));
 
         // A folder opens in a new window with nothing to select; pinning follows the pinned list.
-        std::optional<Place> opened;
-        Hooks::openWindow = [&opened](const Place& place, std::optional<QString> select) {
-            QVERIFY(!select);
-            opened = place;
-        };
-        const QList<ItemMenu::Entry> folderMenu = ItemMenu(*shown.state, shown.ids({u"Fotos"_s})).entries();
+        QStringList opened;
+        const auto open = [&opened](const QString& folder) { opened.append(folder); };
+        const QList<ItemMenu::Entry> folderMenu = ItemMenu(*shown.state, shown.ids({u"Fotos"_s}), open).entries();
         find(folderMenu, u"Abrir em nova janela"_s).action();
-        QCOMPARE(opened, Place::folder(shown.path(u"Fotos"_s)));
+        QCOMPARE(opened, QStringList{shown.path(u"Fotos"_s)});
         find(folderMenu, u"Fixar no Acesso rápido"_s).action();
         QVERIFY(Places::quickAccess().contains(shown.path(u"Fotos"_s)));
         find(ItemMenu(*shown.state, shown.ids({u"Fotos"_s})).entries(), u"Desafixar do Acesso rápido"_s).action();

@@ -219,7 +219,7 @@ private Q_SLOTS:
         // A slow second click on the selected item's name schedules the rename.
         state.setSelection({file.id});
         state.setSelectedAtForTesting(QDateTime::currentDateTime().addSecs(-5));
-        state.nameClicked(file);
+        state.nameClicked(file, 1);
         QVERIFY(state.pendingRename());
         QSet<QString> ids;
         for (const QString& name : opened)

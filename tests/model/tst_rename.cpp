@@ -81,7 +81,7 @@ struct FakeInput {
     FakeInput()
     {
         InputState::setSourceForTesting(InputState::Source{
-            [this] { return clickCount; }, [this] { return modifiers; }, [this] { return buttons; },
+            [this] { return modifiers; }, [this] { return buttons; },
             [this] { return doubleClickMs; }, [this] { return now; }});
     }
     ~FakeInput() { InputState::setSourceForTesting(std::nullopt); }
@@ -315,7 +315,7 @@ private Q_SLOTS:
         state.setSelection({window.path(QStringLiteral("a.txt"))});
         state.setSelectedAtForTesting(input.now.addMSecs(-sinceSelectedMs));
 
-        state.nameClicked(window.item(QStringLiteral("a.txt")));
+        state.nameClicked(window.item(QStringLiteral("a.txt")), input.clickCount);
         QCOMPARE(renamePending(state), scheduled);
         if (scheduled) {
             QTRY_VERIFY(state.renaming());
@@ -333,7 +333,7 @@ private Q_SLOTS:
         state.setSelection({window.path(QStringLiteral("a.txt"))});
         state.setSelectedAtForTesting(input.now.addSecs(-5));
         const QList<QTimer*> before = state.findChildren<QTimer*>();
-        state.nameClicked(window.item(QStringLiteral("a.txt")));
+        state.nameClicked(window.item(QStringLiteral("a.txt")), input.clickCount);
         QList<QTimer*> added;
         for (QTimer* timer : state.findChildren<QTimer*>()) {
             if (!before.contains(timer))
@@ -363,13 +363,13 @@ private Q_SLOTS:
         const FileItem a = window.item(QStringLiteral("a.txt"));
         state.setSelection({a.id});
         state.setSelectedAtForTesting(input.now.addSecs(-5));
-        state.nameClicked(a);
+        state.nameClicked(a, input.clickCount);
         const std::shared_ptr<DelayedWork> pending = state.pendingRename();
         QVERIFY(renamePending(state));
 
         if (interference == QLatin1String("click")) {
             input.clickCount = 2;
-            state.nameClicked(a);
+            state.nameClicked(a, input.clickCount);
         } else if (interference == QLatin1String("select")) {
             state.setSelection({window.path(QStringLiteral("b.txt"))});
         } else if (interference == QLatin1String("open")) {

@@ -199,7 +199,7 @@ private Q_SLOTS:
         // A slow second click on the selected item's name schedules the rename.
         state.setSelectedAtForTesting(QDateTime::currentDateTime().addSecs(-5));
         const QDateTime before = state.selectedAt();
-        state.nameClicked(item(u"a"_s));
+        state.nameClicked(item(u"a"_s), 1);
         QVERIFY(state.pendingRename());
         QSignalSpy announced(&state, &TarrowState::selectionChanged);
         state.setSelection({QStringLiteral("/pasta/a")});
