@@ -78,11 +78,13 @@ void watchStalls()
     auto* ticks = new QTimer(QCoreApplication::instance());
     ticks->setTimerType(Qt::PreciseTimer);
     ticks->setInterval(kStallTickMs);
-    auto last = std::make_shared<double>(sinceStart());
+    // Counted from the loop's first tick: what runs before the loop starts (the first window
+    // being built) keeps no shown window from answering.
+    auto last = std::make_shared<double>(-1);
     auto worstEnd = std::make_shared<double>(0);
     QObject::connect(ticks, &QTimer::timeout, ticks, [last, worstEnd] {
         const double now = sinceStart();
-        const double late = now - *last - kStallTickMs;
+        const double late = *last < 0 ? 0 : now - *last - kStallTickMs;
         *last = now;
         QMutexLocker lock(&g_mutex);
         if (late > g_longestStall) {

@@ -24,7 +24,8 @@ void mark(const char* stage);
 QList<Mark> marks();
 
 // The main thread's longest delay of a 10 ms timer so far: how long the event loop once went
-// without answering input or repainting. Only counted after watchStalls().
+// without answering input or repainting. Counted from the event loop's first turn after
+// watchStalls().
 double longestStallMs();
 
 // Starts the timer behind longestStallMs on the calling (main) thread, and prints
