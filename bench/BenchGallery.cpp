@@ -13,7 +13,7 @@
 
 namespace {
 // Photos of one synthetic month, as a camera folder would hold them.
-constexpr int perMonth = 120;
+constexpr int kPerMonth = 120;
 
 int run(const QStringList& arguments)
 {
@@ -31,8 +31,8 @@ int run(const QStringList& arguments)
     photos.reserve(count);
     const QDateTime newest(QDate(2024, 12, 28), QTime(12, 0));
     for (int i = 0; i < count; ++i) {
-        const int month = i / perMonth;
-        const QDateTime taken = newest.addMonths(-month).addSecs(-3600LL * (i % perMonth));
+        const int month = i / kPerMonth;
+        const QDateTime taken = newest.addMonths(-month).addSecs(-3600LL * (i % kPerMonth));
         photos.append({home.path() + QStringLiteral("/Pictures/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')), taken,
                        i % 17 == 0});
     }

@@ -7,9 +7,9 @@
 #include <QPalette>
 
 namespace {
-constexpr qreal selectedFill = 0.22;
-constexpr qreal hoverFill = 0.06;
-constexpr qreal outlineOpacity = 0.6;
+constexpr qreal kSelectedFill = 0.22;
+constexpr qreal kHoverFill = 0.06;
+constexpr qreal kOutlineOpacity = 0.6;
 } // namespace
 
 namespace CellBackground {
@@ -21,10 +21,10 @@ void paint(QPainter* painter, const QRectF& rect, qreal radius, QStyle::State st
     QColor fill;
     if (selected) {
         fill = TarrowTheme::accent();
-        fill.setAlphaF(selectedFill);
+        fill.setAlphaF(kSelectedFill);
     } else if (state & QStyle::State_MouseOver) {
         fill = palette.color(QPalette::WindowText);
-        fill.setAlphaF(hoverFill);
+        fill.setAlphaF(kHoverFill);
     }
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -35,7 +35,7 @@ void paint(QPainter* painter, const QRectF& rect, qreal radius, QStyle::State st
     }
     if (outline && selected) {
         QColor line = TarrowTheme::accent();
-        line.setAlphaF(outlineOpacity);
+        line.setAlphaF(kOutlineOpacity);
         painter->setPen(QPen(line, 1));
         painter->setBrush(Qt::NoBrush);
         // Drawn inside the border: half a pixel in.

@@ -8,15 +8,15 @@
 #include <QPainter>
 
 namespace {
-constexpr int iconSize = 18;
-constexpr int iconSpacing = 8;
-constexpr int cellMargin = 4;
+constexpr int kIconSize = 18;
+constexpr int kIconSpacing = 8;
+constexpr int kCellMargin = 4;
 } // namespace
 
 QRect DetailsCell::nameRect(const QStyleOptionViewItem& option) const
 {
-    const QRect cell = option.rect.adjusted(cellMargin, 0, -cellMargin, 0);
-    return cell.adjusted(iconSize + iconSpacing, 0, 0, 0);
+    const QRect cell = option.rect.adjusted(kCellMargin, 0, -kCellMargin, 0);
+    return cell.adjusted(kIconSize + kIconSpacing, 0, 0, 0);
 }
 
 void DetailsCell::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
@@ -41,8 +41,8 @@ void DetailsCell::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
 
     const FileItem& item = m_model->item(index.row());
-    const QRect cell = option.rect.adjusted(cellMargin, 0, -cellMargin, 0);
-    const QRect iconRect(cell.left(), cell.top() + (cell.height() - iconSize) / 2, iconSize, iconSize);
+    const QRect cell = option.rect.adjusted(kCellMargin, 0, -kCellMargin, 0);
+    const QRect iconRect(cell.left(), cell.top() + (cell.height() - kIconSize) / 2, kIconSize, kIconSize);
     const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
     icon.paint(painter, iconRect, Qt::AlignCenter);
     const bool selected = option.state & QStyle::State_Selected;

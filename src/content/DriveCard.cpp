@@ -14,16 +14,16 @@
 #include <cmath>
 
 namespace {
-constexpr int inset = 14;
-constexpr int iconSize = 48;
-constexpr int gap = 14;
-constexpr int lineGap = 6;
-constexpr int barHeight = 6;
-constexpr qreal barRadius = 2;
-constexpr qreal trackOpacity = 0.12;
-constexpr qreal nameSize = 13;
-constexpr qreal figuresSize = 11;
-constexpr double fullAbove = 0.9;
+constexpr int kInset = 14;
+constexpr int kIconSize = 48;
+constexpr int kGap = 14;
+constexpr int kLineGap = 6;
+constexpr int kBarHeight = 6;
+constexpr qreal kBarRadius = 2;
+constexpr qreal kTrackOpacity = 0.12;
+constexpr qreal kNameSize = 13;
+constexpr qreal kFiguresSize = 11;
+constexpr double kFullAbove = 0.9;
 
 double totalOf(const Volumes::Capacity& capacity)
 {
@@ -45,7 +45,7 @@ DriveCard::DriveCard(const QString& mountPoint, std::function<void()> action, QW
     , m_mountPoint(mountPoint)
     , m_name(mountPoint == QLatin1String("/") ? mountPoint : Paths::fileName(mountPoint))
 {
-    setInset(inset);
+    setInset(kInset);
 }
 
 void DriveCard::setName(const QString& name)
@@ -73,7 +73,7 @@ double DriveCard::used(const Volumes::Capacity& capacity)
 
 QColor DriveCard::barColour(double used)
 {
-    return used > fullAbove ? QColor(Qt::red) : TarrowTheme::accent();
+    return used > kFullAbove ? QColor(Qt::red) : TarrowTheme::accent();
 }
 
 QString DriveCard::figures(const Volumes::Capacity& capacity)
@@ -84,7 +84,7 @@ QString DriveCard::figures(const Volumes::Capacity& capacity)
 
 QSize DriveCard::sizeHint() const
 {
-    return {260, iconSize + 2 * inset};
+    return {260, kIconSize + 2 * kInset};
 }
 
 QSize DriveCard::minimumSizeHint() const
@@ -98,37 +98,37 @@ void DriveCard::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRect content = contentRect();
-    const QRect iconRect(content.left(), content.center().y() - iconSize / 2 + 1, iconSize, iconSize);
+    const QRect iconRect(content.left(), content.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize);
     // A volume shows as a drive, not as the folder at its root.
     QIcon::fromTheme(QStringLiteral("drive-harddisk"), Icons::icon(m_mountPoint)).paint(&painter, iconRect);
 
-    const QFont nameFont = PageText::font(font(), nameSize, QFont::Medium);
-    const QFont figuresFont = PageText::font(font(), figuresSize);
+    const QFont nameFont = PageText::font(font(), kNameSize, QFont::Medium);
+    const QFont figuresFont = PageText::font(font(), kFiguresSize);
     const QFontMetrics nameMetrics(nameFont);
     const QFontMetrics figuresMetrics(figuresFont);
-    const int left = iconRect.right() + 1 + gap;
+    const int left = iconRect.right() + 1 + kGap;
     const int width = std::max(0, content.right() + 1 - left);
-    const int height = nameMetrics.height() + lineGap + barHeight + lineGap + figuresMetrics.height();
+    const int height = nameMetrics.height() + kLineGap + kBarHeight + kLineGap + figuresMetrics.height();
     int y = content.center().y() + 1 - height / 2;
 
     painter.setFont(nameFont);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(QRect(left, y, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      nameMetrics.elidedText(m_name, Qt::ElideRight, width));
-    y += nameMetrics.height() + lineGap;
+    y += nameMetrics.height() + kLineGap;
 
     QColor track = palette().color(QPalette::WindowText);
-    track.setAlphaF(trackOpacity);
+    track.setAlphaF(kTrackOpacity);
     QPainterPath trackPath;
-    trackPath.addRoundedRect(QRectF(left, y, width, barHeight), barRadius, barRadius);
+    trackPath.addRoundedRect(QRectF(left, y, width, kBarHeight), kBarRadius, kBarRadius);
     painter.fillPath(trackPath, track);
     if (m_capacity) {
         const double share = used(*m_capacity);
         QPainterPath barPath;
-        barPath.addRoundedRect(QRectF(left, y, width * share, barHeight), barRadius, barRadius);
+        barPath.addRoundedRect(QRectF(left, y, width * share, kBarHeight), kBarRadius, kBarRadius);
         painter.fillPath(barPath, barColour(share));
     }
-    y += barHeight + lineGap;
+    y += kBarHeight + kLineGap;
 
     if (m_capacity) {
         painter.setFont(figuresFont);

@@ -14,11 +14,11 @@
 #include <QPainter>
 
 namespace {
-constexpr int iconSize = 40;
-constexpr int gap = 12;
-constexpr int lineGap = 2;
-constexpr qreal nameSize = 13;
-constexpr qreal detailSize = 11;
+constexpr int kIconSize = 40;
+constexpr int kGap = 12;
+constexpr int kLineGap = 2;
+constexpr qreal kNameSize = 13;
+constexpr qreal kDetailSize = 11;
 } // namespace
 
 FolderCard::FolderCard(const QString& path, std::function<void()> action, QWidget* parent)
@@ -34,7 +34,7 @@ void FolderCard::setDropHandler(DropHandler handler)
 
 QSize FolderCard::sizeHint() const
 {
-    return {190, iconSize + 2 * 12};
+    return {190, kIconSize + 2 * 12};
 }
 
 QSize FolderCard::minimumSizeHint() const
@@ -47,16 +47,16 @@ void FolderCard::paintEvent(QPaintEvent* event)
     PageCard::paintEvent(event);
     QPainter painter(this);
     const QRect content = contentRect();
-    const QRect iconRect(content.left(), content.center().y() - iconSize / 2 + 1, iconSize, iconSize);
+    const QRect iconRect(content.left(), content.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize);
     Icons::icon(m_path).paint(&painter, iconRect);
 
-    const QFont nameFont = PageText::font(font(), nameSize, QFont::Medium);
-    const QFont detailFont = PageText::font(font(), detailSize);
+    const QFont nameFont = PageText::font(font(), kNameSize, QFont::Medium);
+    const QFont detailFont = PageText::font(font(), kDetailSize);
     const QFontMetrics nameMetrics(nameFont);
     const QFontMetrics detailMetrics(detailFont);
-    const int textLeft = iconRect.right() + 1 + gap;
+    const int textLeft = iconRect.right() + 1 + kGap;
     const int textWidth = std::max(0, content.right() + 1 - textLeft);
-    const int textHeight = nameMetrics.height() + lineGap + detailMetrics.height();
+    const int textHeight = nameMetrics.height() + kLineGap + detailMetrics.height();
     const int top = content.center().y() + 1 - textHeight / 2;
 
     painter.setFont(nameFont);
@@ -65,7 +65,7 @@ void FolderCard::paintEvent(QPaintEvent* event)
                      nameMetrics.elidedText(m_name, Qt::ElideRight, textWidth));
     painter.setFont(detailFont);
     painter.setPen(PageText::secondary(palette()));
-    painter.drawText(QRect(textLeft, top + nameMetrics.height() + lineGap, textWidth, detailMetrics.height()),
+    painter.drawText(QRect(textLeft, top + nameMetrics.height() + kLineGap, textWidth, detailMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      detailMetrics.elidedText(Lang::text(QStringLiteral("Armazenado localmente")), Qt::ElideRight, textWidth));
 }
@@ -80,7 +80,7 @@ void FolderCard::mouseMoveEvent(QMouseEvent* event)
     data->setUrls({Paths::toUrl(m_path)});
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    drag->setPixmap(Icons::icon(m_path).pixmap(iconSize));
+    drag->setPixmap(Icons::icon(m_path).pixmap(kIconSize));
     // Offered as a copy only, so no drop target can make the source delete the folder.
     drag->exec(Qt::CopyAction, Qt::CopyAction);
 }

@@ -15,10 +15,10 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int listRowHeight = 24;
-constexpr int mediumIconSize = 48;
-constexpr int largeIconSize = 72;
-constexpr int extraLargeIconSize = 128;
+constexpr int kListRowHeight = 24;
+constexpr int kMediumIconSize = 48;
+constexpr int kLargeIconSize = 72;
+constexpr int kExtraLargeIconSize = 128;
 } // namespace
 
 FolderView::Overlay FolderView::overlay(const Place& place, bool loading, bool itemsEmpty, const QString& search)
@@ -91,16 +91,16 @@ void FolderView::updateListing()
                               : static_cast<QWidget*>(connected(new DetailsView(m_state, this)));
         break;
     case ViewMode::list:
-        listing = connected(new ListView(m_state, listRowHeight, this));
+        listing = connected(new ListView(m_state, kListRowHeight, this));
         break;
     case ViewMode::mediumIcons:
-        listing = connected(new IconsView(m_state, mediumIconSize, this));
+        listing = connected(new IconsView(m_state, kMediumIconSize, this));
         break;
     case ViewMode::largeIcons:
-        listing = connected(new IconsView(m_state, largeIconSize, this));
+        listing = connected(new IconsView(m_state, kLargeIconSize, this));
         break;
     case ViewMode::extraLargeIcons:
-        listing = connected(new IconsView(m_state, extraLargeIconSize, this));
+        listing = connected(new IconsView(m_state, kExtraLargeIconSize, this));
         break;
     }
     auto* grid = static_cast<QGridLayout*>(layout());

@@ -19,15 +19,15 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr qreal headerFontSize = 14;
-constexpr int headerPadding = 6;
-constexpr qreal headerOpacity = 0.96;
-constexpr int scaledCacheKb = 96 * 1024;
-constexpr int scrollStep = 40;
+constexpr qreal kHeaderFontSize = 14;
+constexpr int kHeaderPadding = 6;
+constexpr qreal kHeaderOpacity = 0.96;
+constexpr int kScaledCacheKb = 96 * 1024;
+constexpr int kScrollStep = 40;
 
 QFont headerFont(const QFont& base)
 {
-    return PageText::font(base, headerFontSize, QFont::DemiBold);
+    return PageText::font(base, kHeaderFontSize, QFont::DemiBold);
 }
 } // namespace
 
@@ -36,12 +36,12 @@ GalleryGrid::GalleryGrid(TarrowState* state, QWidget* parent) : QAbstractScrollA
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    verticalScrollBar()->setSingleStep(scrollStep);
+    verticalScrollBar()->setSingleStep(kScrollStep);
     viewport()->setMouseTracking(true);
     // The page lies on the window's own background, which the pinned headings share.
     viewport()->setBackgroundRole(QPalette::Window);
-    m_scaled.setMaxCost(scaledCacheKb);
-    m_headerHeight = QFontMetrics(headerFont(font())).height() + 2 * headerPadding;
+    m_scaled.setMaxCost(kScaledCacheKb);
+    m_headerHeight = QFontMetrics(headerFont(font())).height() + 2 * kHeaderPadding;
     connect(state, &TarrowState::selectionChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
@@ -109,11 +109,11 @@ QPixmap GalleryGrid::picture(const QString& id, int side)
     const QString key = id + QLatin1Char('#') + QString::number(side);
     if (const QPixmap* scaled = m_scaled.object(key))
         return *scaled;
-    const std::optional<QImage> image = Thumbnails::cached(id, thumbnailSize);
+    const std::optional<QImage> image = Thumbnails::cached(id, kThumbnailSize);
     if (!image) {
         if (!m_requested.contains(id) && !m_failed.contains(id)) {
             m_requested.insert(id);
-            Thumbnails::load(id, thumbnailSize, this, [this, id](const std::optional<QImage>& loaded) {
+            Thumbnails::load(id, kThumbnailSize, this, [this, id](const std::optional<QImage>& loaded) {
                 m_requested.remove(id);
                 if (!loaded) {
                     m_failed.insert(id);
@@ -138,11 +138,11 @@ void GalleryGrid::paintHeader(QPainter& painter, const GalleryMonth& month, int 
 {
     const QRect band(0, top, viewport()->width(), m_headerHeight);
     QColor background = palette().color(QPalette::Window);
-    background.setAlphaF(headerOpacity);
+    background.setAlphaF(kHeaderOpacity);
     painter.fillRect(band, background);
     painter.setFont(headerFont(font()));
     painter.setPen(palette().color(QPalette::WindowText));
-    const QRect text = band.adjusted(GalleryLayout::margin, 0, -GalleryLayout::margin, 0);
+    const QRect text = band.adjusted(GalleryLayout::kMargin, 0, -GalleryLayout::kMargin, 0);
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(month.title, Qt::ElideRight, text.width()));
 }
@@ -158,7 +158,7 @@ void GalleryGrid::paintEvent(QPaintEvent* event)
     const QColor accent = TarrowTheme::accent();
     const QList<GalleryLayout::Section>& sections = m_layout.sections();
     const int side = m_layout.side();
-    const int pitch = side + GalleryLayout::spacing;
+    const int pitch = side + GalleryLayout::kSpacing;
     const int columns = m_layout.columns();
 
     for (int m = m_layout.firstSectionBelow(top); m < sections.size(); ++m) {

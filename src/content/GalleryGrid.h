@@ -34,7 +34,7 @@ public:
     QRect tileRect(const QString& id) const;
 
     // Thumbnails are asked for at this size whatever the tiles' size.
-    static constexpr qreal thumbnailSize = 320;
+    static constexpr qreal kThumbnailSize = 320;
 
 Q_SIGNALS:
     void photoClicked(const GalleryPhoto& photo, Qt::KeyboardModifiers modifiers);

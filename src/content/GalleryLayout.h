@@ -38,9 +38,9 @@ public:
     // The first month whose section (header to the end of its grid) reaches below `y`.
     int firstSectionBelow(int y) const;
 
-    static constexpr int margin = 18;
-    static constexpr int spacing = 4;
-    static constexpr qreal widestColumn = 1.6;
+    static constexpr int kMargin = 18;
+    static constexpr int kSpacing = 4;
+    static constexpr qreal kWidestColumn = 1.6;
 
 private:
     QList<Section> m_sections;

@@ -13,7 +13,7 @@
 namespace {
 
 // A page of this many tiles is as much as anyone scrolls through; the walk stops there.
-constexpr int keptAtMost = 5000;
+constexpr int kKeptAtMost = 5000;
 
 // Whether a found file belongs in the gallery. The hidden test looks only below the scope,
 // so a home that itself lies under a hidden folder still shows its photos.
@@ -83,7 +83,7 @@ void GalleryModel::load()
     m_query->setScopes(folders());
     m_query->setPredicate(MetadataQuery::Predicate::imageOrMovie());
     m_query->setFilter(isShown);
-    m_query->setLimit(keptAtMost);
+    m_query->setLimit(kKeptAtMost);
     connect(m_query.get(), &MetadataQuery::gatheringFinished, this, &GalleryModel::finish);
     m_query->start();
 }
@@ -96,7 +96,7 @@ void GalleryModel::finish(const QList<MetadataQuery::Item>& results)
             continue;
         const QDateTime date = result.contentCreated.value_or(result.fileCreated.value_or(FileItem::distantPast()));
         kept.append({result.path, date, result.contentType.startsWith(QLatin1String("video/"))});
-        if (kept.size() == keptAtMost)
+        if (kept.size() == kKeptAtMost)
             break;
     }
     m_query->stop();

@@ -5,13 +5,13 @@
 #include <QPalette>
 
 namespace {
-constexpr qreal emptyFill = 0.06;
-constexpr qreal hoverVeil = 0.08;
-constexpr int border = 3;
-constexpr int playSize = 20;
-constexpr int playInset = 6;
-constexpr int checkSize = 16;
-constexpr int checkInset = 5;
+constexpr qreal kEmptyFill = 0.06;
+constexpr qreal kHoverVeil = 0.08;
+constexpr int kBorder = 3;
+constexpr int kPlaySize = 20;
+constexpr int kPlayInset = 6;
+constexpr int kCheckSize = 16;
+constexpr int kCheckInset = 5;
 
 void paintPlayBadge(QPainter& painter, const QRectF& disc)
 {
@@ -56,7 +56,7 @@ void paint(QPainter& painter, const QRect& square, const QPixmap& picture, const
 {
     painter.save();
     QColor fill = palette.color(QPalette::WindowText);
-    fill.setAlphaF(emptyFill);
+    fill.setAlphaF(kEmptyFill);
     painter.fillRect(square, fill);
     if (!picture.isNull()) {
         const QSizeF size = picture.deviceIndependentSize();
@@ -67,14 +67,14 @@ void paint(QPainter& painter, const QRect& square, const QPixmap& picture, const
     }
     painter.setRenderHint(QPainter::Antialiasing);
     if (look.isVideo)
-        paintPlayBadge(painter, QRectF(square.left() + playInset, square.bottom() + 1 - playInset - playSize, playSize, playSize));
+        paintPlayBadge(painter, QRectF(square.left() + kPlayInset, square.bottom() + 1 - kPlayInset - kPlaySize, kPlaySize, kPlaySize));
     if (look.selected) {
-        painter.setPen(QPen(accent, border, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.setPen(QPen(accent, kBorder, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(square).adjusted(border / 2.0, border / 2.0, -border / 2.0, -border / 2.0));
-        paintCheck(painter, QRectF(square.right() + 1 - checkInset - checkSize, square.top() + checkInset, checkSize, checkSize), accent);
+        painter.drawRect(QRectF(square).adjusted(kBorder / 2.0, kBorder / 2.0, -kBorder / 2.0, -kBorder / 2.0));
+        paintCheck(painter, QRectF(square.right() + 1 - kCheckInset - kCheckSize, square.top() + kCheckInset, kCheckSize, kCheckSize), accent);
     } else if (look.hovering) {
-        painter.fillRect(square, QColor(255, 255, 255, int(255 * hoverVeil)));
+        painter.fillRect(square, QColor(255, 255, 255, int(255 * kHoverVeil)));
     }
     painter.restore();
 }

@@ -26,10 +26,10 @@
 #include <cmath>
 
 namespace {
-const QString sizeKey = QStringLiteral("Tarrow.gallerySize");
-constexpr qreal defaultTileSize = 150;
-constexpr int sliderWidth = 140;
-constexpr qreal countSize = 11.5;
+const QString kSizeKey = QStringLiteral("Tarrow.gallerySize");
+constexpr qreal kDefaultTileSize = 150;
+constexpr int kSliderWidth = 140;
+constexpr qreal kCountSize = 11.5;
 
 // Every gallery page on screen follows the one setting. Main thread only.
 QSet<GalleryView*>& livePages()
@@ -84,13 +84,13 @@ GalleryView::GalleryView(TarrowState* state, QWidget* parent)
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(18, 5, 18, 5);
     row->setSpacing(8);
-    m_count = PageText::label(QString(), countSize, QFont::Normal, true, bar);
+    m_count = PageText::label(QString(), kCountSize, QFont::Normal, true, bar);
     row->addWidget(m_count);
     row->addStretch(1);
     row->addWidget(photoSymbol(9, bar));
     m_slider = new QSlider(Qt::Horizontal, bar);
-    m_slider->setRange(smallestTile, largestTile);
-    m_slider->setFixedWidth(sliderWidth);
+    m_slider->setRange(kSmallestTile, kLargestTile);
+    m_slider->setFixedWidth(kSliderWidth);
     m_slider->setToolTip(Lang::text(QStringLiteral("Tamanho das miniaturas")));
     row->addWidget(m_slider);
     row->addWidget(photoSymbol(14, bar));
@@ -100,7 +100,7 @@ GalleryView::GalleryView(TarrowState* state, QWidget* parent)
     m_slider->setValue(qRound(size));
     m_grid->setTileSize(size);
     connect(m_slider, &QSlider::valueChanged, this, [](int value) {
-        Settings::setValue(sizeKey, double(value));
+        Settings::setValue(kSizeKey, double(value));
         for (GalleryView* page : std::as_const(livePages()))
             page->applyTileSize(value);
     });
@@ -131,11 +131,11 @@ GalleryView::~GalleryView()
 
 qreal GalleryView::savedTileSize()
 {
-    const qreal size = Settings::value(sizeKey, defaultTileSize).toDouble();
+    const qreal size = Settings::value(kSizeKey, kDefaultTileSize).toDouble();
     // A broken value (none, zero, not a number) must not collapse the grid.
     if (!std::isfinite(size))
-        return defaultTileSize;
-    return std::clamp<qreal>(size, smallestTile, largestTile);
+        return kDefaultTileSize;
+    return std::clamp<qreal>(size, kSmallestTile, kLargestTile);
 }
 
 void GalleryView::applyTileSize(int size)

@@ -45,8 +45,8 @@ public:
     QStringList menuTargets(const GalleryPhoto& photo) const;
     void fillMenu(QMenu& menu, const GalleryPhoto& photo);
 
-    static constexpr int smallestTile = 90;
-    static constexpr int largestTile = 300;
+    static constexpr int kSmallestTile = 90;
+    static constexpr int kLargestTile = 300;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -18,9 +18,9 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int pageInset = 22;
-constexpr int extraHeadingInset = 6;
-constexpr qreal dividerOpacity = 0.4;
+constexpr int kPageInset = 22;
+constexpr int kExtraHeadingInset = 6;
+constexpr qreal kDividerOpacity = 0.4;
 
 // A one-pixel line in the colour of separators.
 QWidget* divider(QWidget* parent)
@@ -30,7 +30,7 @@ QWidget* divider(QWidget* parent)
     line->setAutoFillBackground(true);
     QPalette palette = line->palette();
     QColor colour = palette.color(QPalette::Mid);
-    colour.setAlphaF(dividerOpacity);
+    colour.setAlphaF(kDividerOpacity);
     palette.setColor(QPalette::Window, colour);
     line->setPalette(palette);
     return line;
@@ -47,8 +47,8 @@ HomeView::HomeView(TarrowState* state, QWidget* parent)
 
     auto* content = new QWidget(this);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(pageInset, pageInset, pageInset, pageInset);
-    column->setSpacing(pageInset);
+    column->setContentsMargins(kPageInset, kPageInset, kPageInset, kPageInset);
+    column->setSpacing(kPageInset);
 
     column->addWidget(PageText::heading(QStringLiteral("Acesso rápido"), content));
     m_grid = new PinnedGrid(content);
@@ -59,7 +59,7 @@ HomeView::HomeView(TarrowState* state, QWidget* parent)
     hint->setWordWrap(true);
     column->addWidget(hint);
     QLabel* recentHeading = PageText::heading(QStringLiteral("Recentes"), content);
-    recentHeading->setContentsMargins(0, extraHeadingInset, 0, 0);
+    recentHeading->setContentsMargins(0, kExtraHeadingInset, 0, 0);
     column->addWidget(recentHeading);
     m_recentList = new QWidget(content);
     m_recentLayout = new QVBoxLayout(m_recentList);

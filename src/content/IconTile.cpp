@@ -11,21 +11,21 @@
 #include <vector>
 
 namespace {
-constexpr int stackExtraWidth = 50; // the tile is the icon size plus this wide
-constexpr int verticalPadding = 8;
-constexpr int partSpacing = 6;
-constexpr int nameLines = 2;
-constexpr qreal nameFontSize = 11.5;
-constexpr qreal cornerRadius = 5;
-constexpr qreal shadowOpacity = 0.25;
-constexpr int shadowRadius = 2;
+constexpr int kStackExtraWidth = 50; // the tile is the icon size plus this wide
+constexpr int kVerticalPadding = 8;
+constexpr int kPartSpacing = 6;
+constexpr int kNameLines = 2;
+constexpr qreal kNameFontSize = 11.5;
+constexpr qreal kCornerRadius = 5;
+constexpr qreal kShadowOpacity = 0.25;
+constexpr int kShadowRadius = 2;
 constexpr qsizetype kShadowCacheBytes = 16 * 1024 * 1024;
 
 int nameHeight(const QFont& font)
 {
     QFont f = font;
-    f.setPixelSize(qRound(nameFontSize));
-    return nameLines * QFontMetrics(f).lineSpacing();
+    f.setPixelSize(qRound(kNameFontSize));
+    return kNameLines * QFontMetrics(f).lineSpacing();
 }
 
 // The soft shadow of a picture drawn `size` device pixels big: its alpha in black at the
@@ -41,7 +41,7 @@ QImage shadowOf(const QImage& picture, const QSize& size, int margin)
         painter.drawImage(QRect(QPoint(margin, margin), size), picture);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         QColor shade(Qt::black);
-        shade.setAlphaF(shadowOpacity);
+        shade.setAlphaF(kShadowOpacity);
         painter.fillRect(silhouette.rect(), shade);
     }
     // A box blur of the alpha, across then down; black premultiplied is alpha alone.
@@ -81,7 +81,7 @@ void paintShadow(QPainter* painter, const QImage& picture, const QRectF& target)
     static QCache<QString, QImage> shadows(kShadowCacheBytes);
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QSize size = (target.size() * ratio).toSize();
-    const int margin = qRound(shadowRadius * ratio);
+    const int margin = qRound(kShadowRadius * ratio);
     if (size.isEmpty())
         return;
     const QString key = QString::number(picture.cacheKey()) + QLatin1Char('@') + QString::number(size.width())
@@ -108,7 +108,7 @@ IconTile::IconTile(const VisibleItemsModel* model, int size, Thumbnail thumbnail
 
 QSize IconTile::tileSize(int size, const QFont& font)
 {
-    return {size + stackExtraWidth, verticalPadding + size + partSpacing + nameHeight(font) + verticalPadding};
+    return {size + kStackExtraWidth, kVerticalPadding + size + kPartSpacing + nameHeight(font) + kVerticalPadding};
 }
 
 QSize IconTile::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
@@ -119,15 +119,15 @@ QSize IconTile::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&)
 QRect IconTile::nameRect(const QStyleOptionViewItem& option) const
 {
     const QRect tile = option.rect;
-    const int top = tile.top() + verticalPadding + m_size + partSpacing;
+    const int top = tile.top() + kVerticalPadding + m_size + kPartSpacing;
     return QRect(tile.left() + 2, top, tile.width() - 4, nameHeight(option.font));
 }
 
 void IconTile::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    CellBackground::paint(painter, option.rect, cornerRadius, option.state, option.palette, true);
+    CellBackground::paint(painter, option.rect, kCornerRadius, option.state, option.palette, true);
     const FileItem& item = m_model->item(index.row());
-    const QRect frame(option.rect.left() + (option.rect.width() - m_size) / 2, option.rect.top() + verticalPadding,
+    const QRect frame(option.rect.left() + (option.rect.width() - m_size) / 2, option.rect.top() + kVerticalPadding,
                       m_size, m_size);
     const std::optional<QImage> thumbnail = m_thumbnail ? m_thumbnail(item) : std::nullopt;
     if (thumbnail && !thumbnail->isNull()) {

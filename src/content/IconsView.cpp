@@ -5,28 +5,28 @@
 #include "Thumbnails.h"
 
 namespace {
-constexpr int padding = 14;
-constexpr int spacing = 6;
-constexpr int columnExtraWidth = 56; // a column is at least the icon size plus this wide
-constexpr qreal nameFontSize = 11.5;
-constexpr int nameLines = 2;
+constexpr int kPadding = 14;
+constexpr int kSpacing = 6;
+constexpr int kColumnExtraWidth = 56; // a column is at least the icon size plus this wide
+constexpr qreal kNameFontSize = 11.5;
+constexpr int kNameLines = 2;
 } // namespace
 
 IconsView::IconsView(TarrowState* state, int size, QWidget* parent)
     : CellGridView(state, Flow::acrossRows, parent), m_size(size)
 {
     auto* tiles = new IconTile(itemsModel(), size, [this](const FileItem& item) { return thumbnail(item); }, this);
-    setCells(tiles, new ItemName(state, this, itemsModel(), ItemName::Style{nameFontSize, true, nameLines, false}));
+    setCells(tiles, new ItemName(state, this, itemsModel(), ItemName::Style{kNameFontSize, true, kNameLines, false}));
     connect(itemsModel(), &QAbstractItemModel::modelReset, this, [this] { m_failed.clear(); });
     layoutGrid();
 }
 
 std::pair<int, int> IconsView::columns(int width, int size)
 {
-    const int room = std::max(0, width - 2 * padding);
-    const int minimum = size + columnExtraWidth;
-    const int count = std::max(1, (room + spacing) / (minimum + spacing));
-    const int columnWidth = std::max(minimum, (room - (count - 1) * spacing) / count);
+    const int room = std::max(0, width - 2 * kPadding);
+    const int minimum = size + kColumnExtraWidth;
+    const int count = std::max(1, (room + kSpacing) / (minimum + kSpacing));
+    const int columnWidth = std::max(minimum, (room - (count - 1) * kSpacing) / count);
     return {count, columnWidth};
 }
 
@@ -34,7 +34,7 @@ void IconsView::layoutGrid()
 {
     const QSize tile = IconTile::tileSize(m_size, font());
     const auto [count, columnWidth] = columns(viewport()->width(), m_size);
-    setGrid(tile, QSize(columnWidth, tile.height()), padding, QSize(spacing, spacing), count);
+    setGrid(tile, QSize(columnWidth, tile.height()), kPadding, QSize(kSpacing, kSpacing), count);
 }
 
 std::optional<QImage> IconsView::thumbnail(const FileItem& item)

@@ -10,11 +10,11 @@
 namespace {
 // A field made inside a cell that is only being built is not on screen yet; it asks for the
 // focus again a few times, 30 ms apart, before giving up (shown, but without the focus).
-constexpr int focusRetryMs = 30;
-constexpr int focusRetries = 10;
+constexpr int kFocusRetryMs = 30;
+constexpr int kFocusRetries = 10;
 // The field is the font size plus this many pixels high.
-constexpr int fieldExtraHeight = 8;
-constexpr int minimumFieldWidth = 80;
+constexpr int kFieldExtraHeight = 8;
+constexpr int kMinimumFieldWidth = 80;
 } // namespace
 
 InlineNameField::InlineNameField(const QString& name, bool isFolder, qreal fontSize, bool centered,
@@ -27,14 +27,14 @@ InlineNameField::InlineNameField(const QString& name, bool isFolder, qreal fontS
     setAlignment(centered ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
     setFrame(true);
     setTextMargins(1, 0, 1, 0);
-    setMinimumWidth(minimumFieldWidth);
+    setMinimumWidth(kMinimumFieldWidth);
     setFixedHeight(heightFor(fontSize));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QLineEdit::textEdited, this, [typed = std::move(typed)](const QString& text) {
         if (typed)
             typed(text);
     });
-    QTimer::singleShot(focusRetryMs, this, [this] { focusStep(focusRetries); });
+    QTimer::singleShot(kFocusRetryMs, this, [this] { focusStep(kFocusRetries); });
 }
 
 int InlineNameField::initialSelectionLength(const QString& name, bool isFolder)
@@ -46,7 +46,7 @@ int InlineNameField::initialSelectionLength(const QString& name, bool isFolder)
 
 int InlineNameField::heightFor(qreal fontSize)
 {
-    return qRound(fontSize) + fieldExtraHeight;
+    return qRound(fontSize) + kFieldExtraHeight;
 }
 
 void InlineNameField::focusStep(int retriesLeft)
@@ -59,7 +59,7 @@ void InlineNameField::focusStep(int retriesLeft)
         return;
     }
     if (retriesLeft > 0)
-        QTimer::singleShot(focusRetryMs, this, [this, retriesLeft] { focusStep(retriesLeft - 1); });
+        QTimer::singleShot(kFocusRetryMs, this, [this, retriesLeft] { focusStep(retriesLeft - 1); });
 }
 
 void InlineNameField::keyPressEvent(QKeyEvent* event)

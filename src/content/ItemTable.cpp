@@ -15,7 +15,7 @@
 
 namespace {
 // Rows a little taller than the 18-pixel icon of the name cell.
-constexpr int tableRowHeight = 24;
+constexpr int kTableRowHeight = 24;
 } // namespace
 
 ItemTable::ItemTable(TarrowState* state, const QList<VisibleItemsModel::Column>& columns,
@@ -43,7 +43,7 @@ ItemTable::ItemTable(TarrowState* state, const QList<VisibleItemsModel::Column>&
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(tableRowHeight);
+    verticalHeader()->setDefaultSectionSize(kTableRowHeight);
 
     QHeaderView* header = horizontalHeader();
     header->setSectionsClickable(true);

@@ -7,7 +7,7 @@
 class ListCell : public ItemCellDelegate {
     Q_OBJECT
 public:
-    static constexpr QSize size{250, 24};
+    static constexpr QSize kSize{250, 24};
 
     using ItemCellDelegate::ItemCellDelegate;
 

@@ -5,10 +5,10 @@
 #include <QPainterPath>
 
 namespace {
-constexpr qreal radius = 8;
-constexpr qreal hoverFill = 0.08;
-constexpr qreal restFill = 0.04;
-constexpr qreal borderOpacity = 0.07;
+constexpr qreal kRadius = 8;
+constexpr qreal kHoverFill = 0.08;
+constexpr qreal kRestFill = 0.04;
+constexpr qreal kBorderOpacity = 0.07;
 } // namespace
 
 PageCard::PageCard(std::function<void()> action, QWidget* parent) : QWidget(parent), m_action(std::move(action))
@@ -34,12 +34,12 @@ void PageCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor primary = palette().color(QPalette::WindowText);
     QColor fill = primary;
-    fill.setAlphaF(m_hovering ? hoverFill : restFill);
+    fill.setAlphaF(m_hovering ? kHoverFill : kRestFill);
     QColor border = primary;
-    border.setAlphaF(borderOpacity);
+    border.setAlphaF(kBorderOpacity);
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
-    path.addRoundedRect(shape, radius, radius);
+    path.addRoundedRect(shape, kRadius, kRadius);
     painter.fillPath(path, fill);
     painter.setPen(QPen(border, 1));
     painter.drawPath(path);

@@ -8,11 +8,11 @@
 #include <QMimeData>
 
 namespace {
-constexpr int minColumnWidth = 190;
-constexpr int spacing = 10;
+constexpr int kMinColumnWidth = 190;
+constexpr int kSpacing = 10;
 } // namespace
 
-PinnedGrid::PinnedGrid(QWidget* parent) : QWidget(parent), m_grid(new CardGridLayout(minColumnWidth, spacing, this))
+PinnedGrid::PinnedGrid(QWidget* parent) : QWidget(parent), m_grid(new CardGridLayout(kMinColumnWidth, kSpacing, this))
 {
     setAcceptDrops(true);
 }

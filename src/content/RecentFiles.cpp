@@ -5,8 +5,8 @@
 namespace {
 
 // How far back "recent" reaches, counted from the start of the local day.
-constexpr int recentDays = 30;
-constexpr int shownAtMost = 20;
+constexpr int kRecentDays = 30;
+constexpr int kShownAtMost = 20;
 
 } // namespace
 
@@ -19,7 +19,7 @@ void RecentFiles::load()
     m_query = std::make_unique<MetadataQuery>();
     m_query->setScopes({MetadataQuery::homeScope()});
     m_query->setPredicate(
-        MetadataQuery::Predicate::lastUsedSince(QDate::currentDate().addDays(-recentDays).startOfDay()));
+        MetadataQuery::Predicate::lastUsedSince(QDate::currentDate().addDays(-kRecentDays).startOfDay()));
     m_query->setSort(MetadataQuery::Sort::lastUsedNewestFirst);
     connect(m_query.get(), &MetadataQuery::gatheringFinished, this, &RecentFiles::finish);
     m_query->start();
@@ -35,7 +35,7 @@ void RecentFiles::finish(const QList<MetadataQuery::Item>& results)
         if (below.contains(QLatin1String("/Library/")) || below.contains(QLatin1String("/.")))
             continue;
         kept.append(result.path);
-        if (kept.size() == shownAtMost)
+        if (kept.size() == kShownAtMost)
             break;
     }
     m_query->stop();

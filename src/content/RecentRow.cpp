@@ -14,15 +14,15 @@
 #include <QPainterPath>
 
 namespace {
-constexpr int rowHeight = 30;
-constexpr int sideInset = 10;
-constexpr int gap = 10;
-constexpr int iconSize = 20;
-constexpr int folderBoxWidth = 180;
-constexpr qreal nameSize = 12.5;
-constexpr qreal folderSize = 11.5;
-constexpr qreal hoverFill = 0.06;
-constexpr qreal radius = 4;
+constexpr int kRowHeight = 30;
+constexpr int kSideInset = 10;
+constexpr int kGap = 10;
+constexpr int kIconSize = 20;
+constexpr int kFolderBoxWidth = 180;
+constexpr qreal kNameSize = 12.5;
+constexpr qreal kFolderSize = 11.5;
+constexpr qreal kHoverFill = 0.06;
+constexpr qreal kRadius = 4;
 } // namespace
 
 RecentRow::RecentRow(const QString& path, TarrowState* state, QWidget* parent)
@@ -38,7 +38,7 @@ RecentRow::RecentRow(const QString& path, TarrowState* state, QWidget* parent)
 
 QSize RecentRow::sizeHint() const
 {
-    return {2 * sideInset + iconSize + 2 * gap + folderBoxWidth + 100, rowHeight};
+    return {2 * kSideInset + kIconSize + 2 * kGap + kFolderBoxWidth + 100, kRowHeight};
 }
 
 void RecentRow::fillMenu(QMenu& menu)
@@ -58,22 +58,22 @@ void RecentRow::paintEvent(QPaintEvent*)
     if (m_hovering) {
         painter.setRenderHint(QPainter::Antialiasing);
         QColor fill = palette().color(QPalette::WindowText);
-        fill.setAlphaF(hoverFill);
+        fill.setAlphaF(kHoverFill);
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), radius, radius);
+        path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
         painter.fillPath(path, fill);
     }
-    const QRect content = rect().adjusted(sideInset, 0, -sideInset, 0);
-    const QRect iconRect(content.left(), content.center().y() - iconSize / 2 + 1, iconSize, iconSize);
+    const QRect content = rect().adjusted(kSideInset, 0, -kSideInset, 0);
+    const QRect iconRect(content.left(), content.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize);
     Icons::icon(m_path).paint(&painter, iconRect);
 
-    const QFont folderFont = PageText::font(font(), folderSize);
-    const int folderWidth = std::min(folderBoxWidth, std::max(0, content.width() - iconSize - 2 * gap));
+    const QFont folderFont = PageText::font(font(), kFolderSize);
+    const int folderWidth = std::min(kFolderBoxWidth, std::max(0, content.width() - kIconSize - 2 * kGap));
     const QRect folderRect(content.right() + 1 - folderWidth, content.top(), folderWidth, content.height());
-    const int nameLeft = iconRect.right() + 1 + gap;
-    const QRect nameRect(nameLeft, content.top(), std::max(0, folderRect.left() - gap - nameLeft), content.height());
+    const int nameLeft = iconRect.right() + 1 + kGap;
+    const QRect nameRect(nameLeft, content.top(), std::max(0, folderRect.left() - kGap - nameLeft), content.height());
 
-    const QFont nameFont = PageText::font(font(), nameSize);
+    const QFont nameFont = PageText::font(font(), kNameSize);
     painter.setFont(nameFont);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,

@@ -20,8 +20,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int pageInset = 22;
-constexpr int extraHeadingInset = 6;
+constexpr int kPageInset = 22;
+constexpr int kExtraHeadingInset = 6;
 
 // Volume reads may never return (a hung mount): they get threads of their own, and the pool is
 // never joined, so such a read cannot hold up quitting or any other work.
@@ -43,7 +43,7 @@ QSet<QString>& readsUnderWay()
     return reads;
 }
 
-const QString listRead = QStringLiteral("\n volumes");
+const QString kListRead = QStringLiteral("\n volumes");
 
 struct VolumeFigures {
     QString name;
@@ -87,14 +87,14 @@ ThisPCView::ThisPCView(TarrowState* state, QWidget* parent)
 
     auto* content = new QWidget(this);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(pageInset, pageInset, pageInset, pageInset);
-    column->setSpacing(pageInset);
+    column->setContentsMargins(kPageInset, kPageInset, kPageInset, kPageInset);
+    column->setSpacing(kPageInset);
     column->addWidget(PageText::heading(QStringLiteral("Pastas"), content));
     auto* folders = new QWidget(content);
     m_folders = new CardGridLayout(190, 10, folders);
     column->addWidget(folders);
     QLabel* drivesHeading = PageText::heading(QStringLiteral("Dispositivos e unidades"), content);
-    drivesHeading->setContentsMargins(0, extraHeadingInset, 0, 0);
+    drivesHeading->setContentsMargins(0, kExtraHeadingInset, 0, 0);
     column->addWidget(drivesHeading);
     auto* drives = new QWidget(content);
     m_drives = new CardGridLayout(260, 12, drives);
@@ -134,13 +134,13 @@ QList<DriveCard*> ThisPCView::driveCards() const
 void ThisPCView::refresh()
 {
     showFolders();
-    if (readsUnderWay().contains(listRead))
+    if (readsUnderWay().contains(kListRead))
         return;
-    readsUnderWay().insert(listRead);
+    readsUnderWay().insert(kListRead);
     volumeReads().start([] {
         const QStringList mountPoints = Volumes::mounted();
         Queues::onMain([mountPoints] {
-            readsUnderWay().remove(listRead);
+            readsUnderWay().remove(kListRead);
             for (ThisPCView* page : std::as_const(livePages()))
                 page->showVolumes(mountPoints);
         });

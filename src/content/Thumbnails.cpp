@@ -16,13 +16,13 @@ namespace {
 
 // A full gallery at scale 2 would hold 5,000 images of 640 x 640 pixels (about 8 GB) if
 // nothing were ever dropped; this keeps the most recently used few hundred megabytes.
-constexpr int cacheLimitKb = 384 * 1024;
+constexpr int kCacheLimitKb = 384 * 1024;
 // Used when no screen reports its density, as on a machine without a display.
-constexpr qreal scaleWithoutScreen = 2.0;
+constexpr qreal kScaleWithoutScreen = 2.0;
 
 struct Store {
     QMutex mutex;
-    QCache<QString, QImage> images{cacheLimitKb};
+    QCache<QString, QImage> images{kCacheLimitKb};
     Thumbnails::Generator generator;
 };
 
@@ -67,9 +67,9 @@ std::optional<QImage> cached(const QString& path, qreal size)
 qreal scale()
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return scaleWithoutScreen;
+        return kScaleWithoutScreen;
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->devicePixelRatio() : scaleWithoutScreen;
+    return screen ? screen->devicePixelRatio() : kScaleWithoutScreen;
 }
 
 void load(const QString& path, qreal size, QObject* context,

@@ -11,7 +11,7 @@
 namespace {
 
 // However broad the text (one letter in the home folder), a window shows this many results.
-constexpr int shownResultsAtMost = 500;
+constexpr int kShownResultsAtMost = 500;
 
 } // namespace
 
@@ -40,13 +40,13 @@ void TarrowState::runSearch(const QString& text, const QString& scope)
     // and "?" act as wildcards.
     m_searchQuery->setPredicate(
         MetadataQuery::Predicate::fileNameLike(QStringLiteral("*") + text + QStringLiteral("*")));
-    m_searchQuery->setLimit(shownResultsAtMost);
+    m_searchQuery->setLimit(kShownResultsAtMost);
     connect(m_searchQuery.get(), &MetadataQuery::gatheringFinished, this,
             [this, run, place](const QList<MetadataQuery::Item>& results) {
                 QStringList paths;
                 for (const MetadataQuery::Item& result : results) {
                     paths.append(result.path);
-                    if (paths.size() == shownResultsAtMost)
+                    if (paths.size() == kShownResultsAtMost)
                         break;
                 }
                 m_searchQuery->stop();

@@ -10,7 +10,7 @@
 namespace {
 
 // "YYYY:MM:DD HH:MM:SS" plus the terminating zero, and some room for writers that pad.
-constexpr int exifTextSize = 64;
+constexpr int kExifTextSize = 64;
 
 } // namespace
 
@@ -23,7 +23,7 @@ std::optional<QDateTime> exifOriginal(const QString& path)
         return std::nullopt;
     std::optional<QDateTime> taken;
     if (ExifEntry* entry = exif_content_get_entry(data->ifd[EXIF_IFD_EXIF], EXIF_TAG_DATE_TIME_ORIGINAL)) {
-        char text[exifTextSize] = {};
+        char text[kExifTextSize] = {};
         exif_entry_get_value(entry, text, sizeof text);
         const QDateTime parsed = QDateTime::fromString(QString::fromLatin1(text).trimmed(),
                                                        QStringLiteral("yyyy:MM:dd HH:mm:ss"));

@@ -21,7 +21,7 @@ namespace {
 
 using Item = MetadataQuery::Item;
 
-const QString desktopEntryType = QStringLiteral("application/x-desktop");
+const QString kDesktopEntryType = QStringLiteral("application/x-desktop");
 
 // Collects what the walking threads keep, up to the limit.
 class Collector {
@@ -134,7 +134,7 @@ QList<Item> readRecent(const QStringList& scopes, const QDateTime& since, const 
         const QString type = entry.mimeType.isEmpty()
             ? types.mimeTypeForFile(entry.path, QMimeDatabase::MatchExtension).name()
             : entry.mimeType;
-        if (type == desktopEntryType)
+        if (type == kDesktopEntryType)
             continue;
         struct stat info {};
         if (::stat(Paths::encoded(entry.path).constData(), &info) != 0 || S_ISDIR(info.st_mode))

@@ -7,7 +7,7 @@ namespace {
 constexpr char32_t anyRun = U'*';
 constexpr char32_t anyOne = U'?';
 // Enough for any single file name (255 bytes on Linux file systems) in the ASCII fast path.
-constexpr size_t asciiBufferSize = 512;
+constexpr size_t kAsciiBufferSize = 512;
 
 // Classic wildcard matching with a single backtrack point: on a mismatch the last "*" takes
 // one more character. Linear enough for file names and without recursion.
@@ -68,8 +68,8 @@ bool NameMatcher::matches(const char* name, size_t length) const
 {
     // Most names are plain ASCII: for them folding is lower-casing, and decoding, normalising
     // and case folding through QString would cost more than the whole directory read.
-    if (length < asciiBufferSize) {
-        unsigned char lowered[asciiBufferSize];
+    if (length < kAsciiBufferSize) {
+        unsigned char lowered[kAsciiBufferSize];
         bool ascii = true;
         for (size_t i = 0; i < length && ascii; ++i) {
             const auto c = static_cast<unsigned char>(name[i]);

@@ -19,9 +19,9 @@
 namespace {
 
 // A video decoder that hangs on a broken file must not hold a thumbnail thread for long.
-constexpr int videoTimeoutMs = 5000;
+constexpr int kVideoTimeoutMs = 5000;
 // PDF page sizes are given in points of 1/72 inch.
-constexpr double pdfPointsPerInch = 72.0;
+constexpr double kPdfPointsPerInch = 72.0;
 // Far more than a sound PDF's first page needs, also a scanned one; a damaged file is
 // abandoned after it instead of being scanned to its end.
 constexpr qint64 pdfReadBudget = qint64(64) << 20;
@@ -31,7 +31,7 @@ struct CacheFolder {
     const char* name;
 };
 // The freedesktop thumbnail sizes, smallest first.
-constexpr CacheFolder cacheFolders[] = {{128, "normal"}, {256, "large"}, {512, "x-large"}, {1024, "xx-large"}};
+constexpr CacheFolder kCacheFolders[] = {{128, "normal"}, {256, "large"}, {512, "x-large"}, {1024, "xx-large"}};
 
 QString thumbnailRoot()
 {
@@ -69,7 +69,7 @@ std::optional<QImage> fromDesktopCache(const QString& path, qint64 mtime, int pi
         return std::nullopt;
     const QString name = QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex())
         + QStringLiteral(".png");
-    for (const CacheFolder& folder : cacheFolders) {
+    for (const CacheFolder& folder : kCacheFolders) {
         if (folder.pixels < pixels)
             continue;
         const QImage image(thumbnailRoot() + QLatin1Char('/') + QLatin1String(folder.name) + QLatin1Char('/') + name);
@@ -111,7 +111,7 @@ std::optional<QImage> fromPdf(const QString& path, int pixels)
         return std::nullopt;
     document->setRenderHint(Poppler::Document::Antialiasing);
     document->setRenderHint(Poppler::Document::TextAntialiasing);
-    const double dpi = pixels * pdfPointsPerInch / longest;
+    const double dpi = pixels * kPdfPointsPerInch / longest;
     return nonNull(page->renderToImage(dpi, dpi), pixels);
 }
 
@@ -127,7 +127,7 @@ std::optional<QImage> fromVideo(const QString& path, int pixels)
     process.setStandardOutputFile(QProcess::nullDevice());
     process.start(program, {QStringLiteral("-i"), path, QStringLiteral("-o"), output, QStringLiteral("-s"),
                             QString::number(pixels)});
-    if (!process.waitForFinished(videoTimeoutMs)) {
+    if (!process.waitForFinished(kVideoTimeoutMs)) {
         process.kill();
         process.waitForFinished();
         return std::nullopt;

@@ -57,9 +57,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         Lang::setPreferredLanguagesForTesting(QStringList{u"pt-BR"_s});
-        TestFiles::write(path(u"one.txt"_s));
-        TestFiles::write(path(u"two.txt"_s));
-        QVERIFY(QDir().mkpath(path(u"folder"_s)));
+        TestFiles::createFiles(m_root.path(), {{u"one.txt"_s}, {u"two.txt"_s}, {u"folder/"_s}});
     }
 
     void enableMatrix_data()

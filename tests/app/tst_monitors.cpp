@@ -61,9 +61,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        QVERIFY(QDir(m_dir.path()).mkpath(u"sub/inner"_s));
-        TestFiles::touch(m_dir.filePath(u"sub/a.txt"_s));
-        TestFiles::touch(m_dir.filePath(u"sub/b.txt"_s));
+        TestFiles::createFiles(m_dir.path(), {{u"sub/inner/"_s}, {u"sub/a.txt"_s, {}}, {u"sub/b.txt"_s, {}}});
         m_launched.clear();
         m_properties.clear();
         m_window = TarrowWindows::shared().openWindow(Place::folder(Paths::canonical(m_dir.path())));

@@ -25,11 +25,11 @@ class StatusBarTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        TestFiles::write(path(u"a.txt"_s), QByteArray(1200, 'a'));
-        TestFiles::write(path(u"b.txt"_s), QByteArray(800, 'b'));
-        TestFiles::write(path(u"c.txt"_s), QByteArray(100, 'c'));
-        TestFiles::write(path(u"empty.txt"_s), QByteArray());
-        QVERIFY(QDir().mkpath(path(u"folder"_s)));
+        TestFiles::createFiles(m_root.path(), {{u"a.txt"_s, QByteArray(1200, 'a')},
+                                            {u"b.txt"_s, QByteArray(800, 'b')},
+                                            {u"c.txt"_s, QByteArray(100, 'c')},
+                                            {u"empty.txt"_s, {}},
+                                            {u"folder/"_s}});
     }
 
     void cleanup() { Lang::setPreferredLanguagesForTesting(std::nullopt); }

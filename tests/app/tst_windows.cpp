@@ -104,10 +104,7 @@ void WindowsTest::initTestCase()
 {
     Lang::setPreferredLanguagesForTesting(QStringList{QStringLiteral("pt-BR")});
     QVERIFY(m_dir.isValid());
-    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("dir/sub")));
-    TestFiles::write(m_dir.filePath(QStringLiteral("dir/f.txt")));
-    TestFiles::write(m_dir.filePath(QStringLiteral("dir/g.txt")));
-    TestFiles::write(m_dir.filePath(QStringLiteral("dir/h.txt")));
+    TestFiles::createFiles(m_dir.path(), {{u"dir/sub/"_s}, {u"dir/f.txt"_s}, {u"dir/g.txt"_s}, {u"dir/h.txt"_s}});
     QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("dir/sub")), m_dir.filePath(QStringLiteral("linkToFolder"))));
     QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("dir/f.txt")), m_dir.filePath(QStringLiteral("linkToFile"))));
 }

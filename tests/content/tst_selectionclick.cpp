@@ -12,10 +12,10 @@ using Anchor = std::optional<QString>;
 namespace {
 QList<QString> nine()
 {
-    QList<QString> urls;
+    QList<QString> paths;
     for (int i = 1; i <= 9; ++i)
-        urls.append(QStringLiteral("/f/%1").arg(i));
-    return urls;
+        paths.append(QStringLiteral("/f/%1").arg(i));
+    return paths;
 }
 
 QSet<QString> items(std::initializer_list<int> numbers)

@@ -50,12 +50,8 @@ private Q_SLOTS:
         m_docs = m_home + u"/docs"_s;
         // A folder whose path starts with the home folder's text but is not inside it.
         m_sibling = m_home + u"2"_s;
-        QVERIFY(QDir().mkpath(m_docs + u"/sub/deeper"_s));
-        QVERIFY(QDir().mkpath(m_sibling));
-        TestFiles::write(m_docs + u"/a.txt"_s, "aaa");
-        TestFiles::write(m_docs + u"/b.txt"_s, "bb");
-        TestFiles::write(m_docs + u"/sub/c.txt"_s, "c");
-        TestFiles::write(m_sibling + u"/d.txt"_s, "d");
+        TestFiles::createFiles(m_docs, {{u"sub/deeper/"_s}, {u"a.txt"_s, "aaa"}, {u"b.txt"_s, "bb"}, {u"sub/c.txt"_s, "c"}});
+        TestFiles::createFiles(m_sibling, {{u"d.txt"_s, "d"}});
     }
 
     void cleanup()

@@ -67,12 +67,12 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(QDir(m_dir.path()).mkpath(u"folder/inner"_s));
-        TestFiles::write(path(u"folder/one.txt"_s), "1");
-        TestFiles::write(path(u"a.txt"_s), "aaaa");
-        TestFiles::write(path(u"b.txt"_s), "bb");
-        TestFiles::touch(path(u".dot"_s));
-        TestFiles::touch(path(u"<b>negrito<br>.txt"_s));
+        TestFiles::createFiles(m_dir.path(), {{u"folder/inner/"_s},
+                                              {u"folder/one.txt"_s, "1"},
+                                              {u"a.txt"_s, "aaaa"},
+                                              {u"b.txt"_s, "bb"},
+                                              {u".dot"_s, {}},
+                                              {u"<b>negrito<br>.txt"_s, {}}});
         Hooks::showProperties = [](const QStringList& paths) { PropertiesWindows::shared().show(paths); };
         TestEnvironment::setSuiteText(u"Orvane.language"_s, u"pt"_s);
     }
@@ -155,11 +155,11 @@ private Q_SLOTS:
     void everyWayOfClosingEndsTheCount()
     {
         QFETCH(QString, how);
-        const QStringList urls{path(u"folder"_s)};
-        PropertiesWindows::shared().show(urls);
-        QPointer<QDialog> window = PropertiesWindows::shared().window(urls);
+        const QStringList paths{path(u"folder"_s)};
+        PropertiesWindows::shared().show(paths);
+        QPointer<QDialog> window = PropertiesWindows::shared().window(paths);
         QVERIFY(window);
-        QPointer<PropertiesModel> model = PropertiesModel::running().value(urls);
+        QPointer<PropertiesModel> model = PropertiesModel::running().value(paths);
         QVERIFY(model);
         QSignalSpy posted(&Notifications::shared(), &Notifications::filesChanged);
 
@@ -181,9 +181,9 @@ private Q_SLOTS:
         // Nothing was changed, so nothing was written or announced.
         QCOMPARE(posted.count(), 0);
 
-        PropertiesWindows::shared().show(urls);
-        QVERIFY(PropertiesWindows::shared().window(urls));
-        QVERIFY(PropertiesModel::running().value(urls));
+        PropertiesWindows::shared().show(paths);
+        QVERIFY(PropertiesWindows::shared().window(paths));
+        QVERIFY(PropertiesModel::running().value(paths));
     }
 
     void placedBesideTheActiveWindowOrCentred()
@@ -221,11 +221,11 @@ private Q_SLOTS:
         QFETCH(QStringList, names);
         QFETCH(bool, contents);
         QFETCH(bool, dates);
-        QStringList urls;
+        QStringList paths;
         for (const QString& name : names)
-            urls.append(path(name));
-        PropertiesWindows::shared().show(urls);
-        QDialog* window = PropertiesWindows::shared().window(urls);
+            paths.append(path(name));
+        PropertiesWindows::shared().show(paths);
+        QDialog* window = PropertiesWindows::shared().window(paths);
         QVERIFY(visible(window, u"kindRow"_s));
         QVERIFY(visible(window, u"locationRow"_s));
         QVERIFY(visible(window, u"sizeRow"_s));
@@ -252,9 +252,9 @@ private Q_SLOTS:
 
     void applyIsEnabledOnlyWithAChange()
     {
-        const QStringList urls{path(u"a.txt"_s)};
-        PropertiesWindows::shared().show(urls);
-        QDialog* window = PropertiesWindows::shared().window(urls);
+        const QStringList paths{path(u"a.txt"_s)};
+        PropertiesWindows::shared().show(paths);
+        QDialog* window = PropertiesWindows::shared().window(paths);
         auto* apply = part<QPushButton>(window, u"apply"_s);
         auto* hidden = part<QCheckBox>(window, u"hidden"_s);
         QVERIFY(!apply->isEnabled());
@@ -268,9 +268,9 @@ private Q_SLOTS:
 
     void hiddenIsDisabledForADotName()
     {
-        const QStringList urls{path(u".dot"_s), path(u"a.txt"_s)};
-        PropertiesWindows::shared().show(urls);
-        QVERIFY(!part<QCheckBox>(PropertiesWindows::shared().window(urls), u"hidden"_s)->isEnabled());
+        const QStringList paths{path(u".dot"_s), path(u"a.txt"_s)};
+        PropertiesWindows::shared().show(paths);
+        QVERIFY(!part<QCheckBox>(PropertiesWindows::shared().window(paths), u"hidden"_s)->isEnabled());
     }
 
     void aFailedApplyAlertsAndStaysPending()
@@ -301,9 +301,9 @@ private Q_SLOTS:
 
     void namesShowLiterally()
     {
-        const QStringList urls{path(u"<b>negrito<br>.txt"_s)};
-        PropertiesWindows::shared().show(urls);
-        auto* name = part<ClampedLabel>(PropertiesWindows::shared().window(urls), u"name"_s);
+        const QStringList paths{path(u"<b>negrito<br>.txt"_s)};
+        PropertiesWindows::shared().show(paths);
+        auto* name = part<ClampedLabel>(PropertiesWindows::shared().window(paths), u"name"_s);
         QCOMPARE(name->textFormat(), Qt::PlainText);
         QCOMPARE(name->fullText(), u"<b>negrito<br>.txt"_s);
     }

@@ -93,9 +93,7 @@ private Q_SLOTS:
     void severalItemsGoInOneTopFolder()
     {
         QTemporaryDir dir;
-        TestFiles::write(dir.filePath(QStringLiteral("a.txt")), "a");
-        TestFiles::write(dir.filePath(QStringLiteral("b.txt")), "b");
-        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("c"))));
+        TestFiles::createFiles(dir.path(), {{u"a.txt"_s, "a"}, {u"b.txt"_s, "b"}, {u"c/"_s}});
         const QStringList tempBefore = contents(QDir::tempPath());
         const auto state = listedWindow(dir.path(), {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c")});
         QVERIFY(state);

@@ -15,6 +15,8 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+using namespace Qt::StringLiterals;
+
 class FileActionsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -24,9 +26,8 @@ private Q_SLOTS:
     void newItemsTakeTheNextFreeNameAndCanBeUndone()
     {
         QTemporaryDir dir;
-        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("Nova pasta"))));
-        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("Nova pasta (2)"))));
-        TestFiles::write(dir.filePath(QStringLiteral("Novo documento de texto.txt")), "keep");
+        TestFiles::createFiles(dir.path(), {{u"Nova pasta/"_s}, {u"Nova pasta (2)/"_s},
+                                            {u"Novo documento de texto.txt"_s, "keep"}});
         const auto state = listedWindow(dir.path());
         QVERIFY(state);
         state->newFolder();
@@ -71,9 +72,7 @@ private Q_SLOTS:
     void pastedCopiesAreSelectedAndUndoTrashesThem()
     {
         QTemporaryDir dir;
-        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("from"))));
-        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("to"))));
-        TestFiles::write(dir.filePath(QStringLiteral("from/a.txt")), "a");
+        TestFiles::createFiles(dir.path(), {{u"from/"_s}, {u"to/"_s}, {u"from/a.txt"_s, "a"}});
         const auto source = listedWindow(dir.filePath(QStringLiteral("from")), {QStringLiteral("a.txt")});
         const auto target = listedWindow(dir.filePath(QStringLiteral("to")));
         QVERIFY(source && target);

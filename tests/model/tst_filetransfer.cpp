@@ -21,6 +21,8 @@
 #include <memory>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Result {
@@ -30,10 +32,10 @@ struct Result {
 };
 
 // Runs a job and hands back a record that fills in when `done` is called.
-std::shared_ptr<Result> start(const QStringList& urls, const QString& dest, bool move)
+std::shared_ptr<Result> start(const QStringList& paths, const QString& dest, bool move)
 {
     auto result = std::make_shared<Result>();
-    FileTransfer::run(urls, dest, move, [result](const QList<FileTransfer::Pair>& pairs, const QStringList& lines) {
+    FileTransfer::run(paths, dest, move, [result](const QList<FileTransfer::Pair>& pairs, const QStringList& lines) {
         QVERIFY(!result->called);
         result->called = true;
         result->pairs = pairs;
@@ -68,10 +70,10 @@ private Q_SLOTS:
     void clashesAreNumbered()
     {
         QTemporaryDir dir;
-        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("dest"))));
-        TestFiles::write(dir.filePath(QStringLiteral("relatório.pdf")), "novo");
-        TestFiles::write(dir.filePath(QStringLiteral("dest/relatório.pdf")), "antigo");
-        TestFiles::write(dir.filePath(QStringLiteral("b.txt")), "b");
+        TestFiles::createFiles(dir.path(), {{u"dest/"_s},
+                                            {u"relatório.pdf"_s, "novo"},
+                                            {u"dest/relatório.pdf"_s, "antigo"},
+                                            {u"b.txt"_s, "b"}});
         const QString pointee = dir.filePath(QStringLiteral("pointee"));
         QCOMPARE(symlink(QFile::encodeName(pointee).constData(), QFile::encodeName(dir.filePath(QStringLiteral("dest/b.txt"))).constData()), 0);
 

@@ -64,10 +64,10 @@ private Q_SLOTS:
     void hiddenEntriesFollowShowHidden()
     {
         QTemporaryDir dir;
-        TestFiles::write(dir.filePath(QStringLiteral(".DS_Store")), {});
-        TestFiles::write(dir.filePath(QStringLiteral("notas.txt")), "abc");
-        TestFiles::write(dir.filePath(QStringLiteral("segredo.txt")), {});
-        TestFiles::write(dir.filePath(QStringLiteral(".hidden")), "segredo.txt\n");
+        TestFiles::createFiles(dir.path(), {{u".DS_Store"_s, {}},
+                                            {u"notas.txt"_s, "abc"},
+                                            {u"segredo.txt"_s, {}},
+                                            {u".hidden"_s, "segredo.txt\n"}});
 
         TarrowState state(Place::folder(dir.path()));
         QTRY_VERIFY(!state.loading());

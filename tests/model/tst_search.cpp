@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 void waitUntilLoaded(const TarrowState& state)
@@ -38,11 +40,11 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString root = dir.path();
-        TestFiles::touch(root + QStringLiteral("/Relat\u00F3rio.pdf"));
-        TestFiles::touch(root + QStringLiteral("/2024/marco/correla\u00E7\u00E3o.txt"));
-        TestFiles::touch(root + QStringLiteral("/a/b/c/R\u00C9LEV\u00C9.doc"));
-        TestFiles::touch(root + QStringLiteral("/.rel-oculto"));
-        TestFiles::touch(root + QStringLiteral("/notas.txt"));
+        TestFiles::createFiles(root, {{QStringLiteral("Relat\u00F3rio.pdf"), {}},
+                                      {QStringLiteral("2024/marco/correla\u00E7\u00E3o.txt"), {}},
+                                      {QStringLiteral("a/b/c/R\u00C9LEV\u00C9.doc"), {}},
+                                      {u".rel-oculto"_s, {}},
+                                      {u"notas.txt"_s, {}}});
         TarrowState state(Place::folder(root));
         waitUntilLoaded(state);
         state.setSearch(QStringLiteral("  rel\t"));

@@ -15,6 +15,8 @@
 
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Entry {
@@ -85,9 +87,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString source = dir.filePath(QStringLiteral("Fotos"));
-        QVERIFY(QDir().mkpath(source + QStringLiteral("/2024")));
-        TestFiles::write(source + QStringLiteral("/Relatório.txt"), "texto");
-        TestFiles::write(source + QStringLiteral("/2024/a.jpg"), QByteArray(100'000, 'j'));
+        TestFiles::createFiles(source, {{u"2024/"_s}, {u"Relatório.txt"_s, "texto"}, {u"2024/a.jpg"_s, QByteArray(100'000, 'j')}});
         QCOMPARE(symlink("Relatório.txt", QFile::encodeName(source + QStringLiteral("/atalho")).constData()), 0);
         const QString zip = dir.filePath(QStringLiteral("Fotos.zip"));
         QVERIFY(Archives::writeZip(source, zip, kRunning));

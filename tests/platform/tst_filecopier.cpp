@@ -18,6 +18,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct stat lstatOf(const QString& path)
@@ -54,9 +56,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString src = dir.filePath(QStringLiteral("src"));
-        QVERIFY(QDir().mkpath(src + QStringLiteral("/sub")));
-        TestFiles::write(src + QStringLiteral("/sub/data.bin"), QByteArray(3 << 20, 'x'));
-        TestFiles::write(src + QStringLiteral("/script.sh"), "echo");
+        TestFiles::createFiles(src, {{u"sub/"_s}, {u"sub/data.bin"_s, QByteArray(3 << 20, 'x')}, {u"script.sh"_s, "echo"}});
         TestFiles::write(dir.filePath(QStringLiteral("outside.txt")), "outside");
         QCOMPARE(chmod(QFile::encodeName(src + QStringLiteral("/script.sh")).constData(), 0751), 0);
         QCOMPARE(chmod(QFile::encodeName(src + QStringLiteral("/sub")).constData(), 0550), 0);
@@ -123,9 +123,7 @@ private Q_SLOTS:
         QFETCH(bool, device);
         QTemporaryDir dir;
         const QString src = dir.filePath(QStringLiteral("src"));
-        QVERIFY(QDir().mkpath(src + QStringLiteral("/a")));
-        TestFiles::write(src + QStringLiteral("/a/first.txt"), "1");
-        TestFiles::write(src + QStringLiteral("/last.txt"), "2");
+        TestFiles::createFiles(src, {{u"a/"_s}, {u"a/first.txt"_s, "1"}, {u"last.txt"_s, "2"}});
         const QString special = src + QStringLiteral("/a/z.special");
         if (device) {
             if (mknod(QFile::encodeName(special).constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)

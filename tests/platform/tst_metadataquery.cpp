@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QStringList sortedPaths(const QList<MetadataQuery::Item>& items, const QString& root)
@@ -96,11 +98,11 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QTemporaryDir outside;
         const QString root = dir.path();
-        TestFiles::touch(root + QStringLiteral("/a/b/c/d/Relat\u00F3rio.pdf"));
-        TestFiles::touch(root + QStringLiteral("/.rel-oculto"));
-        TestFiles::touch(root + QStringLiteral("/.config/rel-inside-hidden-folder"));
-        TestFiles::touch(root + QStringLiteral("/notas.txt"));
-        QDir().mkpath(root + QStringLiteral("/Correlatos"));
+        TestFiles::createFiles(root, {{QStringLiteral("a/b/c/d/Relat\u00F3rio.pdf"), {}},
+                                      {u".rel-oculto"_s, {}},
+                                      {u".config/rel-inside-hidden-folder"_s, {}},
+                                      {u"notas.txt"_s, {}},
+                                      {u"Correlatos/"_s}});
         TestFiles::touch(outside.path() + QStringLiteral("/rel-outside.txt"));
         QVERIFY(QFile::link(outside.path(), root + QStringLiteral("/linked")));
         QVERIFY(QFile::link(outside.path(), root + QStringLiteral("/rel-link")));
@@ -169,11 +171,11 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString root = dir.path();
-        TestFiles::touch(root + QStringLiteral("/a.jpg"));
-        TestFiles::touch(root + QStringLiteral("/trip/b.MP4"));
-        TestFiles::touch(root + QStringLiteral("/c.txt"));
-        TestFiles::touch(root + QStringLiteral("/.cache/d.png"));
-        QDir().mkpath(root + QStringLiteral("/folder.png"));
+        TestFiles::createFiles(root, {{u"a.jpg"_s, {}},
+                                      {u"trip/b.MP4"_s, {}},
+                                      {u"c.txt"_s, {}},
+                                      {u".cache/d.png"_s, {}},
+                                      {u"folder.png/"_s}});
         MetadataQuery query;
         query.setScopes({root});
         query.setPredicate(MetadataQuery::Predicate::imageOrMovie());

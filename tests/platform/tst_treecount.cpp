@@ -76,14 +76,14 @@ private Q_SLOTS:
     void initTestCase()
     {
         // a: 10 + 5 (hidden) + 3 (in sub) + 7 (in a hidden folder) bytes and a link to a file.
-        QVERIFY(QDir(m_dir.path()).mkpath(u"a/sub"_s));
-        QVERIFY(QDir(m_dir.path()).mkpath(u"a/.dotfolder"_s));
-        QVERIFY(QDir(m_dir.path()).mkpath(u"b"_s));
-        TestFiles::write(path(u"a/one"_s), QByteArray(10, 'x'));
-        TestFiles::write(path(u"a/.hiddenfile"_s), QByteArray(5, 'x'));
-        TestFiles::write(path(u"a/sub/three"_s), QByteArray(3, 'x'));
-        TestFiles::write(path(u"a/.dotfolder/seven"_s), QByteArray(7, 'x'));
-        TestFiles::write(path(u"f.txt"_s), QByteArray(4, 'x'));
+        TestFiles::createFiles(m_dir.path(), {{u"a/sub/"_s},
+                                              {u"a/.dotfolder/"_s},
+                                              {u"b/"_s},
+                                              {u"a/one"_s, QByteArray(10, 'x')},
+                                              {u"a/.hiddenfile"_s, QByteArray(5, 'x')},
+                                              {u"a/sub/three"_s, QByteArray(3, 'x')},
+                                              {u"a/.dotfolder/seven"_s, QByteArray(7, 'x')},
+                                              {u"f.txt"_s, QByteArray(4, 'x')}});
         QCOMPARE(::symlink(kLinkTarget.constData(), QFile::encodeName(path(u"a/linkToFile"_s)).constData()), 0);
         QCOMPARE(::symlink("a", QFile::encodeName(path(u"linkToFolder"_s)).constData()), 0);
         QCOMPARE(::symlink("f.txt", QFile::encodeName(path(u"linkToFile"_s)).constData()), 0);
@@ -214,9 +214,7 @@ private Q_SLOTS:
     void sizeCountsTheTreeOnce()
     {
         QTemporaryDir dir;
-        QVERIFY(QDir().mkpath(dir.filePath(u"f/g"_s)));
-        TestFiles::write(dir.filePath(u"f/a"_s), QByteArray(10, 'a'));
-        TestFiles::write(dir.filePath(u"f/g/b"_s), QByteArray(20, 'b'));
+        TestFiles::createFiles(dir.path(), {{u"f/g/"_s}, {u"f/a"_s, QByteArray(10, 'a')}, {u"f/g/b"_s, QByteArray(20, 'b')}});
         // A link inside the tree counts as itself, never as what it points to.
         const QByteArray up = QFile::encodeName(dir.filePath(u"f"_s));
         QCOMPARE(::symlink(up.constData(), QFile::encodeName(dir.filePath(u"f/g/up"_s)).constData()), 0);

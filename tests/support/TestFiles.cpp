@@ -44,6 +44,19 @@ void touch(const QString& path)
         qFatal("cannot create %s", qPrintable(path));
 }
 
+void createFiles(const QString& root, const QList<Entry>& entries)
+{
+    for (const Entry& entry : entries) {
+        const QString path = root + QLatin1Char('/') + entry.path;
+        if (entry.path.endsWith(QLatin1Char('/'))) {
+            QVERIFY2(QDir().mkpath(path), qPrintable(path));
+            continue;
+        }
+        QVERIFY2(QDir().mkpath(Paths::parent(path)), qPrintable(path));
+        write(path, entry.content);
+    }
+}
+
 void socket(const QString& path)
 {
     const QByteArray bytes = Paths::encoded(path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Small fixture files for the tests that act on disk, named by a path's own bytes (see Paths),
@@ -23,6 +24,17 @@ void fifo(const QString& path);
 // Opens the FIFO at `path` for writing and closes it at once, which wakes a reader blocked on
 // it with an end of file: a test that failed by blocking there can still end.
 void releaseFifo(const QString& path);
+
+// One entry of createFiles: a path under the root; one that ends in "/" is a folder, any other
+// a file holding `content`.
+struct Entry {
+    QString path;
+    QByteArray content = "content";
+};
+
+// Makes every entry under `root`, in order, with the folders above it; a failure fails the
+// running test.
+void createFiles(const QString& root, const QList<Entry>& entries);
 
 // The whole content of the file at `path`; empty when it cannot be read.
 QByteArray read(const QString& path);
