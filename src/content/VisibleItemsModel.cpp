@@ -34,11 +34,18 @@ bool sameComparator(const SortComparator& a, const SortComparator& b)
     return a.field == b.field && a.comparison == b.comparison;
 }
 
-// Whether a row shows the same values; the texts compared by code units, which is all a row
-// can show differently.
+// Texts equal by code units. A list patched from the one shown shares its texts with it,
+// which a reload of a large folder then compares without reading them.
+bool sameText(const QString& a, const QString& b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+// Whether a row shows the same values: all a row can show differently.
 bool sameValues(const FileItem& a, const FileItem& b)
 {
-    return a.name == b.name && a.isFolder == b.isFolder && a.size == b.size && a.modified == b.modified && a.kind == b.kind;
+    return sameText(a.name, b.name) && a.isFolder == b.isFolder && a.size == b.size && a.modified == b.modified
+        && sameText(a.kind, b.kind);
 }
 
 // Beyond this many separate row ranges a reset is cheaper for the views than the ranges, and a
@@ -113,11 +120,11 @@ bool VisibleItemsModel::publishChanges(const QList<FileItem>& items)
     const qsizetype oldCount = m_items.size();
     const qsizetype newCount = items.size();
     qsizetype head = 0;
-    while (head < oldCount && head < newCount && m_items.at(head).id == items.at(head).id)
+    while (head < oldCount && head < newCount && sameText(m_items.at(head).id, items.at(head).id))
         ++head;
     qsizetype tail = 0;
     while (tail < oldCount - head && tail < newCount - head
-           && m_items.at(oldCount - 1 - tail).id == items.at(newCount - 1 - tail).id)
+           && sameText(m_items.at(oldCount - 1 - tail).id, items.at(newCount - 1 - tail).id))
         ++tail;
     QList<qsizetype> removed;
     QList<std::pair<qsizetype, qsizetype>> keptMiddle;

@@ -112,6 +112,42 @@ FolderLoader::Listing listFolder(const QString& folder, bool showHidden, const s
     return result;
 }
 
+// Beyond this many changed entries a whole listing is cheaper than placing each one.
+constexpr qsizetype kMostEntriesRead = 64;
+
+// The listing `items` and `visible` become when the entries `names` are read again alone.
+FolderLoader::Listing relistEntries(const QString& folder, bool showHidden, const QSet<QString>& names,
+                                    const QList<FileItem>& items, const std::optional<VisibleItems::Computed>& visible,
+                                    const VisibleItems::Recipe& recipe, const std::atomic<bool>& stop)
+{
+    FolderListing listing(folder);
+    if (listing.error())
+        return listFolder(folder, showHidden, stop);
+    QSet<QString> gone;
+    QStringList present;
+    for (const QString& name : names) {
+        gone.insert(Paths::child(folder, name));
+        if (listing.values(name))
+            present.append(name);
+    }
+    const FolderListing::Names entries = listing.entriesNamed(present);
+    QList<FileItem> added(qsizetype(entries.size()));
+    makeItems(listing, entries, folder, showHidden, 0, entries.size(), added.data(), stop);
+    added.removeIf([](const FileItem& item) { return item.id.isEmpty(); });
+
+    FolderLoader::Listing result;
+    result.items.reserve(items.size() + added.size());
+    for (const FileItem& item : items) {
+        if (!gone.contains(item.id))
+            result.items.append(item);
+    }
+    result.items.append(added);
+    result.visible = VisibleItems::Computed{visible && visible->recipe == recipe
+                                                ? VisibleItems::patch(visible->list, gone, added, recipe)
+                                                : VisibleItems::compute(result.items, recipe),
+                                            recipe};
+    return result;
+}
 } // namespace
 
 FolderLoader::FolderLoader(QObject* parent)
@@ -136,12 +172,38 @@ void FolderLoader::start(const QString& folder, bool showHidden, const VisibleIt
     m_showHidden = showHidden;
     m_recipe = recipe;
     // The new watch replaces the old one, which thus never outlives its listing.
-    QTimer* burst = m_burst;
-    m_watch = FolderWatch::start(folder, [burst] {
-        if (!burst->isActive())
-            burst->start();
-    });
+    m_watch = FolderWatch::start(folder, [this](const FolderWatch::Changes& changes) { watched(changes); });
     startListing();
+}
+
+void FolderLoader::watched(const FolderWatch::Changes& changes)
+{
+    m_wholeFolderChanged = m_wholeFolderChanged || changes.wholeFolder;
+    m_changedNames.unite(changes.names);
+    if (!m_burst->isActive())
+        m_burst->start();
+}
+
+bool FolderLoader::refresh(const QList<FileItem>& items, const std::optional<VisibleItems::Computed>& visible)
+{
+    if (isListing() || !m_watch || m_wholeFolderChanged || m_changedNames.isEmpty()
+        || m_changedNames.size() > kMostEntriesRead)
+        return false;
+    const QString folder = m_folder;
+    const bool showHidden = m_showHidden;
+    const VisibleItems::Recipe recipe = m_recipe;
+    const QSet<QString> names = std::exchange(m_changedNames, {});
+    const quint64 sequence = ++m_sequence;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_stop = stop;
+    const QPointer<QObject> self(this);
+    Queues::listing().start([self, folder, showHidden, recipe, names, items, visible, sequence, stop] {
+        Listing listing = relistEntries(folder, showHidden, names, items, visible, recipe, *stop);
+        Queues::onMain(self, [self, sequence, listing = std::move(listing)] {
+            static_cast<FolderLoader*>(self.data())->publish(sequence, listing);
+        });
+    });
+    return true;
 }
 
 void FolderLoader::stop()
@@ -164,6 +226,9 @@ void FolderLoader::cancelListing()
 
 void FolderLoader::startListing()
 {
+    // This listing reads every entry, whatever changed before it.
+    m_changedNames.clear();
+    m_wholeFolderChanged = false;
     const QString folder = m_folder;
     const bool showHidden = m_showHidden;
     const VisibleItems::Recipe recipe = m_recipe;
@@ -195,7 +260,7 @@ void FolderLoader::publish(quint64 sequence, const Listing& listing)
     Q_EMIT listed(m_folder, listing);
     // The folder changed while it was read: one more listing, shown when it is done. Unless
     // whoever took the listing started another load meanwhile.
-    if (sequence == m_sequence && std::exchange(m_dirty, false))
+    if (sequence == m_sequence && std::exchange(m_dirty, false) && !refresh(listing.items, listing.visible))
         startListing();
 }
 

@@ -2,16 +2,17 @@
 
 #include "FileItem.h"
 #include "VisibleItems.h"
+#include "platform/FolderWatch.h"
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
 #include <memory>
 #include <optional>
 
-class FolderWatch;
 class QTimer;
 
 // Lists one window's folder on the listing pool and watches it. One listing at a time: a new
@@ -38,11 +39,22 @@ public:
     void start(const QString& folder, bool showHidden, const VisibleItems::Recipe& recipe);
     // The recipe of the listings to come, when the filter or the sort changed meanwhile.
     void setRecipe(const VisibleItems::Recipe& recipe) { m_recipe = recipe; }
+    // Reads again only the entries the watch saw change since the last listing, and makes
+    // `items` and their visible list (made now or computed beside) into the new listing, when
+    // no listing runs and a few named entries are all that changed; false, doing nothing,
+    // otherwise: then the folder is to be listed whole.
+    bool refresh(const QList<FileItem>& items, const std::optional<VisibleItems::Computed>& visible);
     // Stops the listing under way and the watch: the window shows no folder.
     void stop();
-    // Whether a listing runs; a reload asked for meanwhile should `markDirty` instead.
+    // Whether a listing runs; a reload asked for meanwhile should `markDirty` instead: the
+    // listing after it reads the whole folder, or only the entries the watch saw change when
+    // the watch asked for it.
     bool isListing() const { return bool(m_stop); }
-    void markDirty() { m_dirty = true; }
+    void markDirty(bool wholeFolder)
+    {
+        m_dirty = true;
+        m_wholeFolderChanged = m_wholeFolderChanged || wholeFolder;
+    }
 
     // The item of one path (six values, no hidden rule, no link resolution); none when its
     // values cannot be read. Safe off the main thread.
@@ -56,6 +68,7 @@ Q_SIGNALS:
 
 private:
     void startListing();
+    void watched(const FolderWatch::Changes& changes);
     void publish(quint64 sequence, const Listing& listing);
     void cancelListing();
 
@@ -65,6 +78,9 @@ private:
     quint64 m_sequence = 0;
     std::shared_ptr<std::atomic<bool>> m_stop;
     bool m_dirty = false;
+    // What the watch saw change since the last listing began.
+    QSet<QString> m_changedNames;
+    bool m_wholeFolderChanged = false;
     std::unique_ptr<FolderWatch> m_watch;
     QTimer* m_burst = nullptr;
 };

@@ -34,7 +34,7 @@ TarrowState::TarrowState(const Place& place, std::optional<QString> select, QObj
     , m_loader(new FolderLoader(this))
     , m_visible(new VisibleItems(this))
 {
-    connect(m_loader, &FolderLoader::changed, this, &TarrowState::reload);
+    connect(m_loader, &FolderLoader::changed, this, &TarrowState::folderChanged);
     connect(m_loader, &FolderLoader::listed, this, &TarrowState::publishListing);
     connect(m_visible, &VisibleItems::changed, this, &TarrowState::visibleItemsChanged);
     connect(&Notifications::shared(), &Notifications::filesChanged, this, &TarrowState::reload);
@@ -203,10 +203,26 @@ void TarrowState::reload()
     // read, then lists once more. Superseding it instead would start a listing per burst of
     // events in a large, busy folder, none of them ever publishing.
     if (m_loader->isListing() && m_place.isFolder()) {
-        m_loader->markDirty();
+        m_loader->markDirty(true);
         return;
     }
     relist();
+}
+
+void TarrowState::folderChanged()
+{
+    // A few entries created, removed or renamed in a large folder are read again alone, while
+    // nothing else is under way that a whole reload would carry.
+    if (!m_renaming && m_loader->isListing() && m_place.isFolder()) {
+        m_loader->markDirty(false);
+        return;
+    }
+    const bool quiet = !m_renaming && m_place.isFolder() && !m_outstandingSelect && !m_outstandingClear && !m_visible->isPending();
+    if (quiet && m_loader->refresh(m_items, VisibleItems::Computed{m_visible->list(), visibleRecipe()})) {
+        setLoading(true);
+        return;
+    }
+    reload();
 }
 
 void TarrowState::relist()

@@ -163,6 +163,7 @@ Q_SIGNALS:
 
 private:
     void load(std::optional<QString> select, bool keepSelection);
+    void folderChanged();
     void relist();
     void publishListing(const QString& folder, const FolderLoader::Listing& listing);
     void assignItems(const QList<FileItem>& items, std::optional<VisibleItems::Computed> visible);

@@ -19,6 +19,43 @@ namespace {
 constexpr size_t kItemsPerRun = 8192;
 constexpr size_t kMaxRuns = 4;
 
+bool matches(const FileItem& item, const QString& needle)
+{
+    return Text::nfc(item.name).contains(needle, Qt::CaseInsensitive);
+}
+
+// Whether `left` goes before `right` by `order`, one comparator after the other. `localized`
+// compares the two items' texts of one comparator (its index, and whether it is the name) in
+// the localized standard order.
+template <typename Localized>
+bool goesBefore(const SortOrder& order, const FileItem& left, const FileItem& right, Localized localized)
+{
+    for (qsizetype c = 0; c < order.size(); ++c) {
+        const SortComparator& comparator = order.at(c);
+        int result = 0;
+        switch (comparator.field) {
+        case SortComparator::Field::name:
+        case SortComparator::Field::kind: {
+            const bool byName = comparator.field == SortComparator::Field::name;
+            if (comparator.comparison == SortComparator::Comparison::plain)
+                result = QString::compare(byName ? left.name : left.kind, byName ? right.name : right.kind);
+            else
+                result = localized(c, byName);
+            break;
+        }
+        case SortComparator::Field::modified:
+            result = left.modified < right.modified ? -1 : (right.modified < left.modified ? 1 : 0);
+            break;
+        case SortComparator::Field::size:
+            result = left.size < right.size ? -1 : (right.size < left.size ? 1 : 0);
+            break;
+        }
+        if (result != 0)
+            return comparator.ascending ? result < 0 : result > 0;
+    }
+    return false;
+}
+
 // The indexes of the items whose names contain `filter`; all of them for an empty filter.
 std::vector<qsizetype> keptIndexes(const QList<FileItem>& items, const QString& filter)
 {
@@ -35,7 +72,7 @@ std::vector<qsizetype> keptIndexes(const QList<FileItem>& items, const QString& 
     std::vector<std::vector<qsizetype>> found(runs);
     ParallelRuns::run(count, runs, [&](size_t run, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
-            if (Text::nfc(items.at(qsizetype(i)).name).contains(needle, Qt::CaseInsensitive))
+            if (matches(items.at(qsizetype(i)), needle))
                 found[run].push_back(qsizetype(i));
         }
     });
@@ -71,32 +108,8 @@ QList<FileItem> filteredAndSorted(const QList<FileItem>& items, const QString& f
     Trace::mark("sort keys");
 
     const auto precedes = [&](size_t a, size_t b) {
-        for (qsizetype c = 0; c < order.size(); ++c) {
-            const SortComparator& comparator = order.at(c);
-            const FileItem& left = items.at(kept[a]);
-            const FileItem& right = items.at(kept[b]);
-            int result = 0;
-            switch (comparator.field) {
-            case SortComparator::Field::name:
-            case SortComparator::Field::kind:
-                if (comparator.comparison == SortComparator::Comparison::plain) {
-                    const bool byName = comparator.field == SortComparator::Field::name;
-                    result = QString::compare(byName ? left.name : left.kind, byName ? right.name : right.kind);
-                } else {
-                    result = keys[size_t(c)][a]->compare(*keys[size_t(c)][b]);
-                }
-                break;
-            case SortComparator::Field::modified:
-                result = left.modified < right.modified ? -1 : (right.modified < left.modified ? 1 : 0);
-                break;
-            case SortComparator::Field::size:
-                result = left.size < right.size ? -1 : (right.size < left.size ? 1 : 0);
-                break;
-            }
-            if (result != 0)
-                return comparator.ascending ? result < 0 : result > 0;
-        }
-        return false;
+        return goesBefore(order, items.at(kept[a]), items.at(kept[b]),
+                          [&](qsizetype c, bool) { return keys[size_t(c)][a]->compare(*keys[size_t(c)][b]); });
     };
     // Each run is sorted on a thread of its own, then neighbouring runs are merged, pairs at
     // once: stable sorts of runs in order and stable merges give the one stable sort.
@@ -138,6 +151,35 @@ QList<FileItem> filteredAndSorted(const QList<FileItem>& items, const QString& f
 QList<FileItem> VisibleItems::compute(const QList<FileItem>& items, const Recipe& recipe)
 {
     return filteredAndSorted(items, recipe.filter, recipe.order);
+}
+
+QList<FileItem> VisibleItems::patch(const QList<FileItem>& visible, const QSet<QString>& gone,
+                                    const QList<FileItem>& added, const Recipe& recipe)
+{
+    QList<FileItem> result;
+    result.reserve(visible.size() + added.size());
+    for (const FileItem& item : visible) {
+        if (!gone.contains(item.id))
+            result.append(item);
+    }
+    const QString needle = Text::nfc(recipe.filter);
+    const QCollator collator = Text::standardCollator();
+    for (const FileItem& item : added) {
+        if (!needle.isEmpty() && !matches(item, needle))
+            continue;
+        // Folders come first: the files begin at the first item that is not a folder.
+        const auto firstFile = std::partition_point(result.begin(), result.end(), [](const FileItem& i) { return i.isFolder; });
+        const auto begin = item.isFolder ? result.begin() : firstFile;
+        const auto end = item.isFolder ? firstFile : result.end();
+        // After every item it equals, as a stable sort places an item listed after them.
+        const auto at = std::upper_bound(begin, end, item, [&](const FileItem& left, const FileItem& right) {
+            return goesBefore(recipe.order, left, right, [&](qsizetype, bool byName) {
+                return collator.compare(byName ? left.name : left.kind, byName ? right.name : right.kind);
+            });
+        });
+        result.insert(at - result.begin(), item);
+    }
+    return result;
 }
 
 VisibleItems::VisibleItems(QObject* parent)

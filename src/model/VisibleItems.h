@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -36,6 +37,12 @@ public:
 
     // The filter and sort themselves. Safe on any thread.
     static QList<FileItem> compute(const QList<FileItem>& items, const Recipe& recipe);
+
+    // The list made from `visible`'s items without those of the ids `gone` and with `added`
+    // after them, as compute() makes it; `visible` was made by `recipe`. A few changed
+    // entries of a large folder cost a walk of the list instead of a sort. Safe on any thread.
+    static QList<FileItem> patch(const QList<FileItem>& visible, const QSet<QString>& gone,
+                                 const QList<FileItem>& added, const Recipe& recipe);
 
     explicit VisibleItems(QObject* parent = nullptr);
 

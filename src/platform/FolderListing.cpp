@@ -95,6 +95,19 @@ bool FolderListing::readAll(Names& names, const std::atomic<bool>& stop)
     return true;
 }
 
+FolderListing::Names FolderListing::entriesNamed(const QStringList& names) const
+{
+    Names entries;
+    for (const QString& name : names) {
+        const QByteArray bytes = Paths::encoded(name);
+        entries.starts.push_back(entries.bytes.size());
+        entries.hidden.push_back(isHidden(bytes.constData()));
+        entries.bytes.append(bytes);
+        entries.bytes.append('\0');
+    }
+    return entries;
+}
+
 std::optional<FolderListing::Values> FolderListing::values(const QString& name) const
 {
     return values(Paths::encoded(name).constData());

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -64,6 +65,10 @@ public:
 
     // Reads every remaining entry into `names`; false when `stop` was set first.
     bool readAll(Names& names, const std::atomic<bool>& stop);
+
+    // The entries of `names` inside the folder, as readAll gives them, without reading the
+    // folder: a few names that changed are read again alone.
+    Names entriesNamed(const QStringList& names) const;
 
     // The values of an entry inside the folder, links not followed; none when they cannot be
     // read.

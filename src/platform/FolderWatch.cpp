@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -28,7 +29,7 @@ bool FolderWatch::ensureDescriptor()
     return true;
 }
 
-std::unique_ptr<FolderWatch> FolderWatch::start(const QString& folder, std::function<void()> changed)
+std::unique_ptr<FolderWatch> FolderWatch::start(const QString& folder, std::function<void(const Changes&)> changed)
 {
     if (!ensureDescriptor())
         return nullptr;
@@ -40,7 +41,7 @@ std::unique_ptr<FolderWatch> FolderWatch::start(const QString& folder, std::func
     return watch;
 }
 
-FolderWatch::FolderWatch(int descriptor, std::function<void()> changed)
+FolderWatch::FolderWatch(int descriptor, std::function<void(const Changes&)> changed)
     : m_descriptor(descriptor)
     , m_changed(std::move(changed))
 {
@@ -60,11 +61,16 @@ FolderWatch::~FolderWatch()
 void FolderWatch::readEvents()
 {
     alignas(inotify_event) char buffer[kReadBuffer];
-    QList<FolderWatch*> toCall;
-    const auto callLater = [&toCall](int descriptor) {
+    QList<std::pair<FolderWatch*, Changes>> toCall;
+    const auto callLater = [&toCall](int descriptor, const char* name) {
         for (FolderWatch* watch : s_watches.values(descriptor)) {
-            if (!toCall.contains(watch))
-                toCall.append(watch);
+            auto call = std::find_if(toCall.begin(), toCall.end(), [watch](const auto& c) { return c.first == watch; });
+            if (call == toCall.end())
+                call = toCall.insert(toCall.end(), {watch, Changes{}});
+            if (name && *name)
+                call->second.names.insert(Paths::decoded(QByteArray(name)));
+            else
+                call->second.wholeFolder = true;
         }
     };
     for (;;) {
@@ -79,7 +85,7 @@ void FolderWatch::readEvents()
             offset += ssize_t(sizeof(inotify_event) + event->len);
             if (event->mask & IN_Q_OVERFLOW) {
                 for (int descriptor : s_watches.uniqueKeys())
-                    callLater(descriptor);
+                    callLater(descriptor, nullptr);
             } else if (event->mask & IN_IGNORED) {
                 // The kernel dropped this watch (folder deleted or unmounted) after reporting
                 // why; its number may be handed out again, so its watches must not remove it.
@@ -87,13 +93,14 @@ void FolderWatch::readEvents()
                     watch->m_descriptor = -1;
                 s_watches.remove(event->wd);
             } else {
-                callLater(event->wd);
+                // Events about the folder itself carry no name.
+                callLater(event->wd, event->len > 0 ? event->name : nullptr);
             }
         }
     }
     // A callback may destroy other watches (a reload replaces its watch).
-    for (FolderWatch* watch : toCall) {
+    for (const auto& [watch, changes] : toCall) {
         if (s_alive.contains(watch))
-            watch->m_changed();
+            watch->m_changed(changes);
     }
 }

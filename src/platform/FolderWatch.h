@@ -16,21 +16,28 @@ class QSocketNotifier;
 // them may have missed events. Destroying the watch releases the folder.
 class FolderWatch {
 public:
+    // What one batch of events changed: the names of the entries added, removed or renamed, or
+    // the whole folder (its own rename, deletion or unmounting, or events the kernel dropped).
+    struct Changes {
+        QSet<QString> names;
+        bool wholeFolder = false;
+    };
+
     // None when the folder cannot be watched (missing, not a folder, or the system's limit of
     // watches reached): the caller shows it unwatched.
-    static std::unique_ptr<FolderWatch> start(const QString& folder, std::function<void()> changed);
+    static std::unique_ptr<FolderWatch> start(const QString& folder, std::function<void(const Changes&)> changed);
 
     ~FolderWatch();
     FolderWatch(const FolderWatch&) = delete;
     FolderWatch& operator=(const FolderWatch&) = delete;
 
 private:
-    FolderWatch(int descriptor, std::function<void()> changed);
+    FolderWatch(int descriptor, std::function<void(const Changes&)> changed);
     static bool ensureDescriptor();
     static void readEvents();
 
     int m_descriptor = -1;
-    std::function<void()> m_changed;
+    std::function<void(const Changes&)> m_changed;
 
     // The kernel hands out one descriptor per watched inode, so watches of the same folder
     // share it and it is removed with the last of them.

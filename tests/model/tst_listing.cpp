@@ -259,7 +259,8 @@ private Q_SLOTS:
         release.release();
         QTRY_COMPARE(sortedNames(state.items()), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
         FolderListing::setListedHookForTesting(std::nullopt);
-        QCOMPARE(listings.load(), 2);
+        // After folder events alone, the second listing reads only the entry they name.
+        QCOMPARE(listings.load(), byNotification ? 2 : 1);
         // The first listing was shown as it was read, then the second.
         QCOMPARE(published.count(), 2);
         QVERIFY(!state.loading());
@@ -356,6 +357,40 @@ private Q_SLOTS:
         FolderListing::setListedHookForTesting(std::nullopt);
         QCOMPARE(published.count(), 0);
         QCOMPARE(sortedNames(state.items()), (QStringList{QStringLiteral("new.txt"), QStringLiteral("old.txt")}));
+    }
+
+    // A few entries changed in a watched folder are read again alone, and the window then
+    // shows what a whole listing shows: the hidden rule (a leading "." and the ".hidden"
+    // file), a link under its own path, the items sorted.
+    void aFewChangedEntriesAreReadAlone()
+    {
+        QTemporaryDir dir;
+        for (const QString& name : {u"keep.txt"_s, u"gone.txt"_s, u"old.txt"_s, u"target.txt"_s})
+            TestFiles::write(dir.filePath(name), {});
+        TestFiles::write(dir.filePath(u".hidden"_s), "secret.txt\n");
+        TarrowState state(Place::folder(dir.path()));
+        QTRY_VERIFY(!state.loading());
+        QCOMPARE(state.items().size(), 4);
+        std::atomic<int> wholeListings = 0;
+        FolderListing::setListedHookForTesting([&](const QString&) { ++wholeListings; });
+
+        TestFiles::write(dir.filePath(u"new.txt"_s), {});
+        TestFiles::write(dir.filePath(u"secret.txt"_s), {});
+        TestFiles::write(dir.filePath(u".dot"_s), {});
+        QVERIFY(QFile::link(dir.filePath(u"target.txt"_s), dir.filePath(u"link"_s)));
+        QVERIFY(QFile::remove(dir.filePath(u"gone.txt"_s)));
+        QVERIFY(QFile::rename(dir.filePath(u"old.txt"_s), dir.filePath(u"renamed.txt"_s)));
+        const QStringList expected{u"keep.txt"_s, u"new.txt"_s, u"renamed.txt"_s, u"target.txt"_s, u"target.txt"_s};
+        QTRY_COMPARE(sortedNames(state.items()), expected);
+        QTRY_VERIFY(!state.loading());
+        FolderListing::setListedHookForTesting(std::nullopt);
+        QCOMPARE(wholeListings.load(), 0);
+        QVERIFY(itemWithId(state, dir.filePath(u"link"_s)));
+
+        const auto whole = listedWindow(dir.path());
+        QVERIFY(whole);
+        QCOMPARE(sortedNames(state.items()), sortedNames(whole->items()));
+        QCOMPARE(state.visibleItems(), VisibleItems::compute(state.items(), {QString(), state.sortOrder()}));
     }
 
     // A folder too large to sort on the spot is sorted beside its listing: the window gets its

@@ -69,6 +69,21 @@ QList<FileItem> oneThreadSort(const QList<FileItem>& items, const QString& filte
     std::stable_partition(kept.begin(), kept.end(), [](const FileItem& item) { return item.isFolder; });
     return kept;
 }
+
+FileItem item(const QString& name, bool isFolder, qint64 size, int day)
+{
+    return FileItem{u"/pasta/"_s + name, name, isFolder, isFolder ? -1 : size,
+                    QDateTime(QDate(2024, 1, 1).addDays(day), QTime(12, 0)), isFolder ? u"Pasta"_s : u"Texto"_s};
+}
+
+// Names that tie under the localized order ("a" and "A"), sort by number ("f2" before "f10"),
+// folders among files, equal sizes and dates.
+QList<FileItem> listed()
+{
+    return {item(u"f10"_s, false, 5, 1), item(u"A"_s, false, 5, 2), item(u"pasta"_s, true, 0, 3),
+            item(u"f2"_s, false, 7, 1), item(u"a"_s, false, 1, 2), item(u"b"_s, true, 0, 1),
+            item(u"Ω"_s, false, 7, 4), item(u"ab"_s, false, 3, 3)};
+}
 } // namespace
 
 class VisibleItemsTest : public QObject {
@@ -113,6 +128,41 @@ private Q_SLOTS:
             if (visible.at(i).id != expected.at(i).id)
                 QFAIL(qPrintable(u"row %1: %2 instead of %3"_s.arg(i).arg(visible.at(i).id, expected.at(i).id)));
         }
+    }
+
+    // Placing a few changed entries into a list gives what sorting the changed items afresh
+    // gives, for every order, a filter, ties and folders.
+    void patchingEqualsSortingAfresh_data()
+    {
+        QTest::addColumn<SortOrder>("order");
+        QTest::addColumn<QString>("filter");
+        using Field = SortComparator::Field;
+        QTest::newRow("name") << SortOrder{SortComparator{}} << QString();
+        QTest::newRow("name descending") << SortOrder{SortComparator{Field::name, false}} << QString();
+        QTest::newRow("size, then name") << SortOrder{SortComparator{Field::size}, SortComparator{}} << QString();
+        QTest::newRow("date descending") << SortOrder{SortComparator{Field::modified, false}} << QString();
+        QTest::newRow("kind") << SortOrder{SortComparator{Field::kind}} << QString();
+        QTest::newRow("plain names") << SortOrder{SortComparator{Field::name, true, SortComparator::Comparison::plain}} << QString();
+        QTest::newRow("filtered") << SortOrder{SortComparator{}} << u"A"_s;
+    }
+    void patchingEqualsSortingAfresh()
+    {
+        QFETCH(SortOrder, order);
+        QFETCH(QString, filter);
+        const VisibleItems::Recipe recipe{filter, order};
+        const QList<FileItem> before = listed();
+        const QList<FileItem> visible = VisibleItems::compute(before, recipe);
+        // "f2" grew, "b" went away, a file and a folder came, and one ties with "a".
+        const QSet<QString> gone{u"/pasta/f2"_s, u"/pasta/b"_s, u"/pasta/c"_s, u"/pasta/zz"_s, u"/pasta/á"_s};
+        const QList<FileItem> added{item(u"f2"_s, false, 9, 5), item(u"c"_s, true, 0, 2), item(u"zz"_s, false, 5, 2),
+                                    item(u"á"_s, false, 1, 2)};
+        QList<FileItem> after;
+        for (const FileItem& listedItem : before) {
+            if (!gone.contains(listedItem.id))
+                after.append(listedItem);
+        }
+        after.append(added);
+        QCOMPARE(VisibleItems::patch(visible, gone, added, recipe), VisibleItems::compute(after, recipe));
     }
 };
 

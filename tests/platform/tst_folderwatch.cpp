@@ -19,8 +19,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         int first = 0;
         int second = 0;
-        auto one = FolderWatch::start(dir.path(), [&] { ++first; });
-        auto other = FolderWatch::start(dir.path(), [&] { ++second; });
+        auto one = FolderWatch::start(dir.path(), [&](const FolderWatch::Changes&) { ++first; });
+        auto other = FolderWatch::start(dir.path(), [&](const FolderWatch::Changes&) { ++second; });
         QVERIFY(one && other);
         // Dropping one watch must not remove the kernel's watch the other still uses.
         one.reset();
@@ -32,9 +32,35 @@ private Q_SLOTS:
     void aMissingFolderIsNotWatched()
     {
         QTemporaryDir dir;
-        QVERIFY(!FolderWatch::start(dir.filePath(u"missing"_s), [] {}));
+        QVERIFY(!FolderWatch::start(dir.filePath(u"missing"_s), [](const FolderWatch::Changes&) {}));
         QVERIFY(QFile(dir.filePath(u"file"_s)).open(QIODevice::WriteOnly));
-        QVERIFY(!FolderWatch::start(dir.filePath(u"file"_s), [] {}));
+        QVERIFY(!FolderWatch::start(dir.filePath(u"file"_s), [](const FolderWatch::Changes&) {}));
+    }
+
+    // A batch of events names the entries it added, removed or renamed; the folder's own
+    // removal is a change of the whole folder.
+    void changesNameTheirEntries()
+    {
+        QTemporaryDir parent;
+        const QString folder = parent.filePath(u"watched"_s);
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(QFile(folder + u"/old"_s).open(QIODevice::WriteOnly));
+        QVERIFY(QFile(folder + u"/gone"_s).open(QIODevice::WriteOnly));
+        FolderWatch::Changes seen;
+        auto watch = FolderWatch::start(folder, [&](const FolderWatch::Changes& changes) {
+            seen.names.unite(changes.names);
+            seen.wholeFolder = seen.wholeFolder || changes.wholeFolder;
+        });
+        QVERIFY(watch);
+        QVERIFY(QFile(folder + u"/new"_s).open(QIODevice::WriteOnly));
+        QVERIFY(QFile::rename(folder + u"/old"_s, folder + u"/renamed"_s));
+        QVERIFY(QFile::remove(folder + u"/gone"_s));
+        const QSet<QString> expected{u"new"_s, u"old"_s, u"renamed"_s, u"gone"_s};
+        QTRY_COMPARE(seen.names, expected);
+        QVERIFY(!seen.wholeFolder);
+
+        QVERIFY(QDir(folder).removeRecursively());
+        QTRY_VERIFY(seen.wholeFolder);
     }
 
     // When the kernel's event queue overflows, events of any folder may be lost, so every
@@ -50,8 +76,12 @@ private Q_SLOTS:
         QTemporaryDir quiet;
         int busyCalls = 0;
         int quietCalls = 0;
-        auto busyWatch = FolderWatch::start(busy.path(), [&] { ++busyCalls; });
-        auto quietWatch = FolderWatch::start(quiet.path(), [&] { ++quietCalls; });
+        auto busyWatch = FolderWatch::start(busy.path(), [&](const FolderWatch::Changes&) { ++busyCalls; });
+        bool quietWhole = false;
+        auto quietWatch = FolderWatch::start(quiet.path(), [&](const FolderWatch::Changes& changes) {
+            ++quietCalls;
+            quietWhole = quietWhole || changes.wholeFolder;
+        });
         const QByteArray base = QFile::encodeName(busy.path()) + "/f";
         for (int i = 0; i <= limit; ++i) {
             const int fd = ::open((base + QByteArray::number(i)).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
@@ -60,6 +90,8 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(quietCalls > 0);
         QVERIFY(busyCalls > 0);
+        // Nothing tells which entries the lost events were about.
+        QVERIFY(quietWhole);
     }
 };
 
