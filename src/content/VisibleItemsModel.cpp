@@ -52,6 +52,9 @@ bool sameValues(const FileItem& a, const FileItem& b)
 // change that large (a new filter in a busy folder) has no scroll position worth keeping.
 constexpr qsizetype kMostRanges = 64;
 
+// Lookups of a row by id after a change that walk the rows before the ids are indexed.
+constexpr int kWalksBeforeIndex = 4;
+
 // Consecutive numbers as [first, last] ranges.
 QList<std::pair<qsizetype, qsizetype>> rangesOf(const QList<qsizetype>& sorted)
 {
@@ -103,7 +106,7 @@ void VisibleItemsModel::reset(const QList<FileItem>& items)
 {
     beginResetModel();
     m_items = items;
-    m_rows.clear();
+    forgetRows();
     endResetModel();
 }
 
@@ -186,14 +189,14 @@ bool VisibleItemsModel::publishChanges(const QList<FileItem>& items)
         const auto [first, last] = removedRanges.at(r);
         beginRemoveRows({}, int(first), int(last));
         m_items.remove(first, last - first + 1);
-        m_rows.clear();
+        forgetRows();
         endRemoveRows();
     }
     for (const auto& [first, last] : insertedRanges) {
         beginInsertRows({}, int(first), int(last));
         m_items.insert(first, last - first + 1, FileItem());
         std::copy(items.cbegin() + first, items.cbegin() + last + 1, m_items.begin() + first);
-        m_rows.clear();
+        forgetRows();
         endInsertRows();
     }
     // Every row now holds the id of the new list's row: share that list, values and all.
@@ -215,8 +218,24 @@ int VisibleItemsModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
+void VisibleItemsModel::forgetRows()
+{
+    m_rows.clear();
+    m_walks = 0;
+}
+
 int VisibleItemsModel::row(const QString& id) const
 {
+    // The first lookups after a change walk the rows: indexing a million ids for the one item a
+    // new listing selects would hold up the window longer than the walk.
+    if (m_rows.isEmpty() && m_walks < kWalksBeforeIndex) {
+        ++m_walks;
+        for (int i = 0; i < m_items.size(); ++i) {
+            if (m_items.at(i).id == id)
+                return i;
+        }
+        return -1;
+    }
     if (m_rows.isEmpty() && !m_items.isEmpty()) {
         m_rows.reserve(m_items.size());
         for (int i = 0; i < m_items.size(); ++i)

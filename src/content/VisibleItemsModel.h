@@ -41,8 +41,8 @@ public:
     const FileItem& item(int row) const { return m_items.at(row); }
     Column column(int section) const { return m_columns.at(section); }
     const QList<Column>& columns() const { return m_columns; }
-    // The row of an item id, -1 when it is not shown. The index is built at the first lookup
-    // after a change, once.
+    // The row of an item id, -1 when it is not shown. The first few lookups after a change walk
+    // the rows; the next builds an index of the ids, once.
     int row(const QString& id) const;
 
     // The text of one cell.
@@ -59,6 +59,7 @@ private:
     // Publishes the way from the rows shown to `items` row range by row range; false, having
     // changed nothing, when that way is no shorter than a reset.
     bool publishChanges(const QList<FileItem>& items);
+    void forgetRows();
 
     QPointer<TarrowState> m_state;
     QList<Column> m_columns;
@@ -67,4 +68,5 @@ private:
     Place m_place;
     SortOrder m_order;
     mutable QHash<QString, int> m_rows;
+    mutable int m_walks = 0;
 };
