@@ -15,9 +15,13 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// Until every change has reached every view and the window has been painted once.
-qint64 settledMs(QWidget& window, QElapsedTimer& timer)
+// Until every change has reached every view, a large visible list sorted off the window's
+// thread included, and the window has been painted once.
+qint64 settledMs(const TarrowState& state, QWidget& window, QElapsedTimer& timer)
 {
+    QCoreApplication::processEvents();
+    while (state.visibleItemsPending())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
     window.grab();
     return timer.elapsed();
@@ -53,15 +57,15 @@ int run(const QStringList& arguments)
         QElapsedTimer timer;
         timer.start();
         state.selectAll();
-        selectAll = qMin(selectAll, settledMs(root, timer));
+        selectAll = qMin(selectAll, settledMs(state, root, timer));
 
         timer.restart();
         state.setSearch(u"1"_s);
-        settledMs(root, timer);
+        settledMs(state, root, timer);
         state.setSearch(u"12"_s);
-        settledMs(root, timer);
+        settledMs(state, root, timer);
         state.setSearch(QString());
-        filter = qMin(filter, settledMs(root, timer));
+        filter = qMin(filter, settledMs(state, root, timer));
     }
     std::printf("window items=%d select_all_ms=%lld filter_ms=%lld\n", count, static_cast<long long>(selectAll),
                 static_cast<long long>(filter));
