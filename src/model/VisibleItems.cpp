@@ -18,6 +18,8 @@ namespace {
 // many items on; a few threads share the work of a large folder well.
 constexpr size_t kItemsPerRun = 8192;
 constexpr size_t kMaxRuns = 4;
+// From this many shown items, the memory of their sort keys is given back once they are sorted.
+constexpr size_t kMemoryGivenBackFrom = 500000;
 
 bool matches(const FileItem& item, const QString& needle)
 {
@@ -132,9 +134,10 @@ QList<FileItem> filteredAndSorted(const QList<FileItem>& items, const QString& f
     std::stable_partition(positions.begin(), positions.end(),
                           [&](size_t p) { return items.at(kept[p]).isFolder; });
     // The keys of a million names take more room than the list made next: they go first, and
-    // for a large folder (several runs) back to the system, which costs a walk of the heap.
+    // for a huge folder back to the system. Not for smaller ones: the walk of the heap and the
+    // pages faulted in again by the next selection or filter cost more than the room is worth.
     keys = {};
-    if (runs > 1)
+    if (kept.size() >= kMemoryGivenBackFrom)
         FreedMemory::giveBack();
     Trace::mark("sorted");
 
