@@ -144,5 +144,8 @@ void ProgressView::refresh()
     m_remainingLabel->setText(Lang::text(QStringLiteral("Tempo restante:")));
     m_remaining->setText(op.remainingText());
     m_itemsLabel->setText(Lang::text(QStringLiteral("Itens restantes:")));
-    m_items->setText(QString::number(op.itemsLeft()) + QStringLiteral(" (") + Formatters::bytes(op.bytesLeft()) + QLatin1Char(')'));
+    // The byte count follows once the worker has summed the sources.
+    m_items->setText(op.bytesLeft() < 0 ? QString::number(op.itemsLeft())
+                                        : QString::number(op.itemsLeft()) + QStringLiteral(" (")
+                                              + Formatters::bytes(op.bytesLeft()) + QLatin1Char(')'));
 }

@@ -59,6 +59,18 @@ FileOperation::FileOperation(const QString& title, const QString& detail, int it
     m_clock.start();
 }
 
+qint64 FileOperation::totalBytes() const
+{
+    QMutexLocker lock(&m_pendingLock);
+    return m_totalBytes;
+}
+
+void FileOperation::setTotalBytes(qint64 totalBytes)
+{
+    QMutexLocker lock(&m_pendingLock);
+    m_totalBytes = std::max<qint64>(totalBytes, 1);
+}
+
 void FileOperation::setFraction(double fraction)
 {
     m_fraction = fraction;
@@ -122,14 +134,16 @@ void FileOperation::deliver()
     }
     qint64 done = 0;
     double elapsed = 0;
+    qint64 total = 1;
     {
         QMutexLocker lock(&m_pendingLock);
         done = m_pendingDone;
         elapsed = m_pendingElapsed;
+        total = m_totalBytes;
         m_deliveryQueued = false;
     }
     m_sinceDelivery.start();
-    setFraction(std::min(static_cast<double>(done) / static_cast<double>(m_totalBytes), 1.0));
+    setFraction(std::min(static_cast<double>(done) / static_cast<double>(total), 1.0));
     setBytesPerSecond(static_cast<double>(done) / elapsed);
-    setBytesLeft(std::max<qint64>(m_totalBytes - done, 0));
+    setBytesLeft(std::max<qint64>(total - done, 0));
 }

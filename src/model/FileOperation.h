@@ -29,7 +29,7 @@ public:
     const QString& title() const { return m_title; }
     const QString& detail() const { return m_detail; }
     // The divisor of `fraction`: the total given, but at least 1.
-    qint64 totalBytes() const { return m_totalBytes; }
+    qint64 totalBytes() const;
     const QDateTime& started() const { return m_started; }
 
     // --- published fields (main thread) ------------------------------------------------------
@@ -39,6 +39,7 @@ public:
     void setBytesPerSecond(double speed);
     int itemsLeft() const { return m_itemsLeft; }
     void setItemsLeft(int items);
+    // Negative while the total is not known yet.
     qint64 bytesLeft() const { return m_bytesLeft; }
     void setBytesLeft(qint64 bytes);
     bool finished() const { return m_finished; }
@@ -55,6 +56,10 @@ public:
     // --- worker side ------------------------------------------------------------------------
     qint64 doneBytes = 0;
     qint64 currentBytes = 0;
+
+    // The total, for a record made before it was known (a negative total): summing a tree
+    // is the worker's first step, never the main thread's.
+    void setTotalBytes(qint64 totalBytes);
 
     // Hands the figures of doneBytes + currentBytes to the main thread. Called on the worker
     // as often as it likes: at most one delivery is queued at a time and deliveries are at
@@ -78,7 +83,7 @@ private:
     const QUuid m_id = QUuid::createUuid();
     const QString m_title;
     const QString m_detail;
-    const qint64 m_totalBytes;
+    qint64 m_totalBytes; // guarded by m_pendingLock
     const QDateTime m_started = QDateTime::currentDateTime();
     QElapsedTimer m_clock;
 
@@ -89,7 +94,7 @@ private:
     bool m_finished = false;
 
     // Hand-over from the worker: the newest figures and whether a delivery is queued.
-    QMutex m_pendingLock;
+    mutable QMutex m_pendingLock;
     qint64 m_pendingDone = 0;
     double m_pendingElapsed = 0;
     bool m_deliveryQueued = false;

@@ -168,12 +168,6 @@ void work(FileOperation& op, const QPointer<QObject>& guard, const QStringList& 
 // Starts one run over `sources` (not empty) with its record, its panel and its job.
 void start(const QStringList& sources, const Destination& destination, bool move, Done done)
 {
-    QList<qint64> sizes;
-    qint64 total = 0;
-    for (const QString& source : sources) {
-        sizes << TreeCount::size(source);
-        total += sizes.last();
-    }
     const QString title = Lang::text(move ? QStringLiteral("Movendo") : QStringLiteral("Copiando")) + QLatin1Char(' ')
         + QString::number(sources.size()) + QLatin1Char(' ')
         + Lang::text(sources.size() == 1 ? QStringLiteral("item") : QStringLiteral("itens"));
@@ -181,7 +175,8 @@ void start(const QStringList& sources, const Destination& destination, bool move
         + QLatin1Char(' ') + Lang::text(QStringLiteral("para")) + QLatin1Char(' ') + Places::displayName(destination.folderOf(0));
     // The record lives on the main thread and goes when the completion has run (or with the
     // application, when the quit drops the completion unrun); the worker only borrows it.
-    auto* op = new FileOperation(title, detail, int(sources.size()), total, QCoreApplication::instance());
+    // The total is summed by the worker: a large tree or a slow mount must not hold the window.
+    auto* op = new FileOperation(title, detail, int(sources.size()), -1, QCoreApplication::instance());
     const QPointer<QObject> guard(op);
 
     // Shown only by the delayed call, and then closed exactly once at the end.
@@ -194,7 +189,14 @@ void start(const QStringList& sources, const Destination& destination, bool move
             Hooks::showProgress(op);
     });
 
-    op->job().start([op, guard, sources, sizes, destination, move, shown, done = std::move(done)](const LongJob&) {
+    op->job().start([op, guard, sources, destination, move, shown, done = std::move(done)](const LongJob&) {
+        QList<qint64> sizes;
+        qint64 total = 0;
+        for (const QString& source : sources) {
+            sizes << TreeCount::size(source);
+            total += sizes.last();
+        }
+        op->setTotalBytes(total);
         auto pairs = std::make_shared<QList<Pair>>();
         auto failures = std::make_shared<QList<Failure>>();
         work(*op, guard, sources, sizes, destination, move, *pairs, *failures);

@@ -59,6 +59,20 @@ private Q_SLOTS:
         QCOMPARE(op.remainingText(), QStringLiteral("Calculando…"));
     }
 
+    // The copy engine makes the record before its worker has summed the sources.
+    void totalKnownOnlyToTheWorker()
+    {
+        Lang::setPreferredLanguagesForTesting(QStringList{QStringLiteral("pt")});
+        FileOperation op(QStringLiteral("t"), QStringLiteral("d"), 1, -1);
+        QVERIFY(op.bytesLeft() < 0);
+        QCOMPARE(op.remainingText(), QStringLiteral("Calculando…"));
+        op.setTotalBytes(200);
+        op.doneBytes = 50;
+        op.publish();
+        QTRY_COMPARE(op.bytesLeft(), qint64(150));
+        QCOMPARE(op.fraction(), 0.25);
+    }
+
     void fractionNeverExceedsOne()
     {
         FileOperation op(QStringLiteral("t"), QStringLiteral("d"), 1, 100);
