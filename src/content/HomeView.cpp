@@ -8,6 +8,7 @@
 #include "QuickAccessDrop.h"
 #include "RecentFiles.h"
 #include "RecentRow.h"
+#include "SeparatorLine.h"
 #include "model/Lang.h"
 #include "model/Places.h"
 #include "model/TarrowState.h"
@@ -21,21 +22,6 @@ namespace {
 constexpr int kPageInset = 22;
 constexpr int kExtraHeadingInset = 6;
 constexpr qreal kDividerOpacity = 0.4;
-
-// A one-pixel line in the colour of separators.
-QWidget* divider(QWidget* parent)
-{
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    QColor colour = palette.color(QPalette::Mid);
-    colour.setAlphaF(kDividerOpacity);
-    palette.setColor(QPalette::Window, colour);
-    line->setPalette(palette);
-    return line;
-}
-
 } // namespace
 
 HomeView::HomeView(TarrowState* state, QWidget* parent)
@@ -149,6 +135,6 @@ void HomeView::rebuildRecents()
     }
     for (const QString& path : items) {
         m_recentLayout->addWidget(new RecentRow(path, m_state, m_recentList));
-        m_recentLayout->addWidget(divider(m_recentList));
+        m_recentLayout->addWidget(SeparatorLine::make(m_recentList, kDividerOpacity));
     }
 }

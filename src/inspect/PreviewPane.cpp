@@ -4,6 +4,7 @@
 #include "FilePreview.h"
 #include "content/PageText.h"
 #include "content/PlatformColours.h"
+#include "content/SeparatorLine.h"
 #include "content/SymbolImage.h"
 #include "model/Formatters.h"
 #include "model/Icons.h"
@@ -34,15 +35,6 @@ constexpr int kDetailsPadding = 16;
 constexpr int kDetailsSpacing = 10;
 constexpr int kDividerGap = 2;
 constexpr qreal kBackgroundOpacity = 0.025;
-
-QWidget* divider(QWidget* parent)
-{
-    auto* line = new QWidget(parent);
-    line->setAutoFillBackground(true);
-    line->setBackgroundRole(QPalette::Mid);
-    line->setFixedHeight(1);
-    return line;
-}
 
 ClampedLabel* clamped(const QString& text, int lines, qreal pixelSize, QFont::Weight weight, const QString& name,
                       QWidget* parent)
@@ -144,7 +136,7 @@ QWidget* PreviewPane::one(const FileItem& item)
     } else {
         showPreview(item.id);
     }
-    column->addWidget(divider(body));
+    column->addWidget(SeparatorLine::make(body));
     column->addWidget(details(item, body));
     return body;
 }
@@ -193,7 +185,7 @@ QWidget* PreviewPane::details(const FileItem& item, QWidget* parent)
     kind->setObjectName(u"itemKind"_s);
     column->addWidget(kind);
     column->addSpacing(kDividerGap);
-    column->addWidget(divider(block));
+    column->addWidget(SeparatorLine::make(block));
     column->addSpacing(kDividerGap);
     column->addWidget(PageText::label(Lang::text(u"Detalhes"_s), 12.5, QFont::DemiBold, false, block));
 
