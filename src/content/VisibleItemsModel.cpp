@@ -129,7 +129,6 @@ bool VisibleItemsModel::publishChanges(const QList<FileItem>& items)
     while (tail < oldCount - head && tail < newCount - head
            && sameText(m_items.at(oldCount - 1 - tail).id, items.at(newCount - 1 - tail).id))
         ++tail;
-    QList<qsizetype> removed;
     QList<std::pair<qsizetype, qsizetype>> keptMiddle;
     if (head + tail < oldCount && head + tail < newCount) {
         QHash<QString, qsizetype> newRows;
@@ -142,30 +141,32 @@ bool VisibleItemsModel::publishChanges(const QList<FileItem>& items)
             if (to > lastKept) {
                 keptMiddle.append({row, to});
                 lastKept = to;
-            } else {
-                removed.append(row);
             }
         }
-    } else {
-        for (qsizetype row = head; row < oldCount - tail; ++row)
-            removed.append(row);
     }
     if (head + tail + keptMiddle.size() == 0)
         return false;
-    QList<qsizetype> inserted;
-    {
-        qsizetype next = head;
-        for (const auto& kept : keptMiddle) {
-            for (; next < kept.second; ++next)
-                inserted.append(next);
-            next = kept.second + 1;
-        }
-        for (; next < newCount - tail; ++next)
-            inserted.append(next);
+
+    // Between two kept rows, the old rows there are removed and the new ones inserted: one
+    // gap, with its old and new rows as [begin, end) ranges.
+    struct Gap {
+        qsizetype oldBegin, oldEnd, newBegin, newEnd;
+    };
+    QList<Gap> gaps;
+    qsizetype ranges = 0;
+    const auto addGap = [&](qsizetype oldBegin, qsizetype oldEnd, qsizetype newBegin, qsizetype newEnd) {
+        if (oldBegin == oldEnd && newBegin == newEnd)
+            return;
+        gaps.append({oldBegin, oldEnd, newBegin, newEnd});
+        ranges += (oldBegin < oldEnd ? 1 : 0) + (newBegin < newEnd ? 1 : 0);
+    };
+    std::pair<qsizetype, qsizetype> previous{head - 1, head - 1};
+    for (const auto& kept : keptMiddle) {
+        addGap(previous.first + 1, kept.first, previous.second + 1, kept.second);
+        previous = kept;
     }
-    const QList<std::pair<qsizetype, qsizetype>> removedRanges = rangesOf(removed);
-    const QList<std::pair<qsizetype, qsizetype>> insertedRanges = rangesOf(inserted);
-    if (removedRanges.size() + insertedRanges.size() > kMostRanges)
+    addGap(previous.first + 1, oldCount - tail, previous.second + 1, newCount - tail);
+    if (ranges > kMostRanges)
         return false;
 
     // Kept rows whose values changed, by their new index.
@@ -183,24 +184,26 @@ bool VisibleItemsModel::publishChanges(const QList<FileItem>& items)
             changed.append(newCount - back);
     }
 
-    // Removals from the last range up keep the earlier ranges' numbers valid; insertions from
-    // the first range down find every earlier row of the new list in place.
-    for (qsizetype r = removedRanges.size() - 1; r >= 0; --r) {
-        const auto [first, last] = removedRanges.at(r);
-        beginRemoveRows({}, int(first), int(last));
-        m_items.remove(first, last - first + 1);
-        forgetRows();
-        endRemoveRows();
+    // The gaps go from the top down, so that the rows above the one being changed are always
+    // the new list's and the rows below it the old list's: both lists are shared as they are,
+    // where a list for each step would copy every item of a large folder.
+    m_stale = std::exchange(m_items, items);
+    forgetRows();
+    for (const Gap& gap : gaps) {
+        m_split = gap.newBegin;
+        m_staleFrom = gap.oldBegin;
+        if (gap.oldBegin < gap.oldEnd) {
+            beginRemoveRows({}, int(gap.newBegin), int(gap.newBegin + gap.oldEnd - gap.oldBegin - 1));
+            m_staleFrom = gap.oldEnd;
+            endRemoveRows();
+        }
+        if (gap.newBegin < gap.newEnd) {
+            beginInsertRows({}, int(gap.newBegin), int(gap.newEnd - 1));
+            m_split = gap.newEnd;
+            endInsertRows();
+        }
     }
-    for (const auto& [first, last] : insertedRanges) {
-        beginInsertRows({}, int(first), int(last));
-        m_items.insert(first, last - first + 1, FileItem());
-        std::copy(items.cbegin() + first, items.cbegin() + last + 1, m_items.begin() + first);
-        forgetRows();
-        endInsertRows();
-    }
-    // Every row now holds the id of the new list's row: share that list, values and all.
-    m_items = items;
+    m_stale.reset();
     std::sort(changed.begin(), changed.end());
     const int lastColumn = int(m_columns.size()) - 1;
     for (const auto& [first, last] : rangesOf(changed))
@@ -210,7 +213,14 @@ bool VisibleItemsModel::publishChanges(const QList<FileItem>& items)
 
 int VisibleItemsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_items.size());
+    if (parent.isValid())
+        return 0;
+    return int(m_stale ? m_split + m_stale->size() - m_staleFrom : m_items.size());
+}
+
+const FileItem& VisibleItemsModel::item(int row) const
+{
+    return m_stale && row >= m_split ? m_stale->at(row - m_split + m_staleFrom) : m_items.at(row);
 }
 
 int VisibleItemsModel::columnCount(const QModelIndex& parent) const
@@ -228,10 +238,10 @@ int VisibleItemsModel::row(const QString& id) const
 {
     // The first lookups after a change walk the rows: indexing a million ids for the one item a
     // new listing selects would hold up the window longer than the walk.
-    if (m_rows.isEmpty() && m_walks < kWalksBeforeIndex) {
+    if (m_stale || (m_rows.isEmpty() && m_walks < kWalksBeforeIndex)) {
         ++m_walks;
-        for (int i = 0; i < m_items.size(); ++i) {
-            if (m_items.at(i).id == id)
+        for (int i = 0; i < rowCount(); ++i) {
+            if (item(i).id == id)
                 return i;
         }
         return -1;
@@ -263,9 +273,9 @@ QString VisibleItemsModel::text(const FileItem& item, Column column)
 
 QVariant VisibleItemsModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_items.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const FileItem& file = m_items.at(index.row());
+    const FileItem& file = item(index.row());
     const Column col = m_columns.at(index.column());
     switch (role) {
     case Qt::DisplayRole:
@@ -321,7 +331,7 @@ QMimeData* VisibleItemsModel::mimeData(const QModelIndexList& indexes) const
     QList<QUrl> urls;
     urls.reserve(rows.size());
     for (int r : rows)
-        urls.append(Paths::toUrl(m_items.at(r).id));
+        urls.append(Paths::toUrl(item(r).id));
     auto* mime = new QMimeData;
     mime->setUrls(urls);
     return mime;

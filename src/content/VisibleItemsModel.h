@@ -9,6 +9,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <optional>
+
 class TarrowState;
 
 // The rows of a window's visibleItems for the folder views, one row per item in display order
@@ -37,8 +39,9 @@ public:
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     Qt::DropActions supportedDragActions() const override;
 
+    // The rows once the change under way, if any, is published.
     const QList<FileItem>& items() const { return m_items; }
-    const FileItem& item(int row) const { return m_items.at(row); }
+    const FileItem& item(int row) const;
     Column column(int section) const { return m_columns.at(section); }
     const QList<Column>& columns() const { return m_columns; }
     // The row of an item id, -1 when it is not shown. The first few lookups after a change walk
@@ -67,6 +70,11 @@ private:
     // The place and sort order the rows were last taken under.
     Place m_place;
     SortOrder m_order;
+    // While a change is published gap by gap: the rows above `m_split` are those of `m_items`,
+    // the rows below it those of the list shown before, from `m_staleFrom` on.
+    std::optional<QList<FileItem>> m_stale;
+    qsizetype m_split = 0;
+    qsizetype m_staleFrom = 0;
     mutable QHash<QString, int> m_rows;
     mutable int m_walks = 0;
 };

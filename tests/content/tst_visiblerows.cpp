@@ -48,7 +48,8 @@ class VisibleRowsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // A change of the items publishes the rows it touches; only a change with no row in common
-    // resets, and a row kept keeps its persistent index.
+    // resets, and a row kept keeps its persistent index. After every step the rows are those of
+    // the step before with its range removed or inserted.
     void aChangeOfTheItemsPublishesRows_data()
     {
         QTest::addColumn<QStringList>("before");
@@ -65,6 +66,7 @@ private Q_SLOTS:
         QTest::newRow("first removed") << abcd << QStringList{u"b"_s, u"c"_s, u"d"_s} << QString() << 0 << 1 << 0 << false;
         QTest::newRow("one grew") << abcd << abcd << u"c"_s << 0 << 0 << 1 << false;
         QTest::newRow("renamed in place") << abcd << QStringList{u"a"_s, u"b2"_s, u"c"_s, u"d"_s} << QString() << 1 << 1 << 0 << false;
+        QTest::newRow("renamed across") << abcd << QStringList{u"a"_s, u"c"_s, u"d"_s, u"e"_s} << QString() << 1 << 1 << 0 << false;
         QTest::newRow("scattered") << abcd << QStringList{u"0"_s, u"a"_s, u"c"_s, u"cc"_s, u"e"_s} << QString() << 2 << 2 << 0 << false;
         QTest::newRow("all emptied") << abcd << QStringList{} << QString() << 0 << 0 << 0 << true;
         QTest::newRow("nothing in common") << abcd << QStringList{u"x"_s, u"y"_s} << QString() << 0 << 0 << 0 << true;
@@ -86,6 +88,17 @@ private Q_SLOTS:
         QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
         QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QStringList shown = rowNames(model);
+        bool consistent = true;
+        connect(&model, &QAbstractItemModel::rowsRemoved, this, [&](const QModelIndex&, int first, int last) {
+            shown.remove(first, last - first + 1);
+            consistent = consistent && rowNames(model) == shown;
+        });
+        connect(&model, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex&, int first, int last) {
+            for (int row = first; row <= last; ++row)
+                shown.insert(row, model.item(row).name);
+            consistent = consistent && rowNames(model) == shown;
+        });
 
         QList<FileItem> next = files(after);
         for (FileItem& item : next) {
@@ -95,6 +108,7 @@ private Q_SLOTS:
         state.setItems(next);
 
         QCOMPARE(rowNames(model), names(state.visibleItems()));
+        QVERIFY(consistent);
         QCOMPARE(resets.count(), reset ? 1 : 0);
         QCOMPARE(insertions.count(), inserted);
         QCOMPARE(removals.count(), removed);
