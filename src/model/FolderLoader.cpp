@@ -1,5 +1,6 @@
 #include "FolderLoader.h"
 
+#include "ItemLists.h"
 #include "Lang.h"
 #include "platform/FileKinds.h"
 #include "platform/FolderListing.h"
@@ -136,12 +137,10 @@ FolderLoader::Listing relistEntries(const QString& folder, bool showHidden, cons
     added.removeIf([](const FileItem& item) { return item.id.isEmpty(); });
 
     FolderLoader::Listing result;
-    result.items.reserve(items.size() + added.size());
-    for (const FileItem& item : items) {
-        if (!gone.contains(item.id))
-            result.items.append(item);
-    }
-    result.items.append(added);
+    std::vector<std::pair<qsizetype, FileItem>> appended;
+    for (const FileItem& item : added)
+        appended.emplace_back(items.size(), item);
+    result.items = ItemLists::spliced(items, ItemLists::indexesOf(items, gone), appended);
     result.visible = VisibleItems::Computed{visible && visible->recipe == recipe
                                                 ? VisibleItems::patch(visible->list, gone, added, recipe)
                                                 : VisibleItems::compute(result.items, recipe),

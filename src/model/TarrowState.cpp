@@ -1,5 +1,6 @@
 #include "TarrowState.h"
 
+#include "ItemLists.h"
 #include "Lang.h"
 #include "platform/DelayedWork.h"
 #include "platform/FileSystem.h"
@@ -280,10 +281,8 @@ void TarrowState::publishListing(const QString& folder, const FolderLoader::List
         setSelection({});
     } else {
         QSet<QString> kept;
-        for (const FileItem& item : m_items) {
-            if (m_selection.contains(item.id))
-                kept.insert(item.id);
-        }
+        for (qsizetype index : ItemLists::indexesOf(m_items, m_selection))
+            kept.insert(m_items.at(index).id);
         setSelection(kept);
     }
 }

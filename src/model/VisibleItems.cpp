@@ -1,5 +1,7 @@
 #include "VisibleItems.h"
 
+#include "ItemLists.h"
+
 #include "platform/FreedMemory.h"
 #include "platform/ParallelRuns.h"
 #include "platform/Queues.h"
@@ -159,30 +161,33 @@ QList<FileItem> VisibleItems::compute(const QList<FileItem>& items, const Recipe
 QList<FileItem> VisibleItems::patch(const QList<FileItem>& visible, const QSet<QString>& gone,
                                     const QList<FileItem>& added, const Recipe& recipe)
 {
-    QList<FileItem> result;
-    result.reserve(visible.size() + added.size());
-    for (const FileItem& item : visible) {
-        if (!gone.contains(item.id))
-            result.append(item);
-    }
     const QString needle = Text::nfc(recipe.filter);
     const QCollator collator = Text::standardCollator();
+    const auto precedes = [&](const FileItem& left, const FileItem& right) {
+        return goesBefore(recipe.order, left, right, [&](qsizetype, bool byName) {
+            return collator.compare(byName ? left.name : left.kind, byName ? right.name : right.kind);
+        });
+    };
+    // Folders come first: the files begin at the first item that is not a folder.
+    const auto firstFile = std::partition_point(visible.cbegin(), visible.cend(), [](const FileItem& i) { return i.isFolder; });
+    std::vector<std::pair<qsizetype, FileItem>> inserted;
     for (const FileItem& item : added) {
         if (!needle.isEmpty() && !matches(item, needle))
             continue;
-        // Folders come first: the files begin at the first item that is not a folder.
-        const auto firstFile = std::partition_point(result.begin(), result.end(), [](const FileItem& i) { return i.isFolder; });
-        const auto begin = item.isFolder ? result.begin() : firstFile;
-        const auto end = item.isFolder ? firstFile : result.end();
-        // After every item it equals, as a stable sort places an item listed after them.
-        const auto at = std::upper_bound(begin, end, item, [&](const FileItem& left, const FileItem& right) {
-            return goesBefore(recipe.order, left, right, [&](qsizetype, bool byName) {
-                return collator.compare(byName ? left.name : left.kind, byName ? right.name : right.kind);
-            });
-        });
-        result.insert(at - result.begin(), item);
+        // After every item it equals, as a stable sort places an item listed after them. The
+        // items gone are still in place here, which moves no other item against it.
+        const auto at = std::upper_bound(item.isFolder ? visible.cbegin() : firstFile,
+                                         item.isFolder ? firstFile : visible.cend(), item, precedes);
+        inserted.emplace_back(at - visible.cbegin(), item);
     }
-    return result;
+    // Added items bound for the same place go in their own order, a tie in the order listed.
+    std::stable_sort(inserted.begin(), inserted.end(), [&](const auto& left, const auto& right) {
+        if (left.first != right.first)
+            return left.first < right.first;
+        return left.second.isFolder != right.second.isFolder ? left.second.isFolder
+                                                              : precedes(left.second, right.second);
+    });
+    return ItemLists::spliced(visible, ItemLists::indexesOf(visible, gone), inserted);
 }
 
 VisibleItems::VisibleItems(QObject* parent)

@@ -152,10 +152,12 @@ private Q_SLOTS:
         const VisibleItems::Recipe recipe{filter, order};
         const QList<FileItem> before = listed();
         const QList<FileItem> visible = VisibleItems::compute(before, recipe);
-        // "f2" grew, "b" went away, a file and a folder came, and one ties with "a".
-        const QSet<QString> gone{u"/pasta/f2"_s, u"/pasta/b"_s, u"/pasta/c"_s, u"/pasta/zz"_s, u"/pasta/á"_s};
-        const QList<FileItem> added{item(u"f2"_s, false, 9, 5), item(u"c"_s, true, 0, 2), item(u"zz"_s, false, 5, 2),
-                                    item(u"á"_s, false, 1, 2)};
+        // "f2" grew, "b" went away, a folder and files came: one ties with "a", one goes first,
+        // and two between the same neighbours, listed against their order.
+        const QSet<QString> gone{u"/pasta/f2"_s, u"/pasta/b"_s, u"/pasta/c"_s, u"/pasta/zz"_s,
+                                 u"/pasta/zzz"_s, u"/pasta/á"_s, u"/pasta/0"_s};
+        const QList<FileItem> added{item(u"f2"_s, false, 9, 5), item(u"c"_s, true, 0, 2), item(u"zzz"_s, false, 5, 3),
+                                    item(u"zz"_s, false, 5, 2), item(u"á"_s, false, 1, 2), item(u"0"_s, false, 0, 0)};
         QList<FileItem> after;
         for (const FileItem& listedItem : before) {
             if (!gone.contains(listedItem.id))
