@@ -12,6 +12,9 @@
 #include <QMimeData>
 #include <QPalette>
 
+#include <optional>
+#include <tuple>
+
 namespace {
 SortComparator::Field fieldOf(VisibleItemsModel::Column column)
 {
@@ -54,6 +57,51 @@ constexpr qsizetype kMostRanges = 64;
 
 // Lookups of a row by id after a change that walk the rows before the ids are indexed.
 constexpr int kWalksBeforeIndex = 4;
+
+// The rows of `before` in [first, second) kept as rows of `after` in its [first, second), as
+// pairs of their old and new index in the order of both lists; none when the lists part more
+// than kMostRanges times. Both are walked in step while their ids match; where they part, the
+// rows where they meet again, with the fewest rows skipped, are looked for in windows that
+// double from the parting point. A few rows changed anywhere in a large list thus cost a walk
+// of both lists, not an index of every id.
+std::optional<QList<std::pair<qsizetype, qsizetype>>> keptRows(const QList<FileItem>& before,
+                                                               std::pair<qsizetype, qsizetype> oldRows,
+                                                               const QList<FileItem>& after,
+                                                               std::pair<qsizetype, qsizetype> newRows)
+{
+    QList<std::pair<qsizetype, qsizetype>> kept;
+    auto [from, oldEnd] = oldRows;
+    auto [to, newEnd] = newRows;
+    qsizetype partings = 0;
+    while (from < oldEnd && to < newEnd) {
+        if (sameText(before.at(from).id, after.at(to).id)) {
+            kept.append({from++, to++});
+            continue;
+        }
+        if (++partings > kMostRanges)
+            return std::nullopt;
+        std::optional<std::pair<qsizetype, qsizetype>> meeting;
+        for (qsizetype window = 2; !meeting; window *= 2) {
+            const qsizetype oldLast = std::min(oldEnd, from + window);
+            const qsizetype newLast = std::min(newEnd, to + window);
+            QHash<QString, qsizetype> newIndex;
+            newIndex.reserve(newLast - to);
+            for (qsizetype row = to; row < newLast; ++row)
+                newIndex.insert(after.at(row).id, row);
+            for (qsizetype row = from; row < oldLast; ++row) {
+                const qsizetype match = newIndex.value(before.at(row).id, -1);
+                if (match >= 0 && (!meeting || row + match < meeting->first + meeting->second))
+                    meeting = {row, match};
+            }
+            if (oldLast == oldEnd && newLast == newEnd)
+                break;
+        }
+        if (!meeting)
+            break;
+        std::tie(from, to) = *meeting;
+    }
+    return kept;
+}
 
 // Consecutive numbers as [first, last] ranges.
 QList<std::pair<qsizetype, qsizetype>> rangesOf(const QList<qsizetype>& sorted)
@@ -117,9 +165,8 @@ bool VisibleItemsModel::publishChanges(const QList<FileItem>& items)
     if (m_items.isEmpty() || items.isEmpty())
         return false;
     // The rows kept, as pairs of their old and new index, in the order of both lists: a common
-    // head and tail by a plain walk (a reload that adds or removes a few items), the middle by
-    // the ids of the new list. An item that moved against the others counts as removed and
-    // inserted.
+    // head and tail by a plain walk (a reload that adds or removes a few items), then the
+    // middle. An item that moved against the others counts as removed and inserted.
     const qsizetype oldCount = m_items.size();
     const qsizetype newCount = items.size();
     qsizetype head = 0;
@@ -129,21 +176,11 @@ bool VisibleItemsModel::publishChanges(const QList<FileItem>& items)
     while (tail < oldCount - head && tail < newCount - head
            && sameText(m_items.at(oldCount - 1 - tail).id, items.at(newCount - 1 - tail).id))
         ++tail;
-    QList<std::pair<qsizetype, qsizetype>> keptMiddle;
-    if (head + tail < oldCount && head + tail < newCount) {
-        QHash<QString, qsizetype> newRows;
-        newRows.reserve(newCount - head - tail);
-        for (qsizetype row = head; row < newCount - tail; ++row)
-            newRows.insert(items.at(row).id, row);
-        qsizetype lastKept = head - 1;
-        for (qsizetype row = head; row < oldCount - tail; ++row) {
-            const qsizetype to = newRows.value(m_items.at(row).id, -1);
-            if (to > lastKept) {
-                keptMiddle.append({row, to});
-                lastKept = to;
-            }
-        }
-    }
+    const std::optional<QList<std::pair<qsizetype, qsizetype>>> middle =
+        keptRows(m_items, {head, oldCount - tail}, items, {head, newCount - tail});
+    if (!middle)
+        return false;
+    const QList<std::pair<qsizetype, qsizetype>>& keptMiddle = *middle;
     if (head + tail + keptMiddle.size() == 0)
         return false;
 

@@ -67,6 +67,13 @@ private Q_SLOTS:
         QTest::newRow("one grew") << abcd << abcd << u"c"_s << 0 << 0 << 1 << false;
         QTest::newRow("renamed in place") << abcd << QStringList{u"a"_s, u"b2"_s, u"c"_s, u"d"_s} << QString() << 1 << 1 << 0 << false;
         QTest::newRow("renamed across") << abcd << QStringList{u"a"_s, u"c"_s, u"d"_s, u"e"_s} << QString() << 1 << 1 << 0 << false;
+        QTest::newRow("first renamed last") << abcd << QStringList{u"b"_s, u"c"_s, u"d"_s, u"z"_s} << QString() << 1 << 1 << 0 << false;
+        QStringList forty;
+        for (int i = 1; i <= 40; ++i)
+            forty.append(u"f"_s + QString::number(i));
+        QStringList thinned = forty.mid(1, 8) + forty.mid(14);
+        thinned.insert(thinned.indexOf(u"f30"_s), u"f29a"_s);
+        QTest::newRow("blocks of a longer list") << forty << thinned << u"f20"_s << 1 << 2 << 1 << false;
         QTest::newRow("scattered") << abcd << QStringList{u"0"_s, u"a"_s, u"c"_s, u"cc"_s, u"e"_s} << QString() << 2 << 2 << 0 << false;
         QTest::newRow("all emptied") << abcd << QStringList{} << QString() << 0 << 0 << 0 << true;
         QTest::newRow("nothing in common") << abcd << QStringList{u"x"_s, u"y"_s} << QString() << 0 << 0 << 0 << true;
