@@ -49,7 +49,7 @@ QString folderKind()
 // the system calls they would share.
 constexpr size_t kEntriesPerThread = 4096;
 // The stat calls of a large folder spread well over a few threads; more mostly contend.
-constexpr size_t kMaxListingThreads = 4;
+constexpr size_t kMaxListingThreads = 8;
 
 // Turns a run of entries into items: the hidden rule, link resolution and the item values.
 // A skipped entry leaves its item with an empty id.
@@ -81,7 +81,8 @@ void makeItems(const FolderListing& listing, const FolderListing::Names& names, 
                 continue;
             }
         }
-        item = itemFrom(std::move(id), std::move(name), values, folderText, kinds);
+        QString nameInPath = Text::sharedTail(id, name.size());
+        item = itemFrom(std::move(id), std::move(nameInPath), values, folderText, kinds);
     }
 }
 
@@ -240,7 +241,7 @@ void FolderLoader::startListing()
         // Sorting a large folder here, while the window still shows the previous list, keeps
         // the window answering; a small one is sorted when it is shown.
         if (listing.items.size() >= VisibleItems::kComputedOnTheSpot && !stop->load()) {
-            listing.visible = VisibleItems::Computed{VisibleItems::compute(listing.items, recipe), recipe};
+            listing.visible = VisibleItems::Computed{VisibleItems::computeInPlace(listing.items, recipe), recipe};
             Trace::mark("visible list");
         }
         Queues::onMain(self, [self, sequence, listing = std::move(listing)] {

@@ -2,7 +2,7 @@
 
 #include "ItemLists.h"
 
-#include "platform/FreedMemory.h"
+#include "platform/CollationKeys.h"
 #include "platform/ParallelRuns.h"
 #include "platform/Queues.h"
 #include "platform/Text.h"
@@ -19,9 +19,7 @@ namespace {
 // A run of the filter, the keys, the sort or the copy is worth a thread of its own from this
 // many items on; a few threads share the work of a large folder well.
 constexpr size_t kItemsPerRun = 8192;
-constexpr size_t kMaxRuns = 4;
-// From this many shown items, the memory of their sort keys is given back once they are sorted.
-constexpr size_t kMemoryGivenBackFrom = 500000;
+constexpr size_t kMaxRuns = 8;
 
 bool matches(const FileItem& item, const QString& needle)
 {
@@ -85,77 +83,145 @@ std::vector<qsizetype> keptIndexes(const QList<FileItem>& items, const QString& 
     return kept;
 }
 
-QList<FileItem> filteredAndSorted(const QList<FileItem>& items, const QString& filter, const SortOrder& order)
+// The positions in `kept` of its items in sorted order.
+std::vector<size_t> sortedPositions(const QList<FileItem>& items, const std::vector<qsizetype>& kept, const SortOrder& order)
 {
-    const std::vector<qsizetype> kept = keptIndexes(items, filter);
     const size_t runs = ParallelRuns::runsFor(kept.size(), kItemsPerRun, kMaxRuns);
 
     // Collation keys are built once per item and text field: comparing keys is several times
-    // faster than collating the texts at every comparison. Every run has a collator of its own.
-    std::vector<std::vector<std::optional<QCollatorSortKey>>> keys(size_t(order.size()));
+    // faster than collating the texts at every comparison. Every run has buffers of its own.
+    std::vector<std::vector<CollationKeys>> buffers(size_t(order.size()));
+    std::vector<std::vector<const char*>> keys(size_t(order.size()));
     for (qsizetype c = 0; c < order.size(); ++c) {
         const SortComparator& comparator = order.at(c);
         const SortComparator::Field field = comparator.field;
         const bool textField = field == SortComparator::Field::name || field == SortComparator::Field::kind;
         if (!textField || comparator.comparison != SortComparator::Comparison::localizedStandard)
             continue;
-        std::vector<std::optional<QCollatorSortKey>>& column = keys[size_t(c)];
+        std::vector<const char*>& column = keys[size_t(c)];
         column.resize(kept.size());
-        ParallelRuns::run(kept.size(), runs, [&](size_t, size_t begin, size_t end) {
-            const QCollator collator = Text::standardCollator();
-            for (size_t k = begin; k < end; ++k) {
+        buffers[size_t(c)].resize(runs);
+        ParallelRuns::run(kept.size(), runs, [&](size_t run, size_t begin, size_t end) {
+            CollationKeys& buffer = buffers[size_t(c)][run];
+            const auto text = [&](size_t k) -> const QString& {
                 const FileItem& item = items.at(kept[k]);
-                column[k] = collator.sortKey(field == SortComparator::Field::name ? item.name : item.kind);
-            }
+                return field == SortComparator::Field::name ? item.name : item.kind;
+            };
+            if (begin < end)
+                buffer.reserve(end - begin, 2 * text(begin).size());
+            for (size_t k = begin; k < end; ++k)
+                buffer.add(text(k));
+            for (size_t k = begin; k < end; ++k)
+                column[k] = buffer.at(k - begin);
         });
     }
     Trace::mark("sort keys");
 
-    const auto precedes = [&](size_t a, size_t b) {
-        return goesBefore(order, items.at(kept[a]), items.at(kept[b]),
-                          [&](qsizetype c, bool) { return keys[size_t(c)][a]->compare(*keys[size_t(c)][b]); });
+    // Sorted as records that carry what most comparisons read: whether the item is a folder
+    // (folders come first) and the first comparator's key, when it is a text's. Only a tie
+    // reads the items themselves.
+    struct Ranked {
+        const char* key;
+        size_t position;
+        bool folder;
+    };
+    const bool firstKeyed = !keys.empty() && !keys.front().empty();
+    std::vector<Ranked> ranked(kept.size());
+    for (size_t k = 0; k < kept.size(); ++k)
+        ranked[k] = {firstKeyed ? keys.front()[k] : nullptr, k, items.at(kept[k]).isFolder};
+    const bool firstAscending = order.isEmpty() || order.first().ascending;
+    const auto precedes = [&](const Ranked& a, const Ranked& b) {
+        if (a.folder != b.folder)
+            return a.folder;
+        if (a.key) {
+            const int result = CollationKeys::compare(a.key, b.key);
+            if (result != 0)
+                return firstAscending ? result < 0 : result > 0;
+        }
+        return goesBefore(order, items.at(kept[a.position]), items.at(kept[b.position]), [&](qsizetype c, bool) {
+            return CollationKeys::compare(keys[size_t(c)][a.position], keys[size_t(c)][b.position]);
+        });
     };
     // Each run is sorted on a thread of its own, then neighbouring runs are merged, pairs at
     // once: stable sorts of runs in order and stable merges give the one stable sort.
-    std::vector<size_t> positions(kept.size());
-    for (size_t p = 0; p < positions.size(); ++p)
-        positions[p] = p;
-    ParallelRuns::run(positions.size(), runs, [&](size_t, size_t begin, size_t end) {
-        std::stable_sort(positions.begin() + qsizetype(begin), positions.begin() + qsizetype(end), precedes);
+    ParallelRuns::run(ranked.size(), runs, [&](size_t, size_t begin, size_t end) {
+        std::stable_sort(ranked.begin() + qsizetype(begin), ranked.begin() + qsizetype(end), precedes);
     });
-    const size_t perRun = (positions.size() + runs - 1) / runs;
-    for (size_t width = perRun; width < positions.size(); width *= 2) {
-        const size_t merges = (positions.size() + 2 * width - 1) / (2 * width);
+    const size_t perRun = (ranked.size() + runs - 1) / runs;
+    for (size_t width = perRun; width < ranked.size(); width *= 2) {
+        const size_t merges = (ranked.size() + 2 * width - 1) / (2 * width);
         ParallelRuns::run(merges, merges, [&](size_t merge, size_t, size_t) {
-            const auto begin = positions.begin() + qsizetype(merge * 2 * width);
-            const auto middle = positions.begin() + qsizetype(std::min(positions.size(), (merge * 2 + 1) * width));
-            const auto end = positions.begin() + qsizetype(std::min(positions.size(), (merge + 1) * 2 * width));
+            const auto begin = ranked.begin() + qsizetype(merge * 2 * width);
+            const auto middle = ranked.begin() + qsizetype(std::min(ranked.size(), (merge * 2 + 1) * width));
+            const auto end = ranked.begin() + qsizetype(std::min(ranked.size(), (merge + 1) * 2 * width));
             std::inplace_merge(begin, middle, end, precedes);
         });
     }
-    std::stable_partition(positions.begin(), positions.end(),
-                          [&](size_t p) { return items.at(kept[p]).isFolder; });
-    // The keys of a million names take more room than the list made next: they go first, and
-    // for a huge folder back to the system. Not for smaller ones: the walk of the heap and the
-    // pages faulted in again by the next selection or filter cost more than the room is worth.
-    keys = {};
-    if (kept.size() >= kMemoryGivenBackFrom)
-        FreedMemory::giveBack();
+    std::vector<size_t> positions(ranked.size());
+    for (size_t p = 0; p < ranked.size(); ++p)
+        positions[p] = ranked[p].position;
     Trace::mark("sorted");
+    return positions;
+}
 
-    QList<FileItem> visible(qsizetype(positions.size()));
-    FileItem* out = visible.data();
-    ParallelRuns::run(positions.size(), runs, [&](size_t, size_t begin, size_t end) {
-        for (size_t p = begin; p < end; ++p)
-            out[p] = items.at(kept[positions[p]]);
-    });
+bool inOrder(const std::vector<size_t>& positions)
+{
+    for (size_t p = 0; p < positions.size(); ++p) {
+        if (positions[p] != p)
+            return false;
+    }
+    return true;
+}
+
+QList<FileItem> copied(const QList<FileItem>& items, const std::vector<qsizetype>& kept, const std::vector<size_t>& positions)
+{
+    QList<FileItem> visible;
+    visible.reserve(qsizetype(positions.size()));
+    for (size_t position : positions)
+        visible.append(items.at(kept[position]));
     return visible;
+}
+
+// Moves every item to its sorted place, one cycle of the permutation after the other: no
+// second list of a huge folder, whose fresh pages would cost more than the moves.
+void permute(QList<FileItem>& items, const std::vector<size_t>& positions)
+{
+    FileItem* data = items.data();
+    std::vector<bool> placed(positions.size());
+    for (size_t start = 0; start < positions.size(); ++start) {
+        if (placed[start] || positions[start] == start)
+            continue;
+        FileItem first = std::move(data[start]);
+        size_t at = start;
+        while (positions[at] != start) {
+            data[at] = std::move(data[positions[at]]);
+            placed[at] = true;
+            at = positions[at];
+        }
+        data[at] = std::move(first);
+        placed[at] = true;
+    }
 }
 } // namespace
 
 QList<FileItem> VisibleItems::compute(const QList<FileItem>& items, const Recipe& recipe)
 {
-    return filteredAndSorted(items, recipe.filter, recipe.order);
+    const std::vector<qsizetype> kept = keptIndexes(items, recipe.filter);
+    const std::vector<size_t> positions = sortedPositions(items, kept, recipe.order);
+    // Items already in order are the list: a shared copy, no second list of a huge folder.
+    if (kept.size() == size_t(items.size()) && inOrder(positions))
+        return items;
+    return copied(items, kept, positions);
+}
+
+QList<FileItem> VisibleItems::computeInPlace(QList<FileItem>& items, const Recipe& recipe)
+{
+    const std::vector<qsizetype> kept = keptIndexes(items, recipe.filter);
+    const std::vector<size_t> positions = sortedPositions(items, kept, recipe.order);
+    if (kept.size() != size_t(items.size()))
+        return copied(items, kept, positions);
+    permute(items, positions);
+    return items;
 }
 
 QList<FileItem> VisibleItems::patch(const QList<FileItem>& visible, const QSet<QString>& gone,

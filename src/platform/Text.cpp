@@ -50,6 +50,18 @@ QString plainToolTip(const QString& text)
     return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
+QString sharedTail(const QString& text, qsizetype length)
+{
+    Q_ASSERT(length >= 0 && length <= text.size());
+    // A shared copy whose view starts later: its characters still end with the text's closing
+    // NUL, and a change to either string detaches it from the other as for any shared copy.
+    QString tail = text;
+    QString::DataPointer& data = tail.data_ptr();
+    data.setBegin(data.data() + (text.size() - length));
+    data.size = length;
+    return tail;
+}
+
 QString nfc(const QString& text)
 {
     return text.normalized(QString::NormalizationForm_C);
@@ -60,12 +72,15 @@ bool equal(const QString& a, const QString& b)
     return a == b || nfc(a) == nfc(b);
 }
 
+QLocale standardCollationLocale()
+{
+    const QLocale locale = QLocale::system();
+    return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+}
+
 QCollator standardCollator()
 {
-    QLocale locale = QLocale::system();
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    QCollator collator(locale);
+    QCollator collator(standardCollationLocale());
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator;

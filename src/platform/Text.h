@@ -22,6 +22,10 @@ QString baseName(const QString& name);
 // text, so a file named "<h1>BIG" would show as a heading; such a text is escaped.
 QString plainToolTip(const QString& text);
 
+// The last `length` characters of `text`, in the memory of `text` instead of a copy of their
+// own: a listing keeps a path and a name for every entry, and the name ends the path.
+QString sharedTail(const QString& text, qsizetype length);
+
 QString nfc(const QString& text);
 bool equal(const QString& a, const QString& b);
 
@@ -29,5 +33,7 @@ bool equal(const QString& a, const QString& b);
 // compared as numbers ("foto 2" before "foto 10"). The C locale collates by code unit alone,
 // ignoring both rules, so it gives way to English collation.
 QCollator standardCollator();
+// The locale of that comparison.
+QLocale standardCollationLocale();
 
 } // namespace Text

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "platform/CollationKeys.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
@@ -11,6 +12,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 class TextTest : public QObject {
     Q_OBJECT
@@ -186,6 +189,31 @@ private Q_SLOTS:
         QCOMPARE(::stat(Paths::encoded(path).constData(), &info), 0);
         // Two names that differ only in their stray bytes stay two names.
         QVERIFY(Paths::decoded("a\xfe") != Paths::decoded("a\xff"));
+    }
+
+    // A sort by keys gives the order of the standard comparison, pair by pair: numbers, case,
+    // accents, composed and decomposed forms, punctuation, texts whose keys outgrow the first
+    // guess of their length, and the empty text.
+    void keysOrderTextsAsTheStandardComparison()
+    {
+        const QStringList texts = {
+            u"foto 10.jpg"_s, u"foto 2.jpg"_s, u"Foto 2.jpg"_s, u"foto 02.jpg"_s, u"Relatório final"_s,
+            u"relatorio final"_s, u"Relato\u0301rio final"_s, u"Ábaco"_s, u"abaco"_s, u"Zebra"_s, u"zebra"_s,
+            u"_config"_s, u"-traço"_s, u".oculto"_s, u"ação"_s, u"acao"_s, u"日本語"_s, u"\U0001F600 rosto"_s,
+            u"\uFDFA\uFDFA\uFDFA"_s, u"x"_s.repeated(300), u""_s, u"9"_s, u"10"_s, u"pasta 0001"_s, u"pasta 1"_s,
+        };
+        CollationKeys keys;
+        for (const QString& text : texts)
+            keys.add(text);
+        const QCollator collator = Text::standardCollator();
+        const auto sign = [](int value) { return (value > 0) - (value < 0); };
+        for (qsizetype a = 0; a < texts.size(); ++a) {
+            for (qsizetype b = 0; b < texts.size(); ++b) {
+                QVERIFY2(sign(CollationKeys::compare(keys.at(size_t(a)), keys.at(size_t(b))))
+                             == sign(collator.compare(texts.at(a), texts.at(b))),
+                         qPrintable(texts.at(a) + u" / "_s + texts.at(b)));
+            }
+        }
     }
 };
 
