@@ -191,6 +191,24 @@ private Q_SLOTS:
         QVERIFY(Paths::decoded("a\xfe") != Paths::decoded("a\xff"));
     }
 
+    // A tail shares its text's memory and still behaves as a string of its own.
+    void aSharedTailIsAStringOfItsOwn()
+    {
+        QString path = u"/pasta/Relatório final.txt"_s;
+        QString name = Text::sharedTail(path, 19);
+        QCOMPARE(name, u"Relatório final.txt"_s);
+        QCOMPARE(name.constData(), path.constData() + path.size() - 19);
+        QCOMPARE(name.utf16()[name.size()], char16_t(0));
+
+        path.replace(0, 1, u"X"_s);
+        QCOMPARE(path, u"Xpasta/Relatório final.txt"_s);
+        QCOMPARE(name, u"Relatório final.txt"_s);
+        path = QString();
+        name.append(u" (2)"_s);
+        QCOMPARE(name, u"Relatório final.txt (2)"_s);
+        QCOMPARE(Text::sharedTail(u"abc"_s, 0), QString());
+    }
+
     // A sort by keys gives the order of the standard comparison, pair by pair: numbers, case,
     // accents, composed and decomposed forms, punctuation, texts whose keys outgrow the first
     // guess of their length, and the empty text.
