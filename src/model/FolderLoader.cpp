@@ -5,7 +5,6 @@
 #include "platform/FileKinds.h"
 #include "platform/FolderListing.h"
 #include "platform/FolderWatch.h"
-#include "platform/ParallelRuns.h"
 #include "platform/Paths.h"
 #include "platform/Queues.h"
 #include "platform/Text.h"
@@ -14,6 +13,10 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -45,9 +48,8 @@ QString folderKind()
     return Lang::text(QStringLiteral("Pasta de arquivos"));
 }
 
-// Below this many entries a folder is listed on one thread: starting more costs more than
-// the system calls they would share.
-constexpr size_t kEntriesPerThread = 4096;
+// A folder is read in batches of this many entries; one of them is listed on one thread.
+constexpr size_t kEntriesPerBatch = 4096;
 // The stat calls of a large folder spread well over a few threads; more mostly contend.
 constexpr size_t kMaxListingThreads = 8;
 
@@ -86,30 +88,85 @@ void makeItems(const FolderListing& listing, const FolderListing::Names& names, 
     }
 }
 
-// A stopped listing returns what it has; nobody publishes it.
+// A batch of entries read from a folder, and its items once they are made.
+struct Batch {
+    FolderListing::Names names;
+    QList<FileItem> items;
+};
+
+// A stopped listing returns what it has; nobody publishes it. The folder is read in batches
+// on this thread while other threads make the items of the batches already read: the system
+// calls of the reading and of the entries' values run at once.
 FolderLoader::Listing listFolder(const QString& folder, bool showHidden, const std::atomic<bool>& stop)
 {
     FolderLoader::Listing result;
     Trace::mark("listing start");
     FolderListing listing(folder);
-    FolderListing::Names names;
-    if (!listing.readAll(names, stop))
-        return result;
-    if (listing.error()) {
-        result.error = listing.error();
+    const auto makeBatch = [&](Batch& batch) {
+        batch.items.resize(qsizetype(batch.names.size()));
+        makeItems(listing, batch.names, folder, showHidden, 0, batch.names.size(), batch.items.data(), stop);
+        batch.items.removeIf([](const FileItem& item) { return item.id.isEmpty(); });
+    };
+
+    std::mutex mutex;
+    std::condition_variable batchRead;
+    std::vector<std::unique_ptr<Batch>> batches;
+    size_t batchesTaken = 0;
+    bool allRead = false;
+    // Makes the items of batches until every batch is read and taken.
+    const auto makeItemsOfBatches = [&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            batchRead.wait(lock, [&] { return batchesTaken < batches.size() || allRead; });
+            if (batchesTaken == batches.size())
+                return;
+            Batch& batch = *batches[batchesTaken++];
+            lock.unlock();
+            makeBatch(batch);
+            lock.lock();
+        }
+    };
+
+    auto first = std::make_unique<Batch>();
+    bool more = listing.readSome(first->names, kEntriesPerBatch, stop);
+    std::vector<std::thread> helpers;
+    batches.push_back(std::move(first));
+    // A small folder is made on this thread alone: starting others costs more than they share.
+    if (more) {
+        for (size_t helper = 1; helper < kMaxListingThreads; ++helper)
+            helpers.emplace_back(makeItemsOfBatches);
+    }
+    while (more) {
+        auto batch = std::make_unique<Batch>();
+        more = listing.readSome(batch->names, kEntriesPerBatch, stop);
+        {
+            const std::lock_guard lock(mutex);
+            batches.push_back(std::move(batch));
+        }
+        batchRead.notify_one();
+    }
+    {
+        const std::lock_guard lock(mutex);
+        allRead = true;
+    }
+    batchRead.notify_all();
+    Trace::mark("listing read");
+    makeItemsOfBatches();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (stop.load() || listing.error()) {
+        result.error = stop.load() ? 0 : listing.error();
         return result;
     }
 
-    Trace::mark("listing read");
-    // Every run writes its own part of one list, so the items are made in place, in the order
-    // the folder gave its entries, without a second copy.
-    result.items.resize(qsizetype(names.size()));
-    FileItem* items = result.items.data();
-    ParallelRuns::run(names.size(), ParallelRuns::runsFor(names.size(), kEntriesPerThread, kMaxListingThreads),
-                      [&](size_t, size_t begin, size_t end) {
-                          makeItems(listing, names, folder, showHidden, begin, end, items, stop);
-                      });
-    result.items.removeIf([](const FileItem& item) { return item.id.isEmpty(); });
+    qsizetype count = 0;
+    for (const std::unique_ptr<Batch>& batch : batches)
+        count += batch->items.size();
+    result.items.reserve(count);
+    for (std::unique_ptr<Batch>& batch : batches) {
+        result.items.append(std::move(batch->items));
+        batch.reset();
+    }
     Trace::mark("listing end");
     return result;
 }

@@ -5,8 +5,6 @@
 
 #include <QMutex>
 
-#include <algorithm>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,11 +22,6 @@ FolderListing::Values valuesOf(const struct stat& info)
         qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000, Qt::UTC);
     return values;
 }
-
-// What a folder's size may reserve for its names, and the room the smallest entry takes in a
-// folder.
-constexpr off_t kMostRoomReserved = off_t(1) << 30;
-constexpr qsizetype kSmallestEntry = 16;
 
 QMutex g_seamMutex;
 std::optional<std::function<void(const QString&)>> g_listedHook;
@@ -90,20 +83,15 @@ bool FolderListing::next(Entry& entry)
     return true;
 }
 
-bool FolderListing::readAll(Names& names, const std::atomic<bool>& stop)
+bool FolderListing::readSome(Names& names, size_t most, const std::atomic<bool>& stop)
 {
-    // A folder's own size is about the room its entries take (more on some file systems, less
-    // on others): reserved up front, a huge folder's buffers are not copied as they grow, and
-    // the room they never use is never touched.
-    struct stat folder;
-    if (m_stream.isOpen() && fstat(m_stream.fd(), &folder) == 0 && folder.st_size > 0) {
-        const qsizetype room = qsizetype(std::min<off_t>(folder.st_size, kMostRoomReserved));
-        names.bytes.reserve(room);
-        names.starts.reserve(size_t(room / kSmallestEntry));
-        names.hidden.reserve(size_t(room / kSmallestEntry));
-    }
-    while (const char* name = nextName()) {
+    names.starts.reserve(names.size() + most);
+    names.hidden.reserve(names.size() + most);
+    for (size_t read = 0; read < most; ++read) {
         if (stop.load(std::memory_order_relaxed))
+            return false;
+        const char* name = nextName();
+        if (!name)
             return false;
         names.starts.push_back(names.bytes.size());
         names.hidden.push_back(isHidden(name));

@@ -63,10 +63,11 @@ public:
     // at the end or after a failure.
     bool next(Entry& entry);
 
-    // Reads every remaining entry into `names`; false when `stop` was set first.
-    bool readAll(Names& names, const std::atomic<bool>& stop);
+    // Reads up to `most` more entries into `names`; false once the folder has no more (or
+    // failed, see error()) or when `stop` was set first.
+    bool readSome(Names& names, size_t most, const std::atomic<bool>& stop);
 
-    // The entries of `names` inside the folder, as readAll gives them, without reading the
+    // The entries of `names` inside the folder, as readSome gives them, without reading the
     // folder: a few names that changed are read again alone.
     Names entriesNamed(const QStringList& names) const;
 
