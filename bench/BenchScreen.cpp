@@ -18,12 +18,14 @@ long long realtimeNs()
     return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
-// `screen`: grabs the whole screen of $DISPLAY as fast as the server answers and prints the
-// wall-clock time, in nanoseconds since the epoch, of each grab whose picture differs from the
-// one before. A grab takes a few milliseconds, so the time a window's picture stops changing
-// is known that closely. Runs until killed.
-int screen(const QStringList&)
+// `screen [MS]`: grabs the whole screen of $DISPLAY every MS milliseconds (20 by default) and
+// prints the wall-clock time, in nanoseconds since the epoch, of each grab whose picture
+// differs from the one before: the time a window's picture stops changing is known that
+// closely. A grab keeps the display server busy for a few milliseconds, so grabbing without a
+// pause would slow the window it watches. Runs until killed.
+int screen(const QStringList& arguments)
 {
+    const long long periodNs = (arguments.isEmpty() ? 20 : arguments.first().toLongLong()) * 1000000LL;
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {
         std::fprintf(stderr, "pelmora-bench screen: cannot reach the display\n");
@@ -46,8 +48,13 @@ int screen(const QStringList&)
             std::printf("%lld\n", taken);
             std::fflush(stdout);
         }
+        const long long rest = taken + periodNs - realtimeNs();
+        if (rest > 0) {
+            const timespec pause{time_t(rest / 1000000000LL), long(rest % 1000000000LL)};
+            nanosleep(&pause, nullptr);
+        }
     }
 }
 
-const Bench::Registrar registrar("screen", "", screen, Bench::Needs::eventLoop);
+const Bench::Registrar registrar("screen", "[MS]", screen, Bench::Needs::eventLoop);
 } // namespace

@@ -105,6 +105,7 @@ FolderLoader::Listing listFolder(const QString& folder, bool showHidden, const s
     const auto makeBatch = [&](Batch& batch) {
         batch.items.resize(qsizetype(batch.names.size()));
         makeItems(listing, batch.names, folder, showHidden, 0, batch.names.size(), batch.items.data(), stop);
+        batch.names = {};
         batch.items.removeIf([](const FileItem& item) { return item.id.isEmpty(); });
     };
 

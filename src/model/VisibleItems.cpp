@@ -88,8 +88,21 @@ std::vector<size_t> sortedPositions(const QList<FileItem>& items, const std::vec
 {
     const size_t runs = ParallelRuns::runsFor(kept.size(), kItemsPerRun, kMaxRuns);
 
+    // Sorted as records that carry what most comparisons read: whether the item is a folder
+    // (folders come first) and the first comparator's key, when it is a text's. Only a tie
+    // reads the items themselves. A folder holds fewer than four billion entries.
+    struct Ranked {
+        const char* key;
+        quint32 position;
+        bool folder;
+    };
+    std::vector<Ranked> ranked(kept.size());
+    for (size_t k = 0; k < kept.size(); ++k)
+        ranked[k] = {nullptr, quint32(k), items.at(kept[k]).isFolder};
+
     // Collation keys are built once per item and text field: comparing keys is several times
     // faster than collating the texts at every comparison. Every run has buffers of its own.
+    // The first comparator's keys go straight into the records, the others' into columns.
     std::vector<std::vector<CollationKeys>> buffers(size_t(order.size()));
     std::vector<std::vector<const char*>> keys(size_t(order.size()));
     for (qsizetype c = 0; c < order.size(); ++c) {
@@ -99,7 +112,8 @@ std::vector<size_t> sortedPositions(const QList<FileItem>& items, const std::vec
         if (!textField || comparator.comparison != SortComparator::Comparison::localizedStandard)
             continue;
         std::vector<const char*>& column = keys[size_t(c)];
-        column.resize(kept.size());
+        if (c > 0)
+            column.resize(kept.size());
         buffers[size_t(c)].resize(runs);
         ParallelRuns::run(kept.size(), runs, [&](size_t run, size_t begin, size_t end) {
             CollationKeys& buffer = buffers[size_t(c)][run];
@@ -112,23 +126,11 @@ std::vector<size_t> sortedPositions(const QList<FileItem>& items, const std::vec
             for (size_t k = begin; k < end; ++k)
                 buffer.add(text(k));
             for (size_t k = begin; k < end; ++k)
-                column[k] = buffer.at(k - begin);
+                (c == 0 ? ranked[k].key : column[k]) = buffer.at(k - begin);
         });
     }
     Trace::mark("sort keys");
 
-    // Sorted as records that carry what most comparisons read: whether the item is a folder
-    // (folders come first) and the first comparator's key, when it is a text's. Only a tie
-    // reads the items themselves.
-    struct Ranked {
-        const char* key;
-        size_t position;
-        bool folder;
-    };
-    const bool firstKeyed = !keys.empty() && !keys.front().empty();
-    std::vector<Ranked> ranked(kept.size());
-    for (size_t k = 0; k < kept.size(); ++k)
-        ranked[k] = {firstKeyed ? keys.front()[k] : nullptr, k, items.at(kept[k]).isFolder};
     const bool firstAscending = order.isEmpty() || order.first().ascending;
     const auto precedes = [&](const Ranked& a, const Ranked& b) {
         if (a.folder != b.folder)
@@ -139,7 +141,8 @@ std::vector<size_t> sortedPositions(const QList<FileItem>& items, const std::vec
                 return firstAscending ? result < 0 : result > 0;
         }
         return goesBefore(order, items.at(kept[a.position]), items.at(kept[b.position]), [&](qsizetype c, bool) {
-            return CollationKeys::compare(keys[size_t(c)][a.position], keys[size_t(c)][b.position]);
+            return c == 0 ? CollationKeys::compare(a.key, b.key)
+                          : CollationKeys::compare(keys[size_t(c)][a.position], keys[size_t(c)][b.position]);
         });
     };
     // Each run is sorted on a thread of its own, then neighbouring runs are merged, pairs at
@@ -157,6 +160,9 @@ std::vector<size_t> sortedPositions(const QList<FileItem>& items, const std::vec
             std::inplace_merge(begin, middle, end, precedes);
         });
     }
+    // The keys of a million names go before the positions take their room.
+    buffers.clear();
+    keys.clear();
     std::vector<size_t> positions(ranked.size());
     for (size_t p = 0; p < ranked.size(); ++p)
         positions[p] = ranked[p].position;

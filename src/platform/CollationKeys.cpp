@@ -48,7 +48,7 @@ void CollationKeys::reserve(size_t texts, qsizetype length)
 void CollationKeys::add(const QString& text)
 {
     const qsizetype start = m_bytes.size();
-    m_starts.push_back(start);
+    m_starts.push_back(quint32(start));
     if (!m_collator) {
         // Without the locale's rules, code-point order, which UTF-8 bytes keep.
         m_bytes.append(text.toUtf8());

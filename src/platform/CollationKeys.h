@@ -34,5 +34,6 @@ public:
 private:
     UCollator* m_collator = nullptr;
     QByteArray m_bytes;
-    std::vector<qsizetype> m_starts;
+    // Where each key starts: a buffer holds the keys of one run of names, far below 4 GiB.
+    std::vector<quint32> m_starts;
 };
