@@ -5,7 +5,9 @@
 #include <QMutex>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -25,9 +27,21 @@ const QElapsedTimer& processClock()
     return timer;
 }
 
+// Milliseconds between the process's launch and its clock's start, when whoever launched it
+// gave the wall-clock time of the launch in PELMORA_TRACE_START (nanoseconds since the epoch):
+// the loading of the libraries then counts too.
+double g_launchMs = 0;
+
 __attribute__((constructor(101))) void startProcessClock()
 {
     processClock();
+    const QByteArray launched = qgetenv("PELMORA_TRACE_START");
+    if (launched.isEmpty())
+        return;
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const double nowNs = double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+    g_launchMs = std::max(0.0, (nowNs - launched.toDouble()) / 1e6);
 }
 
 QMutex g_mutex;
@@ -46,7 +60,7 @@ bool enabled()
 
 double sinceStart()
 {
-    return double(processClock().nsecsElapsed()) / 1e6;
+    return g_launchMs + double(processClock().nsecsElapsed()) / 1e6;
 }
 
 void mark(const char* stage)

@@ -15,7 +15,8 @@ struct Mark {
 
 bool enabled();
 
-// Milliseconds since the program's first static object was made.
+// Milliseconds since the program's first static object was made, or since its launch when
+// PELMORA_TRACE_START gave that moment.
 double sinceStart();
 
 void mark(const char* stage);
