@@ -58,17 +58,22 @@ bool goesBefore(const SortOrder& order, const FileItem& left, const FileItem& ri
     return false;
 }
 
-// The indexes of the items whose names contain `filter`; all of them for an empty filter.
-std::vector<qsizetype> keptIndexes(const QList<FileItem>& items, const QString& filter)
+// The items whose names contain a filter: all of them for an empty one, without a table of
+// a million indexes that say so.
+struct Kept {
+    size_t count = 0;
+    std::optional<std::vector<qsizetype>> indexes;
+
+    size_t size() const { return count; }
+    bool all(const QList<FileItem>& items) const { return count == size_t(items.size()); }
+    qsizetype operator[](size_t k) const { return indexes ? (*indexes)[k] : qsizetype(k); }
+};
+
+Kept keptItems(const QList<FileItem>& items, const QString& filter)
 {
     const size_t count = size_t(items.size());
-    std::vector<qsizetype> kept;
-    if (filter.isEmpty()) {
-        kept.resize(count);
-        for (size_t i = 0; i < count; ++i)
-            kept[i] = qsizetype(i);
-        return kept;
-    }
+    if (filter.isEmpty())
+        return {count, std::nullopt};
     const QString needle = Text::nfc(filter);
     const size_t runs = ParallelRuns::runsFor(count, kItemsPerRun, kMaxRuns);
     std::vector<std::vector<qsizetype>> found(runs);
@@ -78,13 +83,14 @@ std::vector<qsizetype> keptIndexes(const QList<FileItem>& items, const QString& 
                 found[run].push_back(qsizetype(i));
         }
     });
+    std::vector<qsizetype> indexes;
     for (const std::vector<qsizetype>& run : found)
-        kept.insert(kept.end(), run.begin(), run.end());
-    return kept;
+        indexes.insert(indexes.end(), run.begin(), run.end());
+    return {indexes.size(), std::move(indexes)};
 }
 
 // The positions in `kept` of its items in sorted order.
-std::vector<size_t> sortedPositions(const QList<FileItem>& items, const std::vector<qsizetype>& kept, const SortOrder& order)
+std::vector<size_t> sortedPositions(const QList<FileItem>& items, const Kept& kept, const SortOrder& order)
 {
     const size_t runs = ParallelRuns::runsFor(kept.size(), kItemsPerRun, kMaxRuns);
 
@@ -121,12 +127,8 @@ std::vector<size_t> sortedPositions(const QList<FileItem>& items, const std::vec
                 const FileItem& item = items.at(kept[k]);
                 return field == SortComparator::Field::name ? item.name : item.kind;
             };
-            if (begin < end)
-                buffer.reserve(end - begin, 2 * text(begin).size());
             for (size_t k = begin; k < end; ++k)
-                buffer.add(text(k));
-            for (size_t k = begin; k < end; ++k)
-                (c == 0 ? ranked[k].key : column[k]) = buffer.at(k - begin);
+                (c == 0 ? ranked[k].key : column[k]) = buffer.add(text(k));
         });
     }
     Trace::mark("sort keys");
@@ -179,7 +181,7 @@ bool inOrder(const std::vector<size_t>& positions)
     return true;
 }
 
-QList<FileItem> copied(const QList<FileItem>& items, const std::vector<qsizetype>& kept, const std::vector<size_t>& positions)
+QList<FileItem> copied(const QList<FileItem>& items, const Kept& kept, const std::vector<size_t>& positions)
 {
     QList<FileItem> visible;
     visible.reserve(qsizetype(positions.size()));
@@ -212,19 +214,19 @@ void permute(QList<FileItem>& items, const std::vector<size_t>& positions)
 
 QList<FileItem> VisibleItems::compute(const QList<FileItem>& items, const Recipe& recipe)
 {
-    const std::vector<qsizetype> kept = keptIndexes(items, recipe.filter);
+    const Kept kept = keptItems(items, recipe.filter);
     const std::vector<size_t> positions = sortedPositions(items, kept, recipe.order);
     // Items already in order are the list: a shared copy, no second list of a huge folder.
-    if (kept.size() == size_t(items.size()) && inOrder(positions))
+    if (kept.all(items) && inOrder(positions))
         return items;
     return copied(items, kept, positions);
 }
 
 QList<FileItem> VisibleItems::computeInPlace(QList<FileItem>& items, const Recipe& recipe)
 {
-    const std::vector<qsizetype> kept = keptIndexes(items, recipe.filter);
+    const Kept kept = keptItems(items, recipe.filter);
     const std::vector<size_t> positions = sortedPositions(items, kept, recipe.order);
-    if (kept.size() != size_t(items.size()))
+    if (!kept.all(items))
         return copied(items, kept, positions);
     permute(items, positions);
     return items;
@@ -281,10 +283,13 @@ QList<FileItem> VisibleItems::members() const
 {
     if (!m_pending)
         return list();
-    QList<FileItem> kept;
-    for (qsizetype index : keptIndexes(m_items, m_recipe.filter))
-        kept.append(m_items.at(index));
-    return kept;
+    const Kept kept = keptItems(m_items, m_recipe.filter);
+    if (kept.all(m_items))
+        return m_items;
+    QList<FileItem> members;
+    for (size_t k = 0; k < kept.size(); ++k)
+        members.append(m_items.at(kept[k]));
+    return members;
 }
 
 void VisibleItems::update(const QList<FileItem>& items, const Recipe& recipe, std::optional<Computed> computed)

@@ -6,7 +6,13 @@
 
 #include <unicode/ucol.h>
 
+#include <algorithm>
 #include <utility>
+
+namespace {
+// Keys go in blocks of this size: the keys of a million names are a few dozen allocations.
+constexpr size_t kBlockSize = 1 << 20;
+} // namespace
 
 CollationKeys::CollationKeys()
 {
@@ -34,44 +40,49 @@ CollationKeys::~CollationKeys()
 
 CollationKeys::CollationKeys(CollationKeys&& other) noexcept
     : m_collator(std::exchange(other.m_collator, nullptr))
-    , m_bytes(std::move(other.m_bytes))
-    , m_starts(std::move(other.m_starts))
+    , m_blocks(std::move(other.m_blocks))
+    , m_used(std::exchange(other.m_used, 0))
+    , m_size(std::exchange(other.m_size, 0))
 {
 }
 
-void CollationKeys::reserve(size_t texts, qsizetype length)
+char* CollationKeys::room(size_t bytes)
 {
-    m_starts.reserve(m_starts.size() + texts);
-    m_bytes.reserve(m_bytes.size() + qsizetype(texts) * (length + 8));
+    if (m_blocks.empty() || m_used + bytes > m_size) {
+        m_size = std::max(bytes, kBlockSize);
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(m_size));
+        m_used = 0;
+    }
+    return m_blocks.back().get() + m_used;
 }
 
-void CollationKeys::add(const QString& text)
+const char* CollationKeys::add(const QString& text)
 {
-    const qsizetype start = m_bytes.size();
-    m_starts.push_back(quint32(start));
     if (!m_collator) {
         // Without the locale's rules, code-point order, which UTF-8 bytes keep.
-        m_bytes.append(text.toUtf8());
-        m_bytes.append('\0');
-        return;
+        const QByteArray bytes = text.toUtf8();
+        char* key = room(size_t(bytes.size()) + 1);
+        std::memcpy(key, bytes.constData(), size_t(bytes.size()) + 1);
+        m_used += size_t(bytes.size()) + 1;
+        return key;
     }
     // A key is rarely longer than twice the text; a longer one is made again at its size.
-    qsizetype room = 2 * text.size() + 16;
+    size_t length = 2 * size_t(text.size()) + 16;
     for (;;) {
-        m_bytes.resize(start + room);
-        const int length = ucol_getSortKey(m_collator, reinterpret_cast<const UChar*>(text.constData()), int(text.size()),
-                                           reinterpret_cast<uint8_t*>(m_bytes.data() + start), int(room));
-        if (length <= 0) {
+        char* key = room(length);
+        const int made = ucol_getSortKey(m_collator, reinterpret_cast<const UChar*>(text.constData()), int(text.size()),
+                                         reinterpret_cast<uint8_t*>(key), int(length));
+        if (made <= 0) {
             // A text ICU refuses sorts first, as an empty one.
-            m_bytes.resize(start);
-            m_bytes.append('\0');
-            return;
+            key[0] = '\0';
+            m_used += 1;
+            return key;
         }
-        if (length <= room) {
+        if (size_t(made) <= length) {
             // The length counts the key's closing NUL.
-            m_bytes.resize(start + length);
-            return;
+            m_used += size_t(made);
+            return key;
         }
-        room = length;
+        length = size_t(made);
     }
 }

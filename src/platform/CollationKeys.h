@@ -1,17 +1,17 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 struct UCollator;
 
-// Collation keys of many texts under Text::standardCollator's rules, all in one buffer: two
-// texts compare as their keys do under strcmp. A key made by QCollator costs three small
-// allocations and a comparison three indirections; the keys of a million names would be three
-// million blocks that the heap keeps long after the sort. One object per thread.
+// Collation keys of many texts under Text::standardCollator's rules, kept in a few large
+// blocks: two texts compare as their keys do under strcmp. A key made by QCollator costs three
+// small allocations and a comparison three indirections; the keys of a million names would be
+// three million blocks that the heap keeps long after the sort. One object per thread.
 class CollationKeys {
 public:
     CollationKeys();
@@ -21,19 +21,17 @@ public:
     CollationKeys(const CollationKeys&) = delete;
     CollationKeys& operator=(const CollationKeys&) = delete;
 
-    // Room for about `texts` more keys of about `length` characters each.
-    void reserve(size_t texts, qsizetype length);
-    // Makes the key of `text`, the next index.
-    void add(const QString& text);
-    size_t size() const { return m_starts.size(); }
-    // The key of the text added `index`-th; valid until the next add.
-    const char* at(size_t index) const { return m_bytes.constData() + m_starts[index]; }
+    // The key of `text`, which stays where it is as long as this object.
+    const char* add(const QString& text);
 
     static int compare(const char* left, const char* right) { return std::strcmp(left, right); }
 
 private:
+    // Room for at least `bytes` more at the end of the last block.
+    char* room(size_t bytes);
+
     UCollator* m_collator = nullptr;
-    QByteArray m_bytes;
-    // Where each key starts: a buffer holds the keys of one run of names, far below 4 GiB.
-    std::vector<quint32> m_starts;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    size_t m_used = 0;
+    size_t m_size = 0;
 };

@@ -221,17 +221,28 @@ private Q_SLOTS:
             u"\uFDFA\uFDFA\uFDFA"_s, u"x"_s.repeated(300), u""_s, u"9"_s, u"10"_s, u"pasta 0001"_s, u"pasta 1"_s,
         };
         CollationKeys keys;
+        std::vector<const char*> made;
         for (const QString& text : texts)
-            keys.add(text);
+            made.push_back(keys.add(text));
         const QCollator collator = Text::standardCollator();
         const auto sign = [](int value) { return (value > 0) - (value < 0); };
         for (qsizetype a = 0; a < texts.size(); ++a) {
             for (qsizetype b = 0; b < texts.size(); ++b) {
-                QVERIFY2(sign(CollationKeys::compare(keys.at(size_t(a)), keys.at(size_t(b))))
+                QVERIFY2(sign(CollationKeys::compare(made[size_t(a)], made[size_t(b)]))
                              == sign(collator.compare(texts.at(a), texts.at(b))),
                          qPrintable(texts.at(a) + u" / "_s + texts.at(b)));
             }
         }
+        // Keys stay where they were made while many more fill further blocks.
+        const std::vector<const char*> first = made;
+        const QByteArray firstKey(first.front());
+        const char* previous = keys.add(u"nome 0"_s);
+        for (int n = 1; n < 50000; ++n) {
+            const char* key = keys.add(u"nome %1"_s.arg(n));
+            QVERIFY(CollationKeys::compare(previous, key) < 0);
+            previous = key;
+        }
+        QCOMPARE(QByteArray(first.front()), firstKey);
     }
 };
 
