@@ -5,6 +5,7 @@
 #include "platform/FileKinds.h"
 #include "platform/FolderListing.h"
 #include "platform/FolderWatch.h"
+#include "platform/HugePages.h"
 #include "platform/Paths.h"
 #include "platform/Queues.h"
 #include "platform/Text.h"
@@ -164,6 +165,7 @@ FolderLoader::Listing listFolder(const QString& folder, bool showHidden, const s
     for (const std::unique_ptr<Batch>& batch : batches)
         count += batch->items.size();
     result.items.reserve(count);
+    HugePages::prefer(result.items.constData(), size_t(count) * sizeof(FileItem));
     for (std::unique_ptr<Batch>& batch : batches) {
         result.items.append(std::move(batch->items));
         batch.reset();
@@ -303,7 +305,7 @@ void FolderLoader::startListing()
         // Sorting a large folder here, while the window still shows the previous list, keeps
         // the window answering; a small one is sorted when it is shown.
         if (listing.items.size() >= VisibleItems::kComputedOnTheSpot && !stop->load()) {
-            listing.visible = VisibleItems::Computed{VisibleItems::computeInPlace(listing.items, recipe), recipe};
+            listing.visible = VisibleItems::Computed{VisibleItems::compute(listing.items, recipe), recipe};
             Trace::mark("visible list");
         }
         Queues::onMain(self, [self, sequence, listing = std::move(listing)] {

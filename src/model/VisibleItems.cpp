@@ -3,6 +3,7 @@
 #include "ItemLists.h"
 
 #include "platform/CollationKeys.h"
+#include "platform/HugePages.h"
 #include "platform/ParallelRuns.h"
 #include "platform/Queues.h"
 #include "platform/Text.h"
@@ -181,35 +182,39 @@ bool inOrder(const std::vector<size_t>& positions)
     return true;
 }
 
+// The kept items in sorted order, copied on a few threads. Every item of a kind shares one
+// description; threads that all counted references on it would wait for each other at every
+// item, so each thread copies an item's description from a copy of its own.
 QList<FileItem> copied(const QList<FileItem>& items, const Kept& kept, const std::vector<size_t>& positions)
 {
     QList<FileItem> visible;
     visible.reserve(qsizetype(positions.size()));
-    for (size_t position : positions)
-        visible.append(items.at(kept[position]));
+    HugePages::prefer(visible.constData(), positions.size() * sizeof(FileItem));
+    visible.resize(qsizetype(positions.size()));
+    FileItem* out = visible.data();
+    ParallelRuns::run(positions.size(), ParallelRuns::runsFor(positions.size(), kItemsPerRun, kMaxRuns),
+                      [&](size_t, size_t begin, size_t end) {
+                          std::vector<std::pair<const QChar*, QString>> kinds;
+                          for (size_t p = begin; p < end; ++p) {
+                              const FileItem& item = items.at(kept[positions[p]]);
+                              FileItem& copy = out[p];
+                              copy.id = item.id;
+                              copy.name = item.name;
+                              copy.isFolder = item.isFolder;
+                              copy.size = item.size;
+                              copy.modified = item.modified;
+                              const auto own = std::find_if(kinds.cbegin(), kinds.cend(), [&](const auto& kind) {
+                                  return kind.first == item.kind.constData();
+                              });
+                              if (own != kinds.cend())
+                                  copy.kind = own->second;
+                              else
+                                  copy.kind = kinds.emplace_back(item.kind.constData(), QString(item.kind.constData(), item.kind.size())).second;
+                          }
+                      });
     return visible;
 }
 
-// Moves every item to its sorted place, one cycle of the permutation after the other: no
-// second list of a huge folder, whose fresh pages would cost more than the moves.
-void permute(QList<FileItem>& items, const std::vector<size_t>& positions)
-{
-    FileItem* data = items.data();
-    std::vector<bool> placed(positions.size());
-    for (size_t start = 0; start < positions.size(); ++start) {
-        if (placed[start] || positions[start] == start)
-            continue;
-        FileItem first = std::move(data[start]);
-        size_t at = start;
-        while (positions[at] != start) {
-            data[at] = std::move(data[positions[at]]);
-            placed[at] = true;
-            at = positions[at];
-        }
-        data[at] = std::move(first);
-        placed[at] = true;
-    }
-}
 } // namespace
 
 QList<FileItem> VisibleItems::compute(const QList<FileItem>& items, const Recipe& recipe)
@@ -220,16 +225,6 @@ QList<FileItem> VisibleItems::compute(const QList<FileItem>& items, const Recipe
     if (kept.all(items) && inOrder(positions))
         return items;
     return copied(items, kept, positions);
-}
-
-QList<FileItem> VisibleItems::computeInPlace(QList<FileItem>& items, const Recipe& recipe)
-{
-    const Kept kept = keptItems(items, recipe.filter);
-    const std::vector<size_t> positions = sortedPositions(items, kept, recipe.order);
-    if (!kept.all(items))
-        return copied(items, kept, positions);
-    permute(items, positions);
-    return items;
 }
 
 QList<FileItem> VisibleItems::patch(const QList<FileItem>& visible, const QSet<QString>& gone,

@@ -37,9 +37,6 @@ public:
 
     // The filter and sort themselves. Safe on any thread.
     static QList<FileItem> compute(const QList<FileItem>& items, const Recipe& recipe);
-    // The same, for items nobody else holds: when the filter keeps them all, they are sorted in
-    // place and become the list, shared, instead of copied.
-    static QList<FileItem> computeInPlace(QList<FileItem>& items, const Recipe& recipe);
 
     // The list made from `visible`'s items without those of the ids `gone` and with `added`
     // after them, as compute() makes it; `visible` was made by `recipe`. A few changed

@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
+#include "platform/DirectoryStream.h"
 #include "platform/FolderListing.h"
 #include "platform/Notifications.h"
 #include "platform/Queues.h"
@@ -401,7 +402,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const int count = int(VisibleItems::kComputedOnTheSpot) + 5;
         for (int i = 0; i < count; ++i)
-            TestFiles::write(dir.filePath(u"f%1.txt"_s.arg(count - i)), {});
+            TestFiles::write(dir.filePath(u"f%1.txt"_s.arg(1 + i * 7919 % count)), {});
         TarrowState state(Place::folder(dir.path()));
         QSignalSpy visible(&state, &TarrowState::visibleItemsChanged);
         QTRY_VERIFY(!state.loading());
@@ -410,6 +411,15 @@ private Q_SLOTS:
         QCOMPARE(state.items().size(), count);
         QCOMPARE(state.visibleItems(), VisibleItems::compute(state.items(), {QString(), state.sortOrder()}));
         QCOMPARE(state.visibleItems().first().name, u"f1.txt"_s);
+        // The items keep the order in which the folder gives its entries, whatever the sort.
+        QStringList given;
+        DirectoryStream stream(QFile::encodeName(dir.path()).constData(), 0);
+        while (const dirent* entry = stream.next())
+            given.append(QString::fromUtf8(entry->d_name));
+        QStringList listed;
+        for (const FileItem& item : state.items())
+            listed.append(item.name);
+        QCOMPARE(listed, given);
 
         state.setSearch(u"f1"_s);
         QVERIFY(state.visibleItemsPending());

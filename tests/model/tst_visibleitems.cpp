@@ -128,14 +128,9 @@ private Q_SLOTS:
             if (visible.at(i).id != expected.at(i).id)
                 QFAIL(qPrintable(u"row %1: %2 instead of %3"_s.arg(i).arg(visible.at(i).id, expected.at(i).id)));
         }
-        // A listing nobody else holds is sorted in place into the same list, and becomes it when
-        // nothing is filtered out; a list already in order is shared, not copied.
-        QList<FileItem> own = manyItems(count);
-        QCOMPARE(VisibleItems::computeInPlace(own, {filter, order}), visible);
-        if (filter.isEmpty()) {
-            QCOMPARE(own, visible);
+        // A list already in order is shared, not copied.
+        if (filter.isEmpty())
             QCOMPARE(VisibleItems::compute(visible, {filter, order}).constData(), visible.constData());
-        }
     }
 
     // Placing a few changed entries into a list gives what sorting the changed items afresh
