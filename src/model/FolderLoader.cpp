@@ -259,12 +259,8 @@ bool FolderLoader::refresh(const QList<FileItem>& items, const std::optional<Vis
     const QPointer<QObject> self(this);
     Queues::listing().start([self, folder, showHidden, recipe, names, items, visible, sequence, stop] {
         Listing listing = relistEntries(folder, showHidden, names, items, visible, recipe, *stop);
-        // The lists shown until now come back to this pool once the new ones are published, so
-        // that the window's thread only lets go of them: freeing every item of a large folder
-        // would hold it longer than the rest of the change.
-        Queues::onMain(self, [self, sequence, listing = std::move(listing), shown = std::pair(items, visible)]() mutable {
+        Queues::onMain(self, [self, sequence, listing = std::move(listing)] {
             static_cast<FolderLoader*>(self.data())->publish(sequence, listing);
-            Queues::listing().start([shown = std::move(shown)] {});
         });
     });
     return true;

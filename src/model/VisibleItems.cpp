@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,6 +22,15 @@ namespace {
 // many items on; a few threads share the work of a large folder well.
 constexpr size_t kItemsPerRun = 8192;
 constexpr size_t kMaxRuns = 8;
+
+// Frees lists no longer shown on the listing pool when they are large: freeing every item of
+// a large folder would hold the window's thread longer than showing what replaced them. The
+// window must have let go of them first, so that the pool frees them.
+void freeBeside(std::pair<QList<FileItem>, QList<FileItem>> lists)
+{
+    if (lists.first.size() + lists.second.size() >= VisibleItems::kComputedOnTheSpot)
+        Queues::listing().start([lists = std::move(lists)] {});
+}
 
 bool matches(const FileItem& item, const QString& needle)
 {
@@ -289,6 +299,8 @@ QList<FileItem> VisibleItems::members() const
 
 void VisibleItems::update(const QList<FileItem>& items, const Recipe& recipe, std::optional<Computed> computed)
 {
+    // Held until whoever shows the lists has let go of them.
+    std::pair<QList<FileItem>, QList<FileItem>> previous(m_items, m_list);
     // The same items (a shared copy) under the same recipe: nothing to compute again, and a
     // list on its way is still the right one.
     const bool same = items.constData() == m_items.constData() && items.size() == m_items.size() && recipe == m_recipe;
@@ -307,6 +319,7 @@ void VisibleItems::update(const QList<FileItem>& items, const Recipe& recipe, st
         computeLater();
     }
     Q_EMIT changed();
+    freeBeside(std::move(previous));
 }
 
 void VisibleItems::computeLater()
@@ -326,9 +339,10 @@ void VisibleItems::computeLater()
             auto* visible = static_cast<VisibleItems*>(self.data());
             if (visible->m_latest->load() != generation)
                 return;
-            visible->m_list = std::move(list);
+            QList<FileItem> previous = std::exchange(visible->m_list, std::move(list));
             visible->m_pending = false;
             Q_EMIT visible->changed();
+            freeBeside({{}, std::move(previous)});
         });
     });
 }
