@@ -1,5 +1,6 @@
 #include "ItemLists.h"
 
+#include "platform/HugePages.h"
 #include "platform/ParallelRuns.h"
 
 #include <algorithm>
@@ -83,6 +84,7 @@ QList<FileItem> spliced(const QList<FileItem>& items, const std::vector<qsizetyp
     // faults on one thread were most of the time of a splice.
     QArrayDataPointer<FileItem> result(QTypedArrayData<FileItem>::allocate(at));
     FileItem* out = result.data();
+    HugePages::prefer(out, size_t(at) * sizeof(FileItem));
     const size_t count = size_t(at);
     ParallelRuns::run(count, ParallelRuns::runsFor(count, kItemsPerRun, kMaxRuns), [&](size_t, size_t begin, size_t end) {
         auto piece = std::upper_bound(pieces.cbegin(), pieces.cend(), qsizetype(begin),
