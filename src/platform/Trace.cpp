@@ -5,7 +5,6 @@
 #include <QMutex>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -13,6 +12,7 @@
 namespace {
 
 constexpr int kStallTickMs = 10;
+constexpr double kLongestLaunchMs = 60000;
 
 // The clock starts before any other static object of the program is made, so start-up work
 // done before main counts; only the loading of the libraries comes before it. (The kernel's
@@ -35,13 +35,16 @@ double g_launchMs = 0;
 __attribute__((constructor(101))) void startProcessClock()
 {
     processClock();
-    const QByteArray launched = qgetenv("PELMORA_TRACE_START");
-    if (launched.isEmpty())
+    bool given = false;
+    const double launchedNs = qgetenv("PELMORA_TRACE_START").toDouble(&given);
+    if (!given)
         return;
     timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
-    const double nowNs = double(now.tv_sec) * 1e9 + double(now.tv_nsec);
-    g_launchMs = std::max(0.0, (nowNs - launched.toDouble()) / 1e6);
+    const double sinceLaunchMs = (double(now.tv_sec) * 1e9 + double(now.tv_nsec) - launchedNs) / 1e6;
+    // A moment in the future or long past is not this launch's.
+    if (sinceLaunchMs >= 0 && sinceLaunchMs < kLongestLaunchMs)
+        g_launchMs = sinceLaunchMs;
 }
 
 QMutex g_mutex;
