@@ -1,8 +1,5 @@
 #include "ItemLists.h"
 
-#include "platform/HugePages.h"
-#include "platform/ParallelRuns.h"
-
 #include <algorithm>
 #include <new>
 
@@ -11,9 +8,6 @@ namespace ItemLists {
 namespace {
 // Up to this many ids are compared one by one; more are looked up by hash.
 constexpr qsizetype kFewIds = 64;
-// A run of copies is worth a thread of its own from this many items on.
-constexpr size_t kItemsPerRun = 8192;
-constexpr size_t kMaxRuns = 4;
 } // namespace
 
 std::vector<qsizetype> indexesOf(const QList<FileItem>& items, const QSet<QString>& ids)
@@ -77,16 +71,7 @@ QList<FileItem> spliced(const QList<FileItem>& items, const std::vector<qsizetyp
         }
     }
 
-    if (at == 0)
-        return {};
-    // Each thread makes its part of the new list in place, rather than one thread making it
-    // empty first: the first write to each page of a large list costs a page fault, and such
-    // faults on one thread were most of the time of a splice.
-    QArrayDataPointer<FileItem> result(QTypedArrayData<FileItem>::allocate(at));
-    FileItem* out = result.data();
-    HugePages::prefer(out, size_t(at) * sizeof(FileItem));
-    const size_t count = size_t(at);
-    ParallelRuns::run(count, ParallelRuns::runsFor(count, kItemsPerRun, kMaxRuns), [&](size_t, size_t begin, size_t end) {
+    return made(size_t(at), [&](size_t begin, size_t end, FileItem* out) {
         auto piece = std::upper_bound(pieces.cbegin(), pieces.cend(), qsizetype(begin),
                                       [](qsizetype index, const Piece& p) { return index < p.at; }) - 1;
         for (size_t index = begin; index < end; ++index) {
@@ -97,8 +82,6 @@ QList<FileItem> spliced(const QList<FileItem>& items, const std::vector<qsizetyp
             new (out + index) FileItem(source);
         }
     });
-    result.size = at;
-    return QList<FileItem>(std::move(result));
 }
 
 } // namespace ItemLists

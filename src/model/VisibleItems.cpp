@@ -3,7 +3,6 @@
 #include "ItemLists.h"
 
 #include "platform/CollationKeys.h"
-#include "platform/HugePages.h"
 #include "platform/ParallelRuns.h"
 #include "platform/Queues.h"
 #include "platform/Text.h"
@@ -13,15 +12,15 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
 
 namespace {
-// A run of the filter, the keys, the sort or the copy is worth a thread of its own from this
-// many items on; a few threads share the work of a large folder well.
-constexpr size_t kItemsPerRun = 8192;
-constexpr size_t kMaxRuns = 8;
+// The filter, the keys and the sort share a large folder's work among threads as its lists do.
+using ItemLists::kItemsPerRun;
+using ItemLists::kMaxRuns;
 
 // Frees lists no longer shown on the listing pool when they are large: freeing every item of
 // a large folder would hold the window's thread longer than showing what replaced them. The
@@ -197,34 +196,18 @@ bool inOrder(const std::vector<size_t>& positions)
 // item, so each thread copies an item's description from a copy of its own.
 QList<FileItem> copied(const QList<FileItem>& items, const Kept& kept, const std::vector<size_t>& positions)
 {
-    QList<FileItem> visible;
-    visible.reserve(qsizetype(positions.size()));
-    HugePages::prefer(visible.constData(), positions.size() * sizeof(FileItem));
-    visible.resize(qsizetype(positions.size()));
-    FileItem* out = visible.data();
-    ParallelRuns::run(positions.size(), ParallelRuns::runsFor(positions.size(), kItemsPerRun, kMaxRuns),
-                      [&](size_t, size_t begin, size_t end) {
-                          std::vector<std::pair<const QChar*, QString>> kinds;
-                          for (size_t p = begin; p < end; ++p) {
-                              const FileItem& item = items.at(kept[positions[p]]);
-                              FileItem& copy = out[p];
-                              copy.id = item.id;
-                              copy.name = item.name;
-                              copy.isFolder = item.isFolder;
-                              copy.size = item.size;
-                              copy.modified = item.modified;
-                              const auto own = std::find_if(kinds.cbegin(), kinds.cend(), [&](const auto& kind) {
-                                  return kind.first == item.kind.constData();
-                              });
-                              if (own != kinds.cend())
-                                  copy.kind = own->second;
-                              else
-                                  copy.kind = kinds.emplace_back(item.kind.constData(), QString(item.kind.constData(), item.kind.size())).second;
-                          }
-                      });
-    return visible;
+    return ItemLists::made(positions.size(), [&](size_t begin, size_t end, FileItem* out) {
+        std::vector<std::pair<const QChar*, QString>> kinds;
+        for (size_t p = begin; p < end; ++p) {
+            const FileItem& item = items.at(kept[positions[p]]);
+            auto own = std::find_if(kinds.begin(), kinds.end(),
+                                    [&](const auto& kind) { return kind.first == item.kind.constData(); });
+            if (own == kinds.end())
+                own = kinds.insert(own, {item.kind.constData(), QString(item.kind.constData(), item.kind.size())});
+            new (out + p) FileItem{item.id, item.name, item.isFolder, item.size, item.modified, own->second};
+        }
+    });
 }
-
 } // namespace
 
 QList<FileItem> VisibleItems::compute(const QList<FileItem>& items, const Recipe& recipe)
