@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "ListedWindow.h"
 #include "TestEnvironment.h"
 #include "content/DetailsView.h"
 #include "content/VisibleItemsModel.h"
@@ -35,13 +36,6 @@ QStringList rowNames(const VisibleItemsModel& model)
     return names;
 }
 
-QStringList names(const QList<FileItem>& items)
-{
-    QStringList made;
-    for (const FileItem& item : items)
-        made.append(item.name);
-    return made;
-}
 } // namespace
 
 class VisibleRowsTest : public QObject {
@@ -114,7 +108,7 @@ private Q_SLOTS:
         }
         state.setItems(next);
 
-        QCOMPARE(rowNames(model), names(state.visibleItems()));
+        QCOMPARE(rowNames(model), namesOf(state.visibleItems()));
         QVERIFY(consistent);
         QCOMPARE(resets.count(), reset ? 1 : 0);
         QCOMPARE(insertions.count(), inserted);
@@ -154,9 +148,9 @@ private Q_SLOTS:
         connect(&state, &TarrowState::visibleItemsChanged, this, [&] {
             if (state.visibleItemsPending())
                 return;
-            shown.append(names(state.visibleItems()));
+            shown.append(namesOf(state.visibleItems()));
             const VisibleItems::Recipe now{state.search(), state.sortOrder()};
-            QCOMPARE(shown.last(), names(VisibleItems::compute(state.items(), now)));
+            QCOMPARE(shown.last(), namesOf(VisibleItems::compute(state.items(), now)));
         });
         state.setItems(items);
         QVERIFY(state.visibleItemsPending());

@@ -1,3 +1,4 @@
+#include "ListedWindow.h"
 #include "TestEnvironment.h"
 #include "model/ItemLists.h"
 
@@ -20,13 +21,6 @@ QList<FileItem> numbered(int count, const QString& stem)
     return items;
 }
 
-QStringList ids(const QList<FileItem>& items)
-{
-    QStringList made;
-    for (const FileItem& item : items)
-        made.append(item.id);
-    return made;
-}
 } // namespace
 
 class ItemListsTest : public QObject {
@@ -68,7 +62,7 @@ private Q_SLOTS:
         }
         const QList<FileItem> made =
             ItemLists::spliced(items, std::vector<qsizetype>(removed.cbegin(), removed.cend()), inserted);
-        QCOMPARE(ids(made), ids(expected));
+        QCOMPARE(namesOf(made), namesOf(expected));
         QCOMPARE(made, expected);
     }
 

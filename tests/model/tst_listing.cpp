@@ -416,10 +416,7 @@ private Q_SLOTS:
         DirectoryStream stream(QFile::encodeName(dir.path()).constData(), 0);
         while (const dirent* entry = stream.next())
             given.append(QString::fromUtf8(entry->d_name));
-        QStringList listed;
-        for (const FileItem& item : state.items())
-            listed.append(item.name);
-        QCOMPARE(listed, given);
+        QCOMPARE(namesOf(state.items()), given);
 
         state.setSearch(u"f1"_s);
         QVERIFY(state.visibleItemsPending());

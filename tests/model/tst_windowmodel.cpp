@@ -1,3 +1,4 @@
+#include "ListedWindow.h"
 #include "TestEnvironment.h"
 #include "model/TarrowState.h"
 #include "platform/DelayedWork.h"
@@ -20,14 +21,6 @@ FileItem item(const QString& name, bool isFolder = false, qint64 size = 0)
     made.size = isFolder ? -1 : size;
     made.modified = FileItem::distantPast();
     return made;
-}
-
-QStringList namesOf(const QList<FileItem>& items)
-{
-    QStringList names;
-    for (const FileItem& i : items)
-        names.append(i.name);
-    return names;
 }
 
 const QString kViewModeKey = QStringLiteral("Tarrow.viewMode");

@@ -24,12 +24,19 @@ inline std::unique_ptr<TarrowState> listedWindow(const QString& folder, const QS
     return state;
 }
 
-// The names of `items`, sorted, for comparisons that do not depend on listing order.
-inline QStringList sortedNames(const QList<FileItem>& items)
+// The names of `items`, in their order.
+inline QStringList namesOf(const QList<FileItem>& items)
 {
     QStringList names;
     for (const FileItem& item : items)
         names.append(item.name);
+    return names;
+}
+
+// The names of `items`, sorted, for comparisons that do not depend on listing order.
+inline QStringList sortedNames(const QList<FileItem>& items)
+{
+    QStringList names = namesOf(items);
     names.sort();
     return names;
 }
