@@ -76,7 +76,7 @@ void handle(const QMouseEvent& event, QWindow* window)
         return;
     const QPoint inRows = table->viewport()->mapFrom(top, position);
     const int row = table->rowAt(inRows.y());
-    const QList<FileItem>& items = state->visibleItems();
+    const VisibleList& items = state->visibleItems();
     if (row < 0 || row >= items.size() || table->columnAt(inRows.x()) != 0)
         return;
     state->nameClicked(items.at(row), clickCount);

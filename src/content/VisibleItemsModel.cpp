@@ -64,9 +64,9 @@ constexpr int kWalksBeforeIndex = 4;
 // rows where they meet again, with the fewest rows skipped, are looked for in windows that
 // double from the parting point. A few rows changed anywhere in a large list thus cost a walk
 // of both lists, not an index of every id.
-std::optional<QList<std::pair<qsizetype, qsizetype>>> keptRows(const QList<FileItem>& before,
+std::optional<QList<std::pair<qsizetype, qsizetype>>> keptRows(const VisibleList& before,
                                                                std::pair<qsizetype, qsizetype> oldRows,
-                                                               const QList<FileItem>& after,
+                                                               const VisibleList& after,
                                                                std::pair<qsizetype, qsizetype> newRows)
 {
     QList<std::pair<qsizetype, qsizetype>> kept;
@@ -142,7 +142,7 @@ void VisibleItemsModel::refresh()
     // replaces would only cost time.
     if (!m_state || m_state->visibleItemsPending())
         return;
-    const QList<FileItem>& items = m_state->visibleItems();
+    const VisibleList& items = m_state->visibleItems();
     const bool wholesale = m_state->place() != m_place || m_state->sortOrder() != m_order;
     m_place = m_state->place();
     m_order = m_state->sortOrder();
@@ -150,7 +150,7 @@ void VisibleItemsModel::refresh()
         reset(items);
 }
 
-void VisibleItemsModel::reset(const QList<FileItem>& items)
+void VisibleItemsModel::reset(const VisibleList& items)
 {
     beginResetModel();
     m_items = items;
@@ -158,9 +158,9 @@ void VisibleItemsModel::reset(const QList<FileItem>& items)
     endResetModel();
 }
 
-bool VisibleItemsModel::publishChanges(const QList<FileItem>& items)
+bool VisibleItemsModel::publishChanges(const VisibleList& items)
 {
-    if (m_items.constData() == items.constData() && m_items.size() == items.size())
+    if (m_items.isSharedWith(items))
         return true;
     if (m_items.isEmpty() || items.isEmpty())
         return false;

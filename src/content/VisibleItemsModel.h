@@ -3,6 +3,7 @@
 #include "model/FileItem.h"
 #include "model/Place.h"
 #include "model/SortComparator.h"
+#include "model/VisibleList.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -40,7 +41,7 @@ public:
     Qt::DropActions supportedDragActions() const override;
 
     // The rows once the change under way, if any, is published.
-    const QList<FileItem>& items() const { return m_items; }
+    const VisibleList& items() const { return m_items; }
     const FileItem& item(int row) const;
     Column column(int section) const { return m_columns.at(section); }
     const QList<Column>& columns() const { return m_columns; }
@@ -58,21 +59,21 @@ public:
 
 private:
     void refresh();
-    void reset(const QList<FileItem>& items);
+    void reset(const VisibleList& items);
     // Publishes the way from the rows shown to `items` row range by row range; false, having
     // changed nothing, when that way is no shorter than a reset.
-    bool publishChanges(const QList<FileItem>& items);
+    bool publishChanges(const VisibleList& items);
     void forgetRows();
 
     QPointer<TarrowState> m_state;
     QList<Column> m_columns;
-    QList<FileItem> m_items;
+    VisibleList m_items;
     // The place and sort order the rows were last taken under.
     Place m_place;
     SortOrder m_order;
     // While a change is published gap by gap: the rows above `m_split` are those of `m_items`,
     // the rows below it those of the list shown before, from `m_staleFrom` on.
-    std::optional<QList<FileItem>> m_stale;
+    std::optional<VisibleList> m_stale;
     qsizetype m_split = 0;
     qsizetype m_staleFrom = 0;
     mutable QHash<QString, int> m_rows;

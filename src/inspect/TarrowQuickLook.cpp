@@ -51,7 +51,7 @@ bool TarrowQuickLook::handle(QEvent* event)
     default:
         return false;
     }
-    const QList<FileItem>& items = m_state->visibleItems();
+    const VisibleList& items = m_state->visibleItems();
     qsizetype index = -1;
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (items.at(i).id == m_urls.first()) {

@@ -203,7 +203,7 @@ FolderLoader::Listing relistEntries(const QString& folder, bool showHidden, cons
         appended.emplace_back(items.size(), item);
     result.items = ItemLists::spliced(items, ItemLists::indexesOf(items, gone), appended);
     result.visible = VisibleItems::Computed{visible && visible->recipe == recipe
-                                                ? VisibleItems::patch(visible->list, gone, added, recipe)
+                                                ? VisibleItems::patch(visible->list, result.items, gone, added.size(), recipe)
                                                 : VisibleItems::compute(result.items, recipe),
                                             recipe};
     return result;

@@ -158,7 +158,7 @@ void TarrowState::updateVisible()
     m_visible->update(m_items, recipe);
 }
 
-const QList<FileItem>& TarrowState::visibleItems() const
+const VisibleList& TarrowState::visibleItems() const
 {
     return m_visible->list();
 }

@@ -89,7 +89,7 @@ public:
     // The items filtered by the search text, sorted by sortOrder, folders first. A small list
     // always equals a fresh computation; a large one arrives a moment after the change that
     // made it (see VisibleItems), announced by visibleItemsChanged.
-    const QList<FileItem>& visibleItems() const;
+    const VisibleList& visibleItems() const;
     // Whether a large visible list for the newest change is still on its way.
     bool visibleItemsPending() const { return m_visible->isPending(); }
     // The selected items in listing order.

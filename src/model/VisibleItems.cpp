@@ -12,7 +12,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -25,9 +24,9 @@ using ItemLists::kMaxRuns;
 // Frees lists no longer shown on the listing pool when they are large: freeing every item of
 // a large folder would hold the window's thread longer than showing what replaced them. The
 // window must have let go of them first, so that the pool frees them.
-void freeBeside(std::pair<QList<FileItem>, QList<FileItem>> lists)
+void freeBeside(std::pair<QList<FileItem>, VisibleList> lists)
 {
-    if (lists.first.size() + lists.second.size() >= VisibleItems::kComputedOnTheSpot)
+    if (lists.first.size() + lists.second.items().size() >= VisibleItems::kComputedOnTheSpot)
         Queues::listing().start([lists = std::move(lists)] {});
 }
 
@@ -190,38 +189,23 @@ bool inOrder(const std::vector<size_t>& positions)
     }
     return true;
 }
-
-// The kept items in sorted order, copied on a few threads. Every item of a kind shares one
-// description; threads that all counted references on it would wait for each other at every
-// item, so each thread copies an item's description from a copy of its own.
-QList<FileItem> copied(const QList<FileItem>& items, const Kept& kept, const std::vector<size_t>& positions)
-{
-    return ItemLists::made(positions.size(), [&](size_t begin, size_t end, FileItem* out) {
-        std::vector<std::pair<const QChar*, QString>> kinds;
-        for (size_t p = begin; p < end; ++p) {
-            const FileItem& item = items.at(kept[positions[p]]);
-            auto own = std::find_if(kinds.begin(), kinds.end(),
-                                    [&](const auto& kind) { return kind.first == item.kind.constData(); });
-            if (own == kinds.end())
-                own = kinds.insert(own, {item.kind.constData(), QString(item.kind.constData(), item.kind.size())});
-            new (out + p) FileItem{item.id, item.name, item.isFolder, item.size, item.modified, own->second};
-        }
-    });
-}
 } // namespace
 
-QList<FileItem> VisibleItems::compute(const QList<FileItem>& items, const Recipe& recipe)
+VisibleList VisibleItems::compute(const QList<FileItem>& items, const Recipe& recipe)
 {
     const Kept kept = keptItems(items, recipe.filter);
     const std::vector<size_t> positions = sortedPositions(items, kept, recipe.order);
-    // Items already in order are the list: a shared copy, no second list of a huge folder.
     if (kept.all(items) && inOrder(positions))
-        return items;
-    return copied(items, kept, positions);
+        return VisibleList(items);
+    // A folder holds fewer than four billion entries.
+    QList<quint32> order(qsizetype(positions.size()));
+    for (size_t p = 0; p < positions.size(); ++p)
+        order[qsizetype(p)] = quint32(kept[positions[p]]);
+    return VisibleList(items, std::move(order));
 }
 
-QList<FileItem> VisibleItems::patch(const QList<FileItem>& visible, const QSet<QString>& gone,
-                                    const QList<FileItem>& added, const Recipe& recipe)
+VisibleList VisibleItems::patch(const VisibleList& visible, const QList<FileItem>& items, const QSet<QString>& gone,
+                                qsizetype added, const Recipe& recipe)
 {
     const QString needle = Text::nfc(recipe.filter);
     const QCollator collator = Text::standardCollator();
@@ -230,26 +214,46 @@ QList<FileItem> VisibleItems::patch(const QList<FileItem>& visible, const QSet<Q
             return collator.compare(byName ? left.name : left.kind, byName ? right.name : right.kind);
         });
     };
-    // Folders come first: the files begin at the first item that is not a folder.
+    // Where each added item goes among the rows shown: after every item it equals, as a stable
+    // sort places an item listed after them. The items gone are still in place here, which
+    // moves no other item against it. Folders come first: the files begin at the first row
+    // that is not a folder.
     const auto firstFile = std::partition_point(visible.cbegin(), visible.cend(), [](const FileItem& i) { return i.isFolder; });
-    std::vector<std::pair<qsizetype, FileItem>> inserted;
-    for (const FileItem& item : added) {
+    std::vector<std::pair<qsizetype, qsizetype>> inserted;
+    for (qsizetype index = items.size() - added; index < items.size(); ++index) {
+        const FileItem& item = items.at(index);
         if (!needle.isEmpty() && !matches(item, needle))
             continue;
-        // After every item it equals, as a stable sort places an item listed after them. The
-        // items gone are still in place here, which moves no other item against it.
         const auto at = std::upper_bound(item.isFolder ? visible.cbegin() : firstFile,
                                          item.isFolder ? firstFile : visible.cend(), item, precedes);
-        inserted.emplace_back(at - visible.cbegin(), item);
+        inserted.emplace_back(at - visible.cbegin(), index);
     }
-    // Added items bound for the same place go in their own order, a tie in the order listed.
+    // Added items bound for the same row go in their own order, a tie in the order listed.
     std::stable_sort(inserted.begin(), inserted.end(), [&](const auto& left, const auto& right) {
         if (left.first != right.first)
             return left.first < right.first;
-        return left.second.isFolder != right.second.isFolder ? left.second.isFolder
-                                                              : precedes(left.second, right.second);
+        const FileItem& a = items.at(left.second);
+        const FileItem& b = items.at(right.second);
+        return a.isFolder != b.isFolder ? a.isFolder : precedes(a, b);
     });
-    return ItemLists::spliced(visible, ItemLists::indexesOf(visible, gone), inserted);
+
+    // A kept item moves up in `items` by the items gone before it.
+    const std::vector<qsizetype> removed = ItemLists::indexesOf(visible.items(), gone);
+    QList<quint32> order;
+    order.reserve(visible.size() + qsizetype(inserted.size()));
+    auto next = inserted.cbegin();
+    for (qsizetype row = 0; row <= visible.size(); ++row) {
+        for (; next != inserted.cend() && next->first == row; ++next)
+            order.append(quint32(next->second));
+        if (row == visible.size())
+            break;
+        const qsizetype index = visible.itemIndex(row);
+        const auto before = std::lower_bound(removed.cbegin(), removed.cend(), index);
+        if (before != removed.cend() && *before == index)
+            continue;
+        order.append(quint32(index - (before - removed.cbegin())));
+    }
+    return VisibleList(items, std::move(order));
 }
 
 VisibleItems::VisibleItems(QObject* parent)
@@ -258,7 +262,7 @@ VisibleItems::VisibleItems(QObject* parent)
 {
 }
 
-const QList<FileItem>& VisibleItems::list() const
+const VisibleList& VisibleItems::list() const
 {
     if (m_stale) {
         m_list = compute(m_items, m_recipe);
@@ -267,23 +271,23 @@ const QList<FileItem>& VisibleItems::list() const
     return m_list;
 }
 
-QList<FileItem> VisibleItems::members() const
+VisibleList VisibleItems::members() const
 {
     if (!m_pending)
         return list();
     const Kept kept = keptItems(m_items, m_recipe.filter);
     if (kept.all(m_items))
-        return m_items;
-    QList<FileItem> members;
+        return VisibleList(m_items);
+    QList<quint32> indexes(qsizetype(kept.size()));
     for (size_t k = 0; k < kept.size(); ++k)
-        members.append(m_items.at(kept[k]));
-    return members;
+        indexes[qsizetype(k)] = quint32(kept[k]);
+    return VisibleList(m_items, std::move(indexes));
 }
 
 void VisibleItems::update(const QList<FileItem>& items, const Recipe& recipe, std::optional<Computed> computed)
 {
     // Held until whoever shows the lists has let go of them.
-    std::pair<QList<FileItem>, QList<FileItem>> previous(m_items, m_list);
+    std::pair<QList<FileItem>, VisibleList> previous(m_items, m_list);
     // The same items (a shared copy) under the same recipe: nothing to compute again, and a
     // list on its way is still the right one.
     const bool same = items.constData() == m_items.constData() && items.size() == m_items.size() && recipe == m_recipe;
@@ -317,12 +321,12 @@ void VisibleItems::computeLater()
         // Typing a filter in a huge folder queues one list per key; only the newest is wanted.
         if (latest->load() != generation)
             return;
-        QList<FileItem> list = compute(items, recipe);
+        VisibleList list = compute(items, recipe);
         Queues::onMain(self, [self, generation, list = std::move(list)]() mutable {
             auto* visible = static_cast<VisibleItems*>(self.data());
             if (visible->m_latest->load() != generation)
                 return;
-            QList<FileItem> previous = std::exchange(visible->m_list, std::move(list));
+            VisibleList previous = std::exchange(visible->m_list, std::move(list));
             visible->m_pending = false;
             Q_EMIT visible->changed();
             freeBeside({{}, std::move(previous)});

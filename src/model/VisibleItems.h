@@ -2,6 +2,7 @@
 
 #include "FileItem.h"
 #include "SortComparator.h"
+#include "VisibleList.h"
 
 #include <QList>
 #include <QObject>
@@ -27,7 +28,7 @@ public:
     };
     // A list made off the main thread, with what it was made from.
     struct Computed {
-        QList<FileItem> list;
+        VisibleList list;
         Recipe recipe;
     };
 
@@ -36,20 +37,20 @@ public:
     static constexpr qsizetype kComputedOnTheSpot = 5000;
 
     // The filter and sort themselves. Safe on any thread.
-    static QList<FileItem> compute(const QList<FileItem>& items, const Recipe& recipe);
+    static VisibleList compute(const QList<FileItem>& items, const Recipe& recipe);
 
-    // The list made from `visible`'s items without those of the ids `gone` and with `added`
-    // after them, as compute() makes it; `visible` was made by `recipe`. A few changed
-    // entries of a large folder cost a walk of the list instead of a sort. Safe on any thread.
-    static QList<FileItem> patch(const QList<FileItem>& visible, const QSet<QString>& gone,
-                                 const QList<FileItem>& added, const Recipe& recipe);
+    // The list compute() makes from `items`: `visible`'s items without those of the ids `gone`
+    // and with `added` items after them; `visible` was made by `recipe`. A few changed entries
+    // of a large folder cost a walk of the list instead of a sort. Safe on any thread.
+    static VisibleList patch(const VisibleList& visible, const QList<FileItem>& items, const QSet<QString>& gone,
+                             qsizetype added, const Recipe& recipe);
 
     explicit VisibleItems(QObject* parent = nullptr);
 
-    const QList<FileItem>& list() const;
+    const VisibleList& list() const;
     // The items of the list for the newest inputs, in no particular order: the list itself,
     // or, while a large one is on its way, the items its filter keeps.
-    QList<FileItem> members() const;
+    VisibleList members() const;
     // Whether a large list for the newest inputs is still being computed.
     bool isPending() const { return m_pending; }
 
@@ -65,7 +66,7 @@ private:
 
     QList<FileItem> m_items;
     Recipe m_recipe;
-    mutable QList<FileItem> m_list;
+    mutable VisibleList m_list;
     mutable bool m_stale = false;
     bool m_pending = false;
     // The generation of the newest inputs: a list computed for older ones is dropped.

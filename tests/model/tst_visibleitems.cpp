@@ -121,16 +121,18 @@ private Q_SLOTS:
         QFETCH(QString, filter);
         QFETCH(SortOrder, order);
         const QList<FileItem> items = manyItems(count);
-        const QList<FileItem> visible = VisibleItems::compute(items, {filter, order});
+        const VisibleList visible = VisibleItems::compute(items, {filter, order});
         const QList<FileItem> expected = oneThreadSort(items, filter, order);
         QCOMPARE(visible.size(), expected.size());
         for (qsizetype i = 0; i < visible.size(); ++i) {
             if (visible.at(i).id != expected.at(i).id)
                 QFAIL(qPrintable(u"row %1: %2 instead of %3"_s.arg(i).arg(visible.at(i).id, expected.at(i).id)));
         }
-        // A list already in order is shared, not copied.
-        if (filter.isEmpty())
-            QCOMPARE(VisibleItems::compute(visible, {filter, order}).constData(), visible.constData());
+        // Items already in order are shown as they are, without a table of indexes.
+        if (filter.isEmpty()) {
+            const QList<FileItem> sorted = visible.toList();
+            QVERIFY(VisibleItems::compute(sorted, {filter, order}).isSharedWith(VisibleList(sorted)));
+        }
     }
 
     // Placing a few changed entries into a list gives what sorting the changed items afresh
@@ -154,7 +156,7 @@ private Q_SLOTS:
         QFETCH(QString, filter);
         const VisibleItems::Recipe recipe{filter, order};
         const QList<FileItem> before = listed();
-        const QList<FileItem> visible = VisibleItems::compute(before, recipe);
+        const VisibleList visible = VisibleItems::compute(before, recipe);
         // "f2" grew, "b" went away, a folder and files came: one ties with "a", one goes first,
         // and two between the same neighbours, listed against their order.
         const QSet<QString> gone{u"/pasta/f2"_s, u"/pasta/b"_s, u"/pasta/c"_s, u"/pasta/zz"_s,
@@ -167,7 +169,7 @@ private Q_SLOTS:
                 after.append(listedItem);
         }
         after.append(added);
-        QCOMPARE(VisibleItems::patch(visible, gone, added, recipe), VisibleItems::compute(after, recipe));
+        QVERIFY(VisibleItems::patch(visible, after, gone, added.size(), recipe) == VisibleItems::compute(after, recipe));
     }
 };
 

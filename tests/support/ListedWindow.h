@@ -24,8 +24,9 @@ inline std::unique_ptr<TarrowState> listedWindow(const QString& folder, const QS
     return state;
 }
 
-// The names of `items`, in their order.
-inline QStringList namesOf(const QList<FileItem>& items)
+// The names of `items` (a list of items or a window's visible list), in their order.
+template <typename Items>
+QStringList namesOf(const Items& items)
 {
     QStringList names;
     for (const FileItem& item : items)
@@ -34,7 +35,8 @@ inline QStringList namesOf(const QList<FileItem>& items)
 }
 
 // The names of `items`, sorted, for comparisons that do not depend on listing order.
-inline QStringList sortedNames(const QList<FileItem>& items)
+template <typename Items>
+QStringList sortedNames(const Items& items)
 {
     QStringList names = namesOf(items);
     names.sort();

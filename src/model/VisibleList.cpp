@@ -1,0 +1,38 @@
+#include "VisibleList.h"
+
+#include <algorithm>
+
+VisibleList::VisibleList(QList<FileItem> items)
+    : m_items(std::move(items))
+{
+}
+
+VisibleList::VisibleList(QList<FileItem> items, QList<quint32> order)
+    : m_items(std::move(items))
+    , m_order(std::move(order))
+    , m_inOrder(false)
+{
+}
+
+QList<FileItem> VisibleList::toList() const
+{
+    if (m_inOrder)
+        return m_items;
+    QList<FileItem> list;
+    list.reserve(size());
+    for (const FileItem& item : *this)
+        list.append(item);
+    return list;
+}
+
+bool VisibleList::isSharedWith(const VisibleList& other) const
+{
+    return m_items.constData() == other.m_items.constData() && m_items.size() == other.m_items.size()
+        && m_inOrder == other.m_inOrder && m_order.constData() == other.m_order.constData()
+        && m_order.size() == other.m_order.size();
+}
+
+bool VisibleList::operator==(const VisibleList& other) const
+{
+    return isSharedWith(other) || (size() == other.size() && std::equal(begin(), end(), other.begin()));
+}
