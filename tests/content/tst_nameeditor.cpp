@@ -30,7 +30,7 @@ struct FieldFixture {
             name, false, 13, false, [this](const QString& text) { typed.append(text); },
             [this](const Result& text) { done.append(text); }, &window);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
 };
 } // namespace
