@@ -35,11 +35,12 @@ bool matches(const FileItem& item, const QString& needle)
     return Text::nfc(item.name).contains(needle, Qt::CaseInsensitive);
 }
 
-// Whether `left` goes before `right` by `order`, one comparator after the other. `localized`
+// How `left` compares with `right` by `order`, one comparator after the other: below zero when
+// it goes before, above zero when after, zero when they tie on every comparator. `localized`
 // compares the two items' texts of one comparator (its index, and whether it is the name) in
 // the localized standard order.
 template <typename Localized>
-bool goesBefore(const SortOrder& order, const FileItem& left, const FileItem& right, Localized localized)
+int compared(const SortOrder& order, const FileItem& left, const FileItem& right, Localized localized)
 {
     for (qsizetype c = 0; c < order.size(); ++c) {
         const SortComparator& comparator = order.at(c);
@@ -62,9 +63,15 @@ bool goesBefore(const SortOrder& order, const FileItem& left, const FileItem& ri
             break;
         }
         if (result != 0)
-            return comparator.ascending ? result < 0 : result > 0;
+            return comparator.ascending ? result : -result;
     }
-    return false;
+    return 0;
+}
+
+template <typename Localized>
+bool goesBefore(const SortOrder& order, const FileItem& left, const FileItem& right, Localized localized)
+{
+    return compared(order, left, right, localized) < 0;
 }
 
 // The items whose names contain a filter: all of them for an empty one, without a table of
@@ -143,6 +150,9 @@ std::vector<size_t> sortedPositions(const QList<FileItem>& items, const Kept& ke
     Trace::mark("sort keys");
 
     const bool firstAscending = order.isEmpty() || order.first().ascending;
+    // Items that tie on every comparator go in listing order: with that last rule no two
+    // records tie, so a sort in place gives what a stable sort gives, without the stable sort's
+    // buffer of a million records.
     const auto precedes = [&](const Ranked& a, const Ranked& b) {
         if (a.folder != b.folder)
             return a.folder;
@@ -151,15 +161,16 @@ std::vector<size_t> sortedPositions(const QList<FileItem>& items, const Kept& ke
             if (result != 0)
                 return firstAscending ? result < 0 : result > 0;
         }
-        return goesBefore(order, items.at(kept[a.position]), items.at(kept[b.position]), [&](qsizetype c, bool) {
+        const int result = compared(order, items.at(kept[a.position]), items.at(kept[b.position]), [&](qsizetype c, bool) {
             return c == 0 ? CollationKeys::compare(a.key, b.key)
                           : CollationKeys::compare(keys[size_t(c)][a.position], keys[size_t(c)][b.position]);
         });
+        return result != 0 ? result < 0 : a.position < b.position;
     };
     // Each run is sorted on a thread of its own, then neighbouring runs are merged, pairs at
-    // once: stable sorts of runs in order and stable merges give the one stable sort.
+    // once.
     ParallelRuns::run(ranked.size(), runs, [&](size_t, size_t begin, size_t end) {
-        std::stable_sort(ranked.begin() + qsizetype(begin), ranked.begin() + qsizetype(end), precedes);
+        std::sort(ranked.begin() + qsizetype(begin), ranked.begin() + qsizetype(end), precedes);
     });
     const size_t perRun = (ranked.size() + runs - 1) / runs;
     for (size_t width = perRun; width < ranked.size(); width *= 2) {
