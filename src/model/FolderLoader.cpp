@@ -201,9 +201,10 @@ FolderLoader::Listing relistEntries(const QString& folder, bool showHidden, cons
     std::vector<std::pair<qsizetype, FileItem>> appended;
     for (const FileItem& item : added)
         appended.emplace_back(items.size(), item);
-    result.items = ItemLists::spliced(items, ItemLists::indexesOf(items, gone), appended);
+    const std::vector<qsizetype> removed = ItemLists::indexesOf(items, gone);
+    result.items = ItemLists::spliced(items, removed, appended);
     result.visible = VisibleItems::Computed{visible && visible->recipe == recipe
-                                                ? VisibleItems::patch(visible->list, result.items, gone, added.size(), recipe)
+                                                ? VisibleItems::patch(visible->list, result.items, removed, added.size(), recipe)
                                                 : VisibleItems::compute(result.items, recipe),
                                             recipe};
     return result;

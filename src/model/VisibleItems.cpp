@@ -105,14 +105,15 @@ Kept keptItems(const QList<FileItem>& items, const QString& filter)
     return {indexes.size(), std::move(indexes)};
 }
 
-// The positions in `kept` of its items in sorted order.
-std::vector<size_t> sortedPositions(const QList<FileItem>& items, const Kept& kept, const SortOrder& order)
+// The indexes in `items` of the kept items, in sorted order. A folder holds fewer than four
+// billion entries.
+QList<quint32> sortedIndexes(const QList<FileItem>& items, const Kept& kept, const SortOrder& order)
 {
     const size_t runs = ParallelRuns::runsFor(kept.size(), kItemsPerRun, kMaxRuns);
 
     // Sorted as records that carry what most comparisons read: whether the item is a folder
     // (folders come first) and the first comparator's key, when it is a text's. Only a tie
-    // reads the items themselves. A folder holds fewer than four billion entries.
+    // reads the items themselves.
     struct Ranked {
         const char* key;
         quint32 position;
@@ -182,20 +183,20 @@ std::vector<size_t> sortedPositions(const QList<FileItem>& items, const Kept& ke
             std::inplace_merge(begin, middle, end, precedes);
         });
     }
-    // The keys of a million names go before the positions take their room.
+    // The keys of a million names go before the indexes take their room.
     buffers.clear();
     keys.clear();
-    std::vector<size_t> positions(ranked.size());
+    QList<quint32> indexes(qsizetype(ranked.size()));
     for (size_t p = 0; p < ranked.size(); ++p)
-        positions[p] = ranked[p].position;
+        indexes[qsizetype(p)] = quint32(kept[ranked[p].position]);
     Trace::mark("sorted");
-    return positions;
+    return indexes;
 }
 
-bool inOrder(const std::vector<size_t>& positions)
+bool inOrder(const QList<quint32>& indexes)
 {
-    for (size_t p = 0; p < positions.size(); ++p) {
-        if (positions[p] != p)
+    for (qsizetype p = 0; p < indexes.size(); ++p) {
+        if (indexes.at(p) != quint32(p))
             return false;
     }
     return true;
@@ -205,18 +206,14 @@ bool inOrder(const std::vector<size_t>& positions)
 VisibleList VisibleItems::compute(const QList<FileItem>& items, const Recipe& recipe)
 {
     const Kept kept = keptItems(items, recipe.filter);
-    const std::vector<size_t> positions = sortedPositions(items, kept, recipe.order);
-    if (kept.all(items) && inOrder(positions))
+    QList<quint32> indexes = sortedIndexes(items, kept, recipe.order);
+    if (kept.all(items) && inOrder(indexes))
         return VisibleList(items);
-    // A folder holds fewer than four billion entries.
-    QList<quint32> order(qsizetype(positions.size()));
-    for (size_t p = 0; p < positions.size(); ++p)
-        order[qsizetype(p)] = quint32(kept[positions[p]]);
-    return VisibleList(items, std::move(order));
+    return VisibleList(items, std::move(indexes));
 }
 
-VisibleList VisibleItems::patch(const VisibleList& visible, const QList<FileItem>& items, const QSet<QString>& gone,
-                                qsizetype added, const Recipe& recipe)
+VisibleList VisibleItems::patch(const VisibleList& visible, const QList<FileItem>& items,
+                                const std::vector<qsizetype>& removed, qsizetype added, const Recipe& recipe)
 {
     const QString needle = Text::nfc(recipe.filter);
     const QCollator collator = Text::standardCollator();
@@ -248,8 +245,7 @@ VisibleList VisibleItems::patch(const VisibleList& visible, const QList<FileItem
         return a.isFolder != b.isFolder ? a.isFolder : precedes(a, b);
     });
 
-    // A kept item moves up in `items` by the items gone before it.
-    const std::vector<qsizetype> removed = ItemLists::indexesOf(visible.items(), gone);
+    // A kept item moves up in `items` by the items removed before it.
     QList<quint32> order;
     order.reserve(visible.size() + qsizetype(inserted.size()));
     auto next = inserted.cbegin();

@@ -6,12 +6,12 @@
 
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The items a window shows: its items filtered by a text and sorted, folders first. A small
 // list is computed when it is first read after a change; a large one on the listing pool, so
@@ -39,11 +39,12 @@ public:
     // The filter and sort themselves. Safe on any thread.
     static VisibleList compute(const QList<FileItem>& items, const Recipe& recipe);
 
-    // The list compute() makes from `items`: `visible`'s items without those of the ids `gone`
-    // and with `added` items after them; `visible` was made by `recipe`. A few changed entries
-    // of a large folder cost a walk of the list instead of a sort. Safe on any thread.
-    static VisibleList patch(const VisibleList& visible, const QList<FileItem>& items, const QSet<QString>& gone,
-                             qsizetype added, const Recipe& recipe);
+    // The list compute() makes from `items`: `visible`'s items without those at `removed`
+    // (ascending indexes) and with `added` items after them; `visible` was made by `recipe`. A
+    // few changed entries of a large folder cost a walk of the list instead of a sort. Safe on
+    // any thread.
+    static VisibleList patch(const VisibleList& visible, const QList<FileItem>& items,
+                             const std::vector<qsizetype>& removed, qsizetype added, const Recipe& recipe);
 
     explicit VisibleItems(QObject* parent = nullptr);
 

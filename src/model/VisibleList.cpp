@@ -14,17 +14,6 @@ VisibleList::VisibleList(QList<FileItem> items, QList<quint32> order)
 {
 }
 
-QList<FileItem> VisibleList::toList() const
-{
-    if (m_inOrder)
-        return m_items;
-    QList<FileItem> list;
-    list.reserve(size());
-    for (const FileItem& item : *this)
-        list.append(item);
-    return list;
-}
-
 bool VisibleList::isSharedWith(const VisibleList& other) const
 {
     return m_items.constData() == other.m_items.constData() && m_items.size() == other.m_items.size()

@@ -52,12 +52,10 @@ public:
     bool isEmpty() const { return size() == 0; }
     const FileItem& at(qsizetype row) const { return m_items.at(itemIndex(row)); }
     const FileItem& first() const { return at(0); }
-    const FileItem& last() const { return at(size() - 1); }
     // Where the item of `row` is in items().
     qsizetype itemIndex(qsizetype row) const { return m_inOrder ? row : qsizetype(m_order.at(row)); }
     // The listed items the rows show some of.
     const QList<FileItem>& items() const { return m_items; }
-    QList<FileItem> toList() const;
     // Whether both lists are one list, shared: then they are equal without a look at any item.
     bool isSharedWith(const VisibleList& other) const;
 

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "model/ItemLists.h"
 #include "model/VisibleItems.h"
 #include "platform/Text.h"
 
@@ -130,7 +131,7 @@ private Q_SLOTS:
         }
         // Items already in order are shown as they are, without a table of indexes.
         if (filter.isEmpty()) {
-            const QList<FileItem> sorted = visible.toList();
+            const QList<FileItem> sorted(visible.begin(), visible.end());
             QVERIFY(VisibleItems::compute(sorted, {filter, order}).isSharedWith(VisibleList(sorted)));
         }
     }
@@ -169,7 +170,8 @@ private Q_SLOTS:
                 after.append(listedItem);
         }
         after.append(added);
-        QVERIFY(VisibleItems::patch(visible, after, gone, added.size(), recipe) == VisibleItems::compute(after, recipe));
+        QVERIFY(VisibleItems::patch(visible, after, ItemLists::indexesOf(before, gone), added.size(), recipe)
+                == VisibleItems::compute(after, recipe));
     }
 };
 
