@@ -4,8 +4,7 @@
 
 #include "FileSystem.h"
 #include "Paths.h"
-
-#include <QUuid>
+#include "PendingFile.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -26,19 +25,19 @@ namespace {
 // Bytes read from a file per archive_write_data call, and from an archive per request.
 constexpr size_t kBlockSize = 256 << 10;
 
-// libarchive converts names through the thread's locale. With LANG unset the program runs in
-// "C", and a UTF-8 name in a ZIP entry then comes back as no name at all, so both jobs run
-// under a UTF-8 locale of their own thread.
-class Utf8Locale {
+// Sets the character set of the calling thread's locale while it lives. libarchive converts
+// names through it. With LANG unset the program runs in "C", and a UTF-8 name in a ZIP entry
+// then comes back as no name at all, so both jobs run under "C.UTF-8".
+class ThreadLocale {
 public:
-    Utf8Locale()
-        : m_locale(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr)))
+    explicit ThreadLocale(const char* name)
+        : m_locale(newlocale(LC_CTYPE_MASK, name, locale_t(nullptr)))
         , m_previous(m_locale ? uselocale(m_locale) : locale_t(nullptr))
     {
     }
-    Utf8Locale(const Utf8Locale&) = delete;
-    Utf8Locale& operator=(const Utf8Locale&) = delete;
-    ~Utf8Locale()
+    ThreadLocale(const ThreadLocale&) = delete;
+    ThreadLocale& operator=(const ThreadLocale&) = delete;
+    ~ThreadLocale()
     {
         if (m_locale) {
             uselocale(m_previous);
@@ -210,22 +209,22 @@ bool extractEntries(archive* reader, archive* disk, const QByteArray& base, cons
 
 bool writeZip(const QString& source, const QString& archive, const std::atomic<bool>& cancelled)
 {
-    const Utf8Locale locale;
+    const ThreadLocale locale("C.UTF-8");
     const QString name = Paths::fileName(source);
     if (name.isEmpty())
         return false;
-    const QString temporary = Paths::child(Paths::parent(archive),
-        QStringLiteral(".%1.%2.part").arg(Paths::fileName(archive), QUuid::createUuid().toString(QUuid::WithoutBraces)));
     const FileDescriptor sourceFolder(open(Paths::encoded(Paths::parent(source)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!sourceFolder.valid())
+    const FileDescriptor archiveFolder(open(Paths::encoded(Paths::parent(archive)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!sourceFolder.valid() || !archiveFolder.valid())
         return false;
-    const FileDescriptor output(open(Paths::encoded(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!output.valid())
+    // Unnamed until it is whole: a kill or a crash meanwhile leaves nothing behind.
+    PendingFile output(archiveFolder.get(), 0666);
+    if (output.error())
         return false;
 
     struct archive* zip = archive_write_new();
     bool ok = archive_write_set_format_zip(zip) == ARCHIVE_OK
-        && archive_write_open_fd(zip, output.get()) == ARCHIVE_OK;
+        && archive_write_open_fd(zip, output.fd()) == ARCHIVE_OK;
     if (ok) {
         ZipTreeWriter writer(zip, cancelled);
         ok = writer.add(sourceFolder.get(), Paths::encoded(name).constData(), Paths::encoded(name));
@@ -233,16 +232,13 @@ bool writeZip(const QString& source, const QString& archive, const std::atomic<b
     // Closing writes the central directory; without it the file is no archive.
     ok = archive_write_close(zip) == ARCHIVE_OK && ok;
     archive_write_free(zip);
-    ok = ok && fsync(output.get()) == 0 && !cancelled.load(std::memory_order_relaxed);
-    if (ok && FileSystem::moveNoReplace(temporary, archive) == 0)
-        return true;
-    FileSystem::tidyCreatedTree(temporary);
-    return false;
+    return ok && fsync(output.fd()) == 0 && !cancelled.load(std::memory_order_relaxed)
+        && output.publish(Paths::encoded(Paths::fileName(archive)).constData()) == 0;
 }
 
 bool extract(const QString& archivePath, const QString& folder, bool zip, const std::atomic<bool>& cancelled)
 {
-    const Utf8Locale locale;
+    const ThreadLocale locale("C.UTF-8");
     struct archive* reader = archive_read_new();
     if (zip) {
         archive_read_support_format_zip(reader);

@@ -4,14 +4,12 @@
 
 #include "FileSystem.h"
 #include "Paths.h"
+#include "PendingFile.h"
 
 #include <QElapsedTimer>
-#include <QUuid>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/sendfile.h>
@@ -78,31 +76,6 @@ int copyAttributes(int source, int target)
         }
     }
     return 0;
-}
-
-// Errors telling that the target's file system cannot make unnamed files.
-bool unnamedUnsupported(int error)
-{
-    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
-}
-
-// Set once linkat has refused AT_EMPTY_PATH for want of a capability, so that the way
-// through /proc, which every user may take, is the only one tried from then on.
-std::atomic<bool> g_emptyPathRefused{false};
-
-// Gives the unnamed file open at `file` the name `name` in `folder`; a taken name is refused.
-int linkUnnamed(int file, int folder, const char* name)
-{
-    if (!g_emptyPathRefused.load(std::memory_order_relaxed)) {
-        if (linkat(file, "", folder, name, AT_EMPTY_PATH) == 0)
-            return 0;
-        if (errno != ENOENT)
-            return errno;
-        g_emptyPathRefused.store(true, std::memory_order_relaxed);
-    }
-    char path[32];
-    std::snprintf(path, sizeof path, "/proc/self/fd/%d", file);
-    return linkat(AT_FDCWD, path, folder, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
 // A file system that cannot represent a mode or a time (FAT on a USB stick answers EPERM to
@@ -208,31 +181,15 @@ int FileCopier::copyFile(int source, const struct stat& info, int targetFolder, 
     struct stat taken {};
     if (isTop(targetFolder) && fstatat(targetFolder, targetName, &taken, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
-    // The file stays unnamed until its content is complete: a crash or a kill meanwhile
+    // The file gets its name only once its content is complete: a crash or a kill meanwhile
     // leaves nothing behind. Write permission only for us while the data goes in.
-    const FileDescriptor unnamed(openat(targetFolder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600));
-    if (unnamed.valid()) {
-        if (const int error = fillFile(source, info, unnamed.get()))
-            return error;
-        if (const int error = linkUnnamed(unnamed.get(), targetFolder, targetName))
-            return error;
-        noteCreated(targetFolder);
-        return 0;
-    }
-    if (!unnamedUnsupported(errno))
-        return errno;
-    // Without unnamed files: a hidden temporary name, renamed at the end without replacing.
-    const QByteArray temporary = ".pelmora-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + ".part";
-    const FileDescriptor named(openat(targetFolder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!named.valid())
-        return errno;
-    int error = fillFile(source, info, named.get());
-    if (!error)
-        error = FileSystem::moveNoReplaceAt(targetFolder, temporary.constData(), targetFolder, targetName);
-    if (error) {
-        unlinkat(targetFolder, temporary.constData(), 0);
+    PendingFile file(targetFolder, 0600);
+    if (file.error())
+        return file.error();
+    if (const int error = fillFile(source, info, file.fd()))
         return error;
-    }
+    if (const int error = file.publish(targetName))
+        return error;
     noteCreated(targetFolder);
     return 0;
 }

@@ -3,16 +3,22 @@
 #include "TestFiles.h"
 #include "platform/Archives.h"
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -78,6 +84,37 @@ bool writeStoredZip(const QString& path, const QByteArray& content)
 
 const std::atomic<bool> kRunning{false};
 
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Waits until the process `child` holds a file open in `folder`, outside `source`, with at least
+// a mebibyte written to it: an archive in the making, named or not. False when the child ends
+// first.
+bool waitForArchiveInTheMaking(pid_t child, const QString& folder, const QString& source)
+{
+    const QString descriptors = QStringLiteral("/proc/%1/fd").arg(child);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 60'000) {
+        siginfo_t ended {};
+        // Left unreaped (WNOWAIT): the caller waits for the child itself.
+        if (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid == child)
+            return false;
+        for (const QString& fd : QDir(descriptors).entryList(QDir::Files | QDir::System)) {
+            const QString link = descriptors + QLatin1Char('/') + fd;
+            const QString target = QFile::symLinkTarget(link);
+            struct stat info {};
+            if (target.startsWith(folder + QLatin1Char('/')) && !Paths::isSameOrInside(target, source)
+                && stat(QFile::encodeName(link).constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= (1 << 20))
+                return true;
+        }
+        usleep(1000);
+    }
+    return false;
+}
+
 } // namespace
 
 class ArchivesTest : public QObject {
@@ -111,6 +148,28 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::read(out + QStringLiteral("/Fotos/Relatório.txt")), QByteArray("texto"));
         QCOMPARE(TestFiles::read(out + QStringLiteral("/Fotos/2024/a.jpg")), QByteArray(100'000, 'j'));
         QCOMPARE(QFile::symLinkTarget(out + QStringLiteral("/Fotos/atalho")), out + QStringLiteral("/Fotos/Relatório.txt"));
+    }
+
+    // A compression killed while it writes leaves nothing in the folder: no archive under its
+    // name, and no partial one under any other.
+    void killedCompressionLeavesNothing()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("Fotos"));
+        // Noise does not compress: the writing takes long enough to be caught in the middle.
+        QByteArray noise(32 << 20, Qt::Uninitialized);
+        QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+        TestFiles::createFiles(source, {{u"ruido.bin"_s, noise}});
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0)
+            _exit(Archives::writeZip(source, dir.filePath(QStringLiteral("Fotos.zip")), kRunning) ? 0 : 1);
+        const bool caught = waitForArchiveInTheMaking(child, dir.path(), source);
+        kill(child, SIGKILL);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY2(caught, "the compression ended before it could be killed");
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("Fotos")});
     }
 
     void zipNeverReplacesATakenName()
