@@ -14,6 +14,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -88,6 +89,13 @@ public:
 private:
     bool writeHeader(const struct stat& info, const QByteArray& path, const char* linkTarget = nullptr)
     {
+        // The ZIP writer marks every name that is not plain ASCII as UTF-8 (general-purpose
+        // flag bit 11) when the thread's character set is UTF-8. A name whose bytes are not
+        // UTF-8 is written under "C": unmarked and byte for byte, which readers take as a
+        // legacy code page, where a false mark makes them refuse the entry or the archive.
+        std::optional<ThreadLocale> plain;
+        if (!path.isValidUtf8())
+            plain.emplace("C");
         ArchiveEntry entry;
         archive_entry_copy_pathname(entry.entry, path.constData());
         archive_entry_copy_stat(entry.entry, &info);

@@ -11,10 +11,11 @@
 namespace Archives {
 
 // Writes a ZIP archive at `archive` whose single top entry is `source` under its own name,
-// with everything below it. Links are stored as links, never followed. The archive is made
-// without a name in its folder (under a hidden temporary name where the file system cannot
-// do that) and named only when it is whole, without replacing: a name taken meanwhile makes
-// the job fail and the taker's file is left alone.
+// with everything below it. Links are stored as links, never followed. Names that are UTF-8
+// are marked so; any other name keeps its bytes, unmarked. The archive is made without a
+// name in its folder (under a hidden temporary name where the file system cannot do that)
+// and named only when it is whole, without replacing: a name taken meanwhile makes the job
+// fail and the taker's file is left alone.
 [[nodiscard]] bool writeZip(const QString& source, const QString& archive, const std::atomic<bool>& cancelled);
 
 // Extracts `archive` into the folder `folder`, which this call creates itself and fails on

@@ -9,9 +9,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -89,6 +92,48 @@ QStringList entries(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// Per entry name of a ZIP, whether it is marked as UTF-8 (general-purpose flag bit 11): 1 or
+// 0 when its central and local headers agree, -1 when they do not.
+QMap<QByteArray, int> utf8Flags(const QByteArray& zip)
+{
+    const auto u16 = [&zip](qsizetype at) { return qFromLittleEndian<quint16>(zip.constData() + at); };
+    const auto u32 = [&zip](qsizetype at) { return qFromLittleEndian<quint32>(zip.constData() + at); };
+    QMap<QByteArray, int> flags;
+    const qsizetype end = zip.lastIndexOf("PK\x05\x06");
+    if (end < 0 || end + 22 > zip.size())
+        return flags;
+    qsizetype at = u32(end + 16);
+    for (int n = u16(end + 10); n > 0 && at + 46 <= end && zip.mid(at, 4) == "PK\x01\x02"; --n) {
+        const QByteArray name = zip.mid(at + 46, u16(at + 28));
+        const bool central = u16(at + 8) & 0x800;
+        const qsizetype local = u32(at + 42);
+        const bool agrees = zip.mid(local, 4) == "PK\x03\x04" && zip.mid(local + 30, u16(local + 26)) == name
+            && bool(u16(local + 6) & 0x800) == central;
+        flags.insert(name, agrees ? int(central) : -1);
+        at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
+    }
+    return flags;
+}
+
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray errors;
+};
+
+ToolRun runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    // bsdtar itself lists UTF-8 names only under a UTF-8 locale, which CI may not set.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished() || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
 // Waits until the process `child` holds a file open in `folder`, outside `source`, with at least
 // a mebibyte written to it: an archive in the making, named or not. False when the child ends
 // first.
@@ -148,6 +193,42 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::read(out + QStringLiteral("/Fotos/Relatório.txt")), QByteArray("texto"));
         QCOMPARE(TestFiles::read(out + QStringLiteral("/Fotos/2024/a.jpg")), QByteArray(100'000, 'j'));
         QCOMPARE(QFile::symLinkTarget(out + QStringLiteral("/Fotos/atalho")), out + QStringLiteral("/Fotos/Relatório.txt"));
+    }
+
+    // Only a name that is UTF-8 is marked so; another keeps its bytes unmarked, which readers
+    // take as a legacy code page instead of refusing the whole archive or skipping the entry.
+    void zipMarksOnlyUtf8NamesAsUtf8()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("Nomes"));
+        const QByteArray latin1 = "caf\xe9.txt";
+        TestFiles::createFiles(source, {{u"Relatório.txt"_s, "utf-8"}, {Paths::decoded(latin1), "latin-1"}});
+        const QString zip = dir.filePath(QStringLiteral("Nomes.zip"));
+        QVERIFY(Archives::writeZip(source, zip, kRunning));
+
+        const QMap<QByteArray, int> flags = utf8Flags(TestFiles::read(zip));
+        QCOMPARE(flags.size(), 3);
+        QCOMPARE(flags.value(u"Nomes/Relatório.txt"_s.toUtf8(), -2), 1);
+        QCOMPARE(flags.value("Nomes/" + latin1, -2), 0);
+
+        const ToolRun bsdtar = runTool(QStringLiteral("bsdtar"), {QStringLiteral("-tf"), zip});
+        QCOMPARE(bsdtar.exitCode, 0);
+        QCOMPARE(bsdtar.errors, QByteArray());
+        QCOMPARE(bsdtar.out.count('\n'), 3);
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty())
+            QSKIP("python3 is not installed");
+        const ToolRun zipfile = runTool(python, {QStringLiteral("-c"),
+            QStringLiteral("import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nprint(sum(len(z.read(n)) for n in z.namelist()))"), zip});
+        QCOMPARE(zipfile.errors, QByteArray());
+        QCOMPARE(zipfile.out, QByteArray("12\n"));
+
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QVERIFY(Archives::extract(zip, out, true, kRunning));
+        QCOMPARE(TestFiles::read(out + QStringLiteral("/Nomes/") + Paths::decoded(latin1)), QByteArray("latin-1"));
+        // QTemporaryDir cannot remove names that are not UTF-8.
+        QCOMPARE(FileSystem::removeTree(out), 0);
+        QCOMPARE(FileSystem::removeTree(source), 0);
     }
 
     // A compression killed while it writes leaves nothing in the folder: no archive under its
