@@ -1,8 +1,11 @@
 #pragma once
 
+#include "SingleFolderLift.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -30,5 +33,11 @@ bool validName(const QString& name);
 // name, several inside one top folder named like the archive. Returns at once; `done` gets
 // the archive's path, or none on failure, on the main thread after files-changed is posted.
 void zip(const QStringList& urls, const QString& folder, std::function<void(const std::optional<QString>& archive)> done);
+
+// Extracts `archive` into a new folder beside it, named like the archive without its extension
+// and then without a trailing ".tar", made free by uniqueURL; an archive whose content is one
+// folder yields that folder under the name. Blocks: run it on a worker. None when the archive
+// could not be fully extracted; nothing is then left behind.
+[[nodiscard]] std::optional<SingleFolderLift::Result> extractBeside(const QString& archive, const std::atomic<bool>& cancelled);
 
 } // namespace FileOps

@@ -38,6 +38,19 @@ bool stage(const QStringList& urls, const QString& staging, const std::atomic<bo
     return true;
 }
 
+// The extraction folder's name: the archive's name without its extension and then without
+// a trailing ".tar", so "dados.tar.gz" and "dados.tgz" both give "dados". The ".tar" test is
+// case-sensitive: "backup.TAR.GZ" gives "backup.TAR".
+QString extractionName(const QString& archiveName)
+{
+    const QString name = Text::baseName(archiveName);
+    const QString tar = QStringLiteral(".tar");
+    // An archive named ".tar.gz" would leave no name at all.
+    if (name.endsWith(tar) && name.size() > tar.size())
+        return name.chopped(tar.size());
+    return name;
+}
+
 } // namespace
 
 void zip(const QStringList& urls, const QString& folder, std::function<void(const std::optional<QString>& archive)> done)
@@ -64,6 +77,15 @@ void zip(const QStringList& urls, const QString& folder, std::function<void(cons
                 done(ok ? std::optional<QString>(archive) : std::nullopt);
         });
     });
+}
+
+std::optional<SingleFolderLift::Result> extractBeside(const QString& archive, const std::atomic<bool>& cancelled)
+{
+    const QString dest = uniqueURL(extractionName(Paths::fileName(archive)), Paths::parent(archive));
+    const bool zip = Text::extension(Paths::fileName(archive)).toLower() == QLatin1String("zip");
+    if (!Archives::extract(archive, dest, zip, cancelled))
+        return std::nullopt;
+    return SingleFolderLift::apply(dest);
 }
 
 } // namespace FileOps

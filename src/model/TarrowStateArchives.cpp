@@ -5,31 +5,11 @@
 #include "Lang.h"
 #include "SingleFolderLift.h"
 #include "TarrowUndo.h"
-#include "platform/Archives.h"
 #include "platform/LongJob.h"
 #include "platform/Notifications.h"
-#include "platform/Paths.h"
 #include "platform/Queues.h"
-#include "platform/Text.h"
 
 #include <QPointer>
-
-namespace {
-
-// The extraction folder's name: the archive's name without its extension and then without
-// a trailing ".tar", so "dados.tar.gz" and "dados.tgz" both give "dados". The ".tar" test is
-// case-sensitive: "backup.TAR.GZ" gives "backup.TAR".
-QString extractionName(const QString& archiveName)
-{
-    const QString name = Text::baseName(archiveName);
-    const QString tar = QStringLiteral(".tar");
-    // An archive named ".tar.gz" would leave no name at all.
-    if (name.endsWith(tar) && name.size() > tar.size())
-        return name.chopped(tar.size());
-    return name;
-}
-
-} // namespace
 
 void TarrowState::zipSelection()
 {
@@ -53,30 +33,26 @@ void TarrowState::zipSelection()
 
 void TarrowState::extract(const QString& archive)
 {
-    const QString parent = Paths::parent(archive);
-    const QString dest = FileOps::uniqueURL(extractionName(Paths::fileName(archive)), parent);
-    const bool zip = Text::extension(Paths::fileName(archive)).toLower() == QLatin1String("zip");
     setLoading(true);
     const QPointer<TarrowState> self(this);
-    LongJob::create()->start([self, archive, dest, zip](const LongJob& job) {
-        const bool ok = Archives::extract(archive, dest, zip, job.cancelFlag());
-        const SingleFolderLift::Result lifted = ok ? SingleFolderLift::apply(dest) : SingleFolderLift::Result{dest, std::nullopt};
-        Queues::onMain([self, ok, lifted] {
+    LongJob::create()->start([self, archive](const LongJob& job) {
+        const std::optional<SingleFolderLift::Result> extracted = FileOps::extractBeside(archive, job.cancelFlag());
+        Queues::onMain([self, extracted] {
             if (self)
                 self->setLoading(false);
             // Recorded also when the window has closed: the folder is there all the same.
-            if (ok)
-                TarrowUndo::record(UndoAction::create(lifted.folder));
+            if (extracted)
+                TarrowUndo::record(UndoAction::create(extracted->folder));
             Notifications::shared().postFilesChanged();
             if (!self)
                 return;
-            if (!ok) {
+            if (!extracted) {
                 self->setMessage(Lang::text(QStringLiteral("Não foi possível extrair este arquivo.")));
                 return;
             }
-            self->go(Place::folder(lifted.folder));
-            if (lifted.failure)
-                self->setMessage(lifted.failure->line());
+            self->go(Place::folder(extracted->folder));
+            if (extracted->failure)
+                self->setMessage(extracted->failure->line());
         });
     });
 }
