@@ -34,10 +34,11 @@ bool validName(const QString& name);
 // the archive's path, or none on failure, on the main thread after files-changed is posted.
 void zip(const QStringList& urls, const QString& folder, std::function<void(const std::optional<QString>& archive)> done);
 
-// Extracts `archive` into a new folder beside it, named like the archive without its extension
-// and then without a trailing ".tar", made free by uniqueURL; an archive whose content is one
-// folder yields that folder under the name. Blocks: run it on a worker. None when the archive
-// could not be fully extracted; nothing is then left behind.
+// Extracts `archive` into a hidden folder beside it and, once everything is extracted, gives
+// the content its name: the archive's name without its extension and then without a trailing
+// ".tar", made free by uniqueURL at that moment; an archive whose content is one folder yields
+// that folder under the name. Blocks: run it on a worker. None when the archive could not be
+// fully extracted; nothing is then left behind.
 [[nodiscard]] std::optional<SingleFolderLift::Result> extractBeside(const QString& archive, const std::atomic<bool>& cancelled);
 
 } // namespace FileOps

@@ -81,11 +81,14 @@ void zip(const QStringList& urls, const QString& folder, std::function<void(cons
 
 std::optional<SingleFolderLift::Result> extractBeside(const QString& archive, const std::atomic<bool>& cancelled)
 {
-    const QString dest = uniqueURL(extractionName(Paths::fileName(archive)), Paths::parent(archive));
+    // Extracted out of sight, on the archive's own volume, and given its name only when
+    // complete: a kill or a crash meanwhile leaves a hidden folder, never one that looks finished.
+    const QString parent = Paths::parent(archive);
+    const QString staging = Paths::child(parent, QStringLiteral(".orvane-extract-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
     const bool zip = Text::extension(Paths::fileName(archive)).toLower() == QLatin1String("zip");
-    if (!Archives::extract(archive, dest, zip, cancelled))
+    if (!Archives::extract(archive, staging, zip, cancelled))
         return std::nullopt;
-    return SingleFolderLift::apply(dest);
+    return SingleFolderLift::apply(staging, extractionName(Paths::fileName(archive)));
 }
 
 } // namespace FileOps

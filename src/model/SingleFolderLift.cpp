@@ -5,17 +5,21 @@
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
 
-#include <QUuid>
+#include <cerrno>
+#include <variant>
 
 namespace SingleFolderLift {
 
 namespace {
 
-// The one name of `dest` that counts as content and is a real folder; none otherwise. Listed
-// by bytes: a name that is not UTF-8 counts like any other.
-std::optional<QString> singleTopFolder(const QString& dest)
+// How often a free name is chosen again when it is taken between the choice and the move.
+constexpr int kNameAttempts = 16;
+
+// The one name of `folder` that counts as content and is a real folder; none otherwise.
+// Listed by bytes: a name that is not UTF-8 counts like any other.
+std::optional<QString> singleTopFolder(const QString& folder)
 {
-    FolderListing listing(dest);
+    FolderListing listing(folder);
     std::optional<QString> single;
     FolderListing::Entry entry;
     while (listing.next(entry)) {
@@ -33,34 +37,38 @@ std::optional<QString> singleTopFolder(const QString& dest)
     return single;
 }
 
+// Moves `from` to a free form of `name` in `parent`; the path it went to, or the errno value.
+std::variant<QString, int> moveToFreeName(const QString& from, const QString& name, const QString& parent)
+{
+    int error = EEXIST;
+    for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
+        const QString dest = FileOps::uniqueURL(name, parent);
+        error = FileSystem::moveNoReplace(from, dest);
+        if (error == 0)
+            return dest;
+    }
+    return error;
+}
+
 } // namespace
 
-Result apply(const QString& dest)
+Result apply(const QString& staging, const QString& name)
 {
-    const std::optional<QString> name = singleTopFolder(dest);
-    if (!name)
-        return {dest, std::nullopt};
-    const QString top = Paths::child(dest, *name);
-    const QString parent = Paths::parent(dest);
-    const QString lift = Paths::child(parent, QStringLiteral(".orvane-extract-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    // Nothing has moved when this fails: the folder stays as extracted.
-    if (FileSystem::moveNoReplace(top, lift) != 0)
-        return {dest, std::nullopt};
-
-    // The extraction folder is ours: its read-only leftovers go as well.
-    int error = FileSystem::removeCreatedTree(dest);
-    if (error == 0 || !FileSystem::exists(dest)) {
-        error = FileSystem::moveNoReplace(lift, dest);
-        if (error == 0)
-            return {dest, std::nullopt};
-    } else if (FileSystem::moveNoReplace(lift, top) == 0) {
-        // Part of the extraction folder would not go: the content goes back into it.
-        return {dest, FileError{dest, error}};
+    const QString parent = Paths::parent(staging);
+    if (const std::optional<QString> top = singleTopFolder(staging)) {
+        const std::variant<QString, int> lifted = moveToFreeName(Paths::child(staging, *top), name, parent);
+        if (const QString* dest = std::get_if<QString>(&lifted)) {
+            // Only what the lift leaves out is still here: resource forks and dot-files.
+            FileSystem::tidyCreatedTree(staging);
+            return {*dest, std::nullopt};
+        }
+        // The folder would not move on its own (one without write permission cannot change its
+        // parent): it goes with the staging folder, as extracted.
     }
-    const QString visible = FileOps::uniqueURL(*name, parent);
-    if (FileSystem::moveNoReplace(lift, visible) == 0)
-        return {visible, FileError{dest, error}};
-    return {lift, FileError{lift, error}};
+    const std::variant<QString, int> moved = moveToFreeName(staging, name, parent);
+    if (const QString* dest = std::get_if<QString>(&moved))
+        return {*dest, std::nullopt};
+    return {staging, FileError{staging, std::get<int>(moved)}};
 }
 
 } // namespace SingleFolderLift

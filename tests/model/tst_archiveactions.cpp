@@ -1,6 +1,7 @@
 #include "ListedWindow.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "model/FileOps.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
 #include "model/TarrowUndo.h"
@@ -8,6 +9,8 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -15,6 +18,12 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +76,64 @@ QStringList listed(const QString& archive)
 QStringList contents(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A plain tar holding one file `name` of `size` bytes.
+QByteArray tarWithOneFile(const char* name, qsizetype size)
+{
+    QByteArray tar(size + (64 << 10), '\0');
+    size_t used = 0;
+    archive* out = archive_write_new();
+    archive_write_set_format_ustar(out);
+    archive_write_set_bytes_in_last_block(out, 1);
+    archive_write_open_memory(out, tar.data(), tar.size(), &used);
+    archive_entry* entry = archive_entry_new();
+    archive_entry_copy_pathname(entry, name);
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_perm(entry, 0644);
+    archive_entry_set_size(entry, size);
+    archive_write_header(out, entry);
+    archive_write_data(out, QByteArray(size, 'd').constData(), size);
+    archive_entry_free(entry);
+    archive_write_close(out);
+    archive_write_free(out);
+    tar.truncate(qsizetype(used));
+    return tar;
+}
+
+// Opens the FIFO at `path` for writing once the process `child` has opened it for reading;
+// -1 when the child ends first.
+int openWhenRead(const QString& path, pid_t child)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 60'000) {
+        const int fd = open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0 || errno != ENXIO)
+            return fd;
+        siginfo_t ended {};
+        // Left unreaped (WNOWAIT): the caller waits for the child itself.
+        if (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid == child)
+            return -1;
+        usleep(1000);
+    }
+    return -1;
+}
+
+// Waits until a file named `name` with data in it stands anywhere below `folder`.
+bool waitForFileWithData(const QString& folder, const QString& name)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 60'000) {
+        QDirIterator found(folder, {name}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (found.hasNext()) {
+            if (found.nextFileInfo().size() > 0)
+                return true;
+        }
+        usleep(1000);
+    }
+    return false;
 }
 
 } // namespace
@@ -171,6 +238,35 @@ private Q_SLOTS:
         QCOMPARE(contents(home), QStringList{archiveName});
         QVERIFY(!FileSystem::exists(dir.filePath(QStringLiteral("evil.txt"))));
         QVERIFY(!FileSystem::exists(QStringLiteral("/tmp/pelmora-evil.txt")));
+    }
+
+    // An extraction killed halfway through a file leaves nothing that looks finished: no
+    // folder named like the archive, only the hidden folder it was staged in.
+    void killedExtractionLeavesNoFinishedFolder()
+    {
+        QTemporaryDir dir;
+        // The archive comes through a FIFO, so the extraction waits where the test stops
+        // feeding it: inside the data of its one file.
+        const QString archive = dir.filePath(QStringLiteral("dados.tar"));
+        TestFiles::fifo(archive);
+        const QByteArray tar = tarWithOneFile("grande.bin", 1 << 20);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            const std::atomic<bool> running{false};
+            _exit(FileOps::extractBeside(archive, running) ? 0 : 1);
+        }
+        const int feed = openWhenRead(archive, child);
+        // The header and a first part of the data: less than a pipe holds, so it goes at once.
+        const bool fed = feed >= 0 && write(feed, tar.constData(), 512 + (32 << 10)) == 512 + (32 << 10);
+        const bool caught = fed && waitForFileWithData(dir.path(), QStringLiteral("grande.bin"));
+        kill(child, SIGKILL);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        if (feed >= 0)
+            close(feed);
+        QVERIFY(caught);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{QStringLiteral("dados.tar")});
     }
 
     void undoAfterExtractionTrashesTheFolder()

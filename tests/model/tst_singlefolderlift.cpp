@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -49,6 +50,12 @@ void make(const QString& folder, const QByteArray& name)
 
 } // namespace
 
+// The hidden folder an extraction was staged in, beside where it goes.
+QString stagingIn(const QTemporaryDir& dir)
+{
+    return dir.filePath(QStringLiteral(".orvane-extract-1"));
+}
+
 class SingleFolderLiftTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -62,19 +69,20 @@ private Q_SLOTS:
                                            << QList<QByteArray>{"a.jpg"};
     }
 
-    // Every name counts, whatever its bytes: a second entry keeps the folder as extracted, and
-    // a folder with such a name is lifted like any other.
+    // Every name counts, whatever its bytes: a second entry keeps the content as extracted, and
+    // a folder with such a name is lifted like any other. Nothing is left in hiding.
     void namesThatAreNotUtf8()
     {
         QFETCH(QList<QByteArray>, entries);
         QFETCH(QList<QByteArray>, expected);
         QTemporaryDir dir;
-        const QString dest = dir.filePath(QStringLiteral("pacote"));
-        QVERIFY(QDir().mkpath(dest));
+        const QString staging = stagingIn(dir);
+        QVERIFY(QDir().mkpath(staging));
         for (const QByteArray& entry : entries)
-            make(dest, entry);
+            make(staging, entry);
 
-        const SingleFolderLift::Result result = SingleFolderLift::apply(dest);
+        const QString dest = dir.filePath(QStringLiteral("pacote"));
+        const SingleFolderLift::Result result = SingleFolderLift::apply(staging, QStringLiteral("pacote"));
         QCOMPARE(result.folder, dest);
         QVERIFY(!result.failure);
         QCOMPARE(names(dest), expected);
@@ -83,21 +91,68 @@ private Q_SLOTS:
         QCOMPARE(FileSystem::removeTree(dest), 0);
     }
 
-    // Part of the extraction folder will not go (a leftover this user may not remove): the
-    // lifted folder goes back into it, in sight, and the failure is reported.
-    void failedRemovalPutsTheContentBack()
+    // The name is chosen when the content moves, so one taken by then is left alone.
+    void takenNameIsLeftAlone_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("entries");
+        QTest::newRow("lifted") << QList<QByteArray>{"fotos/", "fotos/a.jpg"};
+        QTest::newRow("as extracted") << QList<QByteArray>{"a.jpg"};
+    }
+
+    void takenNameIsLeftAlone()
+    {
+        QFETCH(QList<QByteArray>, entries);
+        QTemporaryDir dir;
+        const QString staging = stagingIn(dir);
+        QVERIFY(QDir().mkpath(staging));
+        for (const QByteArray& entry : entries)
+            make(staging, entry);
+        TestFiles::write(dir.filePath(QStringLiteral("pacote")), "someone else's");
+
+        const SingleFolderLift::Result result = SingleFolderLift::apply(staging, QStringLiteral("pacote"));
+        QCOMPARE(result.folder, dir.filePath(QStringLiteral("pacote (2)")));
+        QVERIFY(!result.failure);
+        QCOMPARE(names(result.folder), QList<QByteArray>{"a.jpg"});
+        QCOMPARE(TestFiles::read(dir.filePath(QStringLiteral("pacote"))), QByteArray("someone else's"));
+        QCOMPARE(names(dir.path()), (QList<QByteArray>{"pacote", "pacote (2)"}));
+    }
+
+    // A leftover beside the lifted folder that this user may not remove stays in the hidden
+    // staging folder; the content is in its place all the same.
+    void leftoverThatWillNotGoStaysHidden()
     {
         QTemporaryDir dir;
-        const QString dest = dir.filePath(QStringLiteral("pacote"));
-        TestFiles::touch(dest + QStringLiteral("/fotos/a.jpg"));
+        const QString staging = stagingIn(dir);
+        TestFiles::touch(staging + QStringLiteral("/fotos/a.jpg"));
         if (!OtherUser::giveToNobody(dir.path()))
             QSKIP("modes bind only a user who is not root, and only root can become one");
         // Root's, so nobody cannot empty it.
-        TestFiles::touch(dest + QStringLiteral("/__MACOSX/._a.jpg"));
+        TestFiles::touch(staging + QStringLiteral("/__MACOSX/._a.jpg"));
+        const QString dest = dir.filePath(QStringLiteral("pacote"));
         const std::optional<bool> ok = OtherUser::runAsNobody([&] {
-            const SingleFolderLift::Result result = SingleFolderLift::apply(dest);
-            return result.folder == dest && result.failure && result.failure->path == dest && result.failure->code == EACCES
-                && FileSystem::exists(dest + QStringLiteral("/fotos/a.jpg")) && names(dir.path()) == QList<QByteArray>{"pacote"};
+            const SingleFolderLift::Result result = SingleFolderLift::apply(staging, QStringLiteral("pacote"));
+            return result.folder == dest && !result.failure && FileSystem::exists(dest + QStringLiteral("/a.jpg"))
+                && names(dir.path()) == QList<QByteArray>{".orvane-extract-1", "pacote"};
+        });
+        QVERIFY(ok);
+        QVERIFY(*ok);
+    }
+
+    // A single top folder without write permission cannot be moved out of the staging folder
+    // by its owner: the content goes in as extracted instead of staying hidden.
+    void folderThatCannotMoveGoesAsExtracted()
+    {
+        QTemporaryDir dir;
+        const QString staging = stagingIn(dir);
+        TestFiles::touch(staging + QStringLiteral("/fotos/a.jpg"));
+        if (!OtherUser::giveToNobody(dir.path()))
+            QSKIP("modes bind only a user who is not root, and only root can become one");
+        QCOMPARE(chmod(QFile::encodeName(staging + QStringLiteral("/fotos")).constData(), 0555), 0);
+        const QString dest = dir.filePath(QStringLiteral("pacote"));
+        const std::optional<bool> ok = OtherUser::runAsNobody([&] {
+            const SingleFolderLift::Result result = SingleFolderLift::apply(staging, QStringLiteral("pacote"));
+            return result.folder == dest && !result.failure && FileSystem::exists(dest + QStringLiteral("/fotos/a.jpg"))
+                && names(dir.path()) == QList<QByteArray>{"pacote"};
         });
         QVERIFY(ok);
         QVERIFY(*ok);
