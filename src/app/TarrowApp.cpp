@@ -1,22 +1,26 @@
 #include "TarrowApp.h"
 
+#include "FileManagerService.h"
 #include "OpenRequestChannel.h"
 #include "PlatformText.h"
 #include "ProgressWindows.h"
 #include "TarrowWindows.h"
 #include "inspect/PropertiesWindows.h"
 #include "model/Hooks.h"
+#include "model/Lang.h"
 #include "model/TarrowTheme.h"
 #include "platform/Paths.h"
 #include "platform/Queues.h"
 #include "platform/QuitSignals.h"
 #include "platform/Settings.h"
 #include "platform/Trace.h"
+#include "platform/UserFolders.h"
 #include "platform/WindowActivation.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QStyleFactory>
@@ -27,7 +31,7 @@ namespace {
 // One picture, of any type the image reader knows.
 std::optional<QString> chooseIconImage(const QString& title)
 {
-    QFileDialog dialog(QApplication::activeWindow(), title);
+    QFileDialog dialog(QApplication::activeWindow(), title, TarrowApp::iconImageFolder());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(TarrowApp::iconImageFilter());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -43,6 +47,8 @@ int TarrowApp::run(QApplication& app)
     if (OpenRequestChannel::handOff(paths, WindowActivation::launchToken()))
         return 0;
 
+    Lang::applyToToolkit();
+
     // Without the channel this instance still works; a later start just opens its own.
     OpenRequestChannel channel;
     channel.listen();
@@ -56,6 +62,10 @@ int TarrowApp::run(QApplication& app)
                          // it is about must come up over that program.
                          TarrowWindows::shared().bringToFront(activationToken);
                      });
+
+    // Only the first instance answers the desktop; without a session bus nothing is served.
+    FileManagerService fileManager(m_delegate);
+    fileManager.serve(QDBusConnection::sessionBus());
 
     TarrowTheme::captureSystemAccent();
     Hooks::useFusionStyle = [] { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); };
@@ -110,6 +120,13 @@ QString TarrowApp::iconImageFilter()
         patterns.append(types.mimeTypeForName(QString::fromLatin1(name)).globPatterns());
     patterns.removeDuplicates();
     return PlatformText::text(QStringLiteral("Imagens")) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+QString TarrowApp::iconImageFolder()
+{
+    // Where pictures most likely are; never the folder the program happened to start from.
+    const std::optional<QString> pictures = UserFolders::path(UserFolders::Kind::pictures);
+    return pictures && QFileInfo(*pictures).isDir() ? *pictures : QDir::homePath();
 }
 
 bool TarrowApp::hasVisibleWindows()

@@ -22,6 +22,9 @@ public:
     // image reader can read.
     static QString iconImageFilter();
 
+    // The folder the icon chooser opens in: the user's Pictures folder, else home.
+    static QString iconImageFolder();
+
     // Quit: every window closes as it does by hand (its frame saved), then the event loop ends
     // and `run` cancels the running jobs and waits for them before it returns.
     static void quit();

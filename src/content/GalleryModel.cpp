@@ -30,7 +30,7 @@ QString monthTitle(const QDateTime& date)
 {
     const bool english = Lang::isEnglish();
     // Qt has no localised month-and-year skeleton; these are each locale's own long forms.
-    const QLocale locale(english ? QStringLiteral("en_US") : QStringLiteral("pt_BR"));
+    const QLocale locale = Lang::locale();
     QString title = locale.toString(date, english ? QStringLiteral("MMMM yyyy") : QStringLiteral("MMMM 'de' yyyy"));
     if (!title.isEmpty())
         title[0] = title.at(0).toUpper();

@@ -26,7 +26,7 @@ double roundedTo(double value, int fractionDigits)
 
 QString number(double value, int fractionDigits)
 {
-    const QLocale locale = QLocale::system();
+    const QLocale locale = Lang::locale();
     QString text = locale.toString(value, 'f', fractionDigits);
     if (fractionDigits > 0) {
         while (text.endsWith(QLatin1Char('0')))
@@ -40,7 +40,7 @@ QString number(double value, int fractionDigits)
 
 DateFormatter date()
 {
-    return DateFormatter(QLocale(Lang::isEnglish() ? QStringLiteral("en_US") : QStringLiteral("pt_BR")));
+    return DateFormatter(Lang::locale());
 }
 
 QString bytes(qint64 count)

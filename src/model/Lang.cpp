@@ -4,8 +4,11 @@
 #include "platform/Settings.h"
 #include "platform/Text.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMutex>
+#include <QTranslator>
 
 namespace Lang {
 
@@ -34,6 +37,33 @@ bool isEnglish()
     const QStringList languages = preferredLanguages();
     const QString first = languages.isEmpty() ? QStringLiteral("pt") : languages.first();
     return !first.startsWith(QLatin1String("pt"));
+}
+
+QLocale locale()
+{
+    return QLocale(isEnglish() ? QStringLiteral("en_US") : QStringLiteral("pt_BR"));
+}
+
+void applyToToolkit()
+{
+    static QTranslator* toolkitTexts = nullptr;
+    const QLocale chosen = locale();
+    QLocale::setDefault(chosen);
+    if (toolkitTexts) {
+        QCoreApplication::removeTranslator(toolkitTexts);
+        delete toolkitTexts;
+        toolkitTexts = nullptr;
+    }
+    // English is the toolkit's own language: there is nothing to load for it.
+    if (isEnglish())
+        return;
+    auto* loaded = new QTranslator;
+    if (loaded->load(chosen, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        && QCoreApplication::installTranslator(loaded)) {
+        toolkitTexts = loaded;
+        return;
+    }
+    delete loaded;
 }
 
 QString text(const QString& portuguese)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,16 @@
 namespace Lang {
 
 bool isEnglish();
+
+// The locale that dates, month names, durations and numbers of sizes follow: en_US when the
+// texts are English, else pt_BR.
+QLocale locale();
+
+// Makes the language the process's default locale and loads the toolkit's own translations for
+// it, so that the MIME database's type descriptions and the toolkit's dialogs and buttons speak
+// it too. Once at start-up, before any other thread runs: the toolkit reads its default locale
+// without a lock, so a change of the setting reaches these texts at the next launch.
+void applyToToolkit();
 
 // The text to show for a Portuguese literal: its English value when the language is English
 // and the table holds it, else the literal unchanged. Safe from any thread.

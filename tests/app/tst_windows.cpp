@@ -91,6 +91,7 @@ private Q_SLOTS:
     void anAlertBringsItsTabToTheFront();
     void iconChooserOffersOneFilterOfEveryReadableImage_data();
     void iconChooserOffersOneFilterOfEveryReadableImage();
+    void iconChooserOpensInPicturesElseHome();
 
     void editCommandsGoToAFocusedTextFieldFirst();
     void undoWithoutABrowserWindowLeavesTheStack();
@@ -571,6 +572,20 @@ void WindowsTest::iconChooserOffersOneFilterOfEveryReadableImage()
     for (const QString& pattern : {QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
                                    QStringLiteral("*.bmp"), QStringLiteral("*.gif")})
         QVERIFY2(patterns.contains(pattern), qPrintable(pattern));
+}
+
+void WindowsTest::iconChooserOpensInPicturesElseHome()
+{
+    const QString pictures = QDir::home().filePath(QStringLiteral("Imagens"));
+    QFile dirs(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/user-dirs.dirs"));
+    QVERIFY(dirs.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    dirs.write("XDG_PICTURES_DIR=\"$HOME/Imagens\"\n");
+    dirs.close();
+    QCOMPARE(TarrowApp::iconImageFolder(), QDir::homePath());
+    QVERIFY(QDir().mkpath(pictures));
+    QCOMPARE(TarrowApp::iconImageFolder(), pictures);
+    QVERIFY(dirs.remove());
+    QVERIFY(QDir(pictures).removeRecursively());
 }
 
 void WindowsTest::editCommandsGoToAFocusedTextFieldFirst()

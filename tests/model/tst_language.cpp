@@ -4,6 +4,7 @@
 #include "model/Lang.h"
 #include "model/TarrowStrings.h"
 #include "model/TarrowTheme.h"
+#include "platform/FileKinds.h"
 
 #include <QDir>
 #include <QFile>
@@ -210,6 +211,19 @@ private Q_SLOTS:
         QCOMPARE(english.locale().name(), QStringLiteral("en_US"));
     }
 
+    void typeDescriptionsAndToolkitTextsFollowTheLanguage()
+    {
+        useLanguage(QStringLiteral("pt"));
+        Lang::applyToToolkit();
+        QCOMPARE(FileKinds().of(QStringLiteral("notas.txt")), QStringLiteral("Documento de Texto"));
+        QCOMPARE(FileKinds().of(QStringLiteral("dados.zzqx")), QStringLiteral("Desconhecido"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+        useLanguage(QStringLiteral("en"));
+        Lang::applyToToolkit();
+        QCOMPARE(FileKinds().of(QStringLiteral("notas.txt")), QStringLiteral("plain text document"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    }
+
     void byteCounts_data()
     {
         QTest::addColumn<qint64>("count");
@@ -233,12 +247,11 @@ private Q_SLOTS:
     {
         QFETCH(qint64, count);
         QFETCH(QString, text);
-        // The number is written the system's way; the words are the same in both languages.
-        text.replace(QLatin1Char('.'), QLocale::system().decimalPoint());
-        for (const char* language : {"en", "pt"}) {
-            useLanguage(QString::fromLatin1(language));
-            QCOMPARE(Formatters::bytes(count), text);
-        }
+        // The words are the same in both languages; the number is written the language's way.
+        useLanguage(QStringLiteral("en"));
+        QCOMPARE(Formatters::bytes(count), text);
+        useLanguage(QStringLiteral("pt"));
+        QCOMPARE(Formatters::bytes(count), QString(text).replace(QLatin1Char('.'), QLatin1Char(',')));
     }
 };
 
