@@ -46,6 +46,27 @@ void TarrowDelegate::open(const QStringList& paths)
     }
 }
 
+void TarrowDelegate::showFolders(const QStringList& paths)
+{
+    m_openedByURL = true;
+    for (const QString& path : paths)
+        TarrowWindows::shared().openWindow(Place::folder(Places::friendly(path)));
+}
+
+void TarrowDelegate::showItems(const QStringList& paths)
+{
+    m_openedByURL = true;
+    QStringList shownFolders;
+    for (const QString& path : paths) {
+        const QString shown = Places::friendly(path);
+        const QString folder = Paths::parent(shown);
+        if (shownFolders.contains(folder))
+            continue;
+        shownFolders.append(folder);
+        TarrowWindows::shared().openWindow(Place::folder(folder), shown);
+    }
+}
+
 bool TarrowDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
 {
     if (!hasVisibleWindows)

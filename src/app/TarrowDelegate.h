@@ -20,6 +20,12 @@ public:
     // Opens one window per item: a folder on itself (a link to a folder on the link's own
     // path), anything else on its parent folder with the item selected.
     void open(const QStringList& paths);
+    // Opens one window per folder, on the folder itself, whatever it is: the caller says these
+    // are folders, so nothing is looked up first.
+    void showFolders(const QStringList& paths);
+    // Opens one window per enclosing folder of the items, with its first item named here
+    // selected; a folder is shown inside its own enclosing folder too.
+    void showItems(const QStringList& paths);
     // Opens a home window when none is visible. Always true.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
     bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }

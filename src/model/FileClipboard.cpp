@@ -15,7 +15,10 @@ namespace {
 // Private to this program: it carries the token of a cut, so a paste can tell our own cut
 // from anything written later, whether or not the toolkit reports that change in time.
 const QString kCutMarker = QStringLiteral("application/x-pelmora-cut-token");
+// What other file managers write and read: GTK's "copy" or "cut" above the URIs, and Qt-based
+// ones' flag beside the URI list. Both are written, so that either kind moves our cut.
 const QString kGnomeFiles = QStringLiteral("x-special/gnome-copied-files");
+const QString kKdeCut = QStringLiteral("application/x-kde-cutselection");
 
 struct Tracker {
     int changes = 0;
@@ -58,6 +61,23 @@ QStringList gnomePaths(const QByteArray& data)
     return localPaths(urls);
 }
 
+QByteArray gnomeFiles(const QList<QUrl>& urls, bool cut)
+{
+    QByteArray data = cut ? "cut" : "copy";
+    for (const QUrl& url : urls)
+        data += '\n' + url.toEncoded();
+    return data;
+}
+
+// Another program's cut, in either of the conventions file managers share.
+bool markedCut(const QMimeData& data)
+{
+    if (data.data(kKdeCut) == "1")
+        return true;
+    const QByteArray gnome = data.data(kGnomeFiles);
+    return gnome.left(gnome.indexOf('\n')).trimmed() == "cut";
+}
+
 void replaceContents(QMimeData* data, const QByteArray& cutToken)
 {
     Tracker& state = tracker();
@@ -84,8 +104,9 @@ Contents contents()
         result.urls = localPaths(data->urls());
     if (result.urls.isEmpty() && data->hasFormat(kGnomeFiles))
         result.urls = gnomePaths(data->data(kGnomeFiles));
-    // The token decides, not the count: X11 and Wayland may report our own write late.
-    result.cut = !state.cutToken.isEmpty() && data->data(kCutMarker) == state.cutToken;
+    // Our own token decides, not the count: X11 and Wayland may report our own write late.
+    // Another program's cut is read from the contents themselves.
+    result.cut = (!state.cutToken.isEmpty() && data->data(kCutMarker) == state.cutToken) || markedCut(*data);
     return result;
 }
 
@@ -106,10 +127,14 @@ void writeItems(const QStringList& paths, bool cut)
     for (const QString& path : paths)
         urls.append(Paths::toUrl(path));
     data->setUrls(urls);
+    // Plain text for editors and terminals: the paths themselves, not URIs.
+    data->setText(paths.join(QLatin1Char('\n')));
+    data->setData(kGnomeFiles, gnomeFiles(urls, cut));
     QByteArray token;
     if (cut) {
         token = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
         data->setData(kCutMarker, token);
+        data->setData(kKdeCut, "1");
     }
     replaceContents(data, token);
 }

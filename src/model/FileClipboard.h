@@ -3,10 +3,12 @@
 #include <QString>
 #include <QStringList>
 
-// The rules of the system clipboard for files: paths go out as file URLs (text/uri-list),
-// or as plain text for "copy path"; what a paste would take is read back, also from other
-// programs' x-special/gnome-copied-files. A cut is remembered only inside this process and
-// only until anybody writes the clipboard again. Main thread only.
+// The rules of the system clipboard for files: paths go out as file URLs (text/uri-list), with
+// the paths as plain text and the other file managers' formats beside them, or as plain text
+// alone for "copy path"; what a paste would take is read back, also from other programs'
+// x-special/gnome-copied-files. Our own cut is remembered inside this process until anybody
+// writes the clipboard again; another program's cut is read from the formats it marks a cut
+// with. Main thread only.
 namespace FileClipboard {
 
 struct Contents {

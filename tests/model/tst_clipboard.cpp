@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+using namespace Qt::StringLiterals;
+
 class ClipboardTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -72,10 +74,56 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setMimeData(gnome);
         const FileClipboard::Contents read = FileClipboard::contents();
         QCOMPARE(read.urls, (QStringList{QStringLiteral("/tmp/with blank"), QStringLiteral("/tmp/b")}));
-        QVERIFY2(!read.cut, "another program's cut is pasted as a copy");
 
         FileClipboard::clear();
         QVERIFY(FileClipboard::contents().urls.isEmpty());
+    }
+
+    // Other file managers mark a cut in the contents; a paste of it moves, anything else copies.
+    void otherProgramsCuts_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("gtk cut") << u"x-special/gnome-copied-files"_s << QByteArray("cut\nfile:///tmp/b") << true;
+        QTest::newRow("gtk copy") << u"x-special/gnome-copied-files"_s << QByteArray("copy\nfile:///tmp/b") << false;
+        QTest::newRow("qt cut") << u"application/x-kde-cutselection"_s << QByteArray("1") << true;
+        QTest::newRow("qt copy") << u"application/x-kde-cutselection"_s << QByteArray("0") << false;
+        QTest::newRow("uris alone") << u"text/plain"_s << QByteArray("cut") << false;
+    }
+    void otherProgramsCuts()
+    {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, data);
+        QFETCH(bool, cut);
+        auto* other = new QMimeData;
+        other->setUrls({QUrl(u"file:///tmp/b"_s)});
+        other->setData(format, data);
+        QGuiApplication::clipboard()->setMimeData(other);
+        const FileClipboard::Contents read = FileClipboard::contents();
+        QCOMPARE(read.urls, QStringList{u"/tmp/b"_s});
+        QCOMPARE(read.cut, cut);
+    }
+
+    // What other programs read: the URIs, GTK's list with its first line, Qt's cut flag, and
+    // the paths themselves, undecorated, as text.
+    void writtenForOtherPrograms_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("copy") << false;
+        QTest::newRow("cut") << true;
+    }
+    void writtenForOtherPrograms()
+    {
+        QFETCH(bool, cut);
+        const QStringList paths{u"/tmp/with blank"_s, Paths::decoded("/tmp/caf\xe9")};
+        FileClipboard::writeItems(paths, cut);
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QCOMPARE(data->data(u"x-special/gnome-copied-files"_s),
+                 QByteArray(cut ? "cut" : "copy") + "\nfile:///tmp/with%20blank\nfile:///tmp/caf%E9");
+        QCOMPARE(data->data(u"application/x-kde-cutselection"_s), cut ? QByteArray("1") : QByteArray());
+        QCOMPARE(data->text(), paths.join(u'\n'));
+        QCOMPARE(FileClipboard::contents().cut, cut);
     }
 };
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QStringList>
+
+class TarrowDelegate;
+
+// The desktop's door to "show in folder": org.freedesktop.FileManager1 on the session bus, which
+// other programs call to show folders, items in their folders, or items' properties. Each call
+// is handed to the same answers as the open requests of a second start. Main thread only.
+class FileManagerService : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    explicit FileManagerService(TarrowDelegate& delegate, QObject* parent = nullptr);
+
+    // Serves the interface on `bus` under its well-known name. False, and nothing served, when
+    // there is no bus or another program already holds the name: the desktop then keeps its own.
+    bool serve(QDBusConnection bus);
+
+    // The interface's methods, with the names the desktop calls them by. Each takes URIs (only
+    // local files are shown; others are left out) and the caller's activation or startup id.
+public Q_SLOTS:
+    void ShowFolders(const QStringList& uris, const QString& startupId);
+    void ShowItems(const QStringList& uris, const QString& startupId);
+    void ShowItemProperties(const QStringList& uris, const QString& startupId);
+
+private:
+    TarrowDelegate& m_delegate;
+};
