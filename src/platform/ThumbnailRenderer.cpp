@@ -2,6 +2,7 @@
 
 #include "BoundedFile.h"
 #include "Paths.h"
+#include "ScaledPng.h"
 
 #include <QCryptographicHash>
 #include <QImageReader>
@@ -87,11 +88,19 @@ std::optional<QImage> fromImage(const QString& path, int pixels)
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
+    const bool isPng = reader.format() == QByteArrayLiteral("png");
+    const bool shrinks = full.isValid() && (full.width() > pixels || full.height() > pixels);
     // Decoding at the wanted size keeps a huge picture from ever being held whole in memory
     // where the format allows it; Qt's allocation limit refuses the rest.
-    if (full.isValid() && (full.width() > pixels || full.height() > pixels))
+    if (shrinks)
         reader.setScaledSize(full.scaled(pixels, pixels, Qt::KeepAspectRatio));
-    return nonNull(reader.read(), pixels);
+    if (std::optional<QImage> image = nonNull(reader.read(), pixels))
+        return image;
+    // Qt decodes a 16-bit PNG whole before it scales it, so a large one passes the limit; it is
+    // decoded here row by row instead.
+    if (shrinks && isPng)
+        return ScaledPng::read(path, reader.scaledSize());
+    return std::nullopt;
 }
 
 std::optional<QImage> fromPdf(const QString& path, int pixels)
