@@ -1,5 +1,6 @@
 #include "FilePreview.h"
 
+#include "MediaPreview.h"
 #include "model/Icons.h"
 #include "platform/PreviewReader.h"
 #include "platform/Queues.h"
@@ -51,6 +52,7 @@ FilePreview::FilePreview(int pixels, QWidget* parent)
 FilePreview::~FilePreview()
 {
     abandonReading();
+    dismissPlayer();
 }
 
 void FilePreview::setUrl(const QString& path)
@@ -58,6 +60,7 @@ void FilePreview::setUrl(const QString& path)
     if (path == m_url)
         return;
     abandonReading();
+    dismissPlayer();
     m_url = path;
     m_shown = Shown::icon;
     m_image = QImage();
@@ -71,6 +74,7 @@ void FilePreview::setUrl(const QString& path)
 void FilePreview::closePreview()
 {
     abandonReading();
+    dismissPlayer();
     m_url.clear();
     m_shown = Shown::icon;
     m_icon = QIcon();
@@ -108,10 +112,14 @@ void FilePreview::startReading()
                     preview->m_text->setPlainText(content->text);
                     preview->m_text->setGeometry(preview->rect());
                     preview->m_text->show();
-                } else if (content) {
+                } else if (content && !content->image.isNull()) {
                     preview->m_shown = Shown::image;
                     preview->m_image = content->image;
                 }
+                // Only now that the file is known to be a regular one: the player opens it on
+                // this thread, where a FIFO would block.
+                if (content && content->isPlayable && MediaPreview::isAvailable())
+                    preview->startPlayer();
                 preview->update();
             });
         },
@@ -127,10 +135,47 @@ void FilePreview::abandonReading()
     m_reading = false;
 }
 
+void FilePreview::startPlayer()
+{
+    m_media = new MediaPreview(m_url, MediaPreview::kLoadTimeout, this);
+    m_media->setGeometry(rect());
+    m_media->show();
+    const Shown still = m_shown;
+    const QPointer<MediaPreview> media(m_media);
+    // Queued: a failing player is let go outside its own signal, and a player already
+    // dismissed for another file is not listened to.
+    connect(
+        m_media, &MediaPreview::stateChanged, this,
+        [this, media, still](MediaPreview::State state) {
+            if (!media || media != m_media)
+                return;
+            if (state == MediaPreview::State::ready) {
+                m_shown = Shown::media;
+            } else if (state == MediaPreview::State::failed) {
+                dismissPlayer();
+                m_shown = still;
+            }
+            update();
+        },
+        Qt::QueuedConnection);
+}
+
+void FilePreview::dismissPlayer()
+{
+    if (!m_media)
+        return;
+    m_media->release();
+    m_media->hide();
+    m_media->deleteLater();
+    m_media = nullptr;
+}
+
 void FilePreview::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_text->setGeometry(rect());
+    if (m_media)
+        m_media->setGeometry(rect());
     // The text view is a child widget, which painting cannot round: the mask clips it too.
     QPainterPath outline;
     outline.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
@@ -147,7 +192,7 @@ void FilePreview::paintEvent(QPaintEvent*)
     painter.fillPath(outline, palette().base());
     if (m_url.isEmpty())
         return;
-    if (m_shown == Shown::image && !m_image.isNull()) {
+    if ((m_shown == Shown::image || m_shown == Shown::media) && !m_image.isNull()) {
         // Read at the screen's scale: one image pixel per device pixel, shrunk further only
         // when the widget is smaller than the picture.
         QSizeF drawn = QSizeF(m_image.size()) / screenScale();
@@ -159,7 +204,7 @@ void FilePreview::paintEvent(QPaintEvent*)
         painter.drawImage(target, m_image);
         return;
     }
-    if (m_shown == Shown::icon) {
+    if (m_shown == Shown::icon || m_shown == Shown::media) {
         const int side = qMin(kIconSize, qMin(width(), height()));
         QRect target(0, 0, side, side);
         target.moveCenter(rect().center());

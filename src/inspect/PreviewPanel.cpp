@@ -107,6 +107,15 @@ bool PreviewPanel::event(QEvent* event)
     return QWidget::event(event);
 }
 
+void PreviewPanel::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Shown again, the panel reloads its items and opens the file afresh. A hide the window
+    // system made (a minimised desktop) is not a close.
+    if (!event->spontaneous())
+        m_preview->closePreview();
+}
+
 void PreviewPanel::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {

@@ -10,7 +10,8 @@ class QLabel;
 // large. The source answers how many items there are and which each one is, and is offered
 // every event of the panel first; what it leaves, the panel handles itself: the arrow keys
 // step among several items, Escape closes. Made on first use and kept for the whole run;
-// closing hides it. Main thread only.
+// closing hides it and lets the shown file go, so no movie plays on in a hidden panel. Main
+// thread only.
 class PreviewPanel : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +44,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     PreviewPanel();

@@ -18,6 +18,12 @@ bool isText(const QMimeType& type)
     return type.inherits(QStringLiteral("text/plain"));
 }
 
+bool isPlayable(const QMimeType& type)
+{
+    const QString name = type.name();
+    return name.startsWith(QLatin1String("video/")) || name.startsWith(QLatin1String("audio/"));
+}
+
 bool isPictured(const QMimeType& type)
 {
     const QString name = type.name();
@@ -57,13 +63,16 @@ std::optional<Content> read(const QString& path, int pixels, const std::atomic<b
         return std::nullopt;
     const QMimeDatabase types;
     const QMimeType byName = types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    if (isPictured(byName)) {
+    const bool playable = isPlayable(byName);
+    if (isPictured(byName) || playable) {
         if (cancelled.load(std::memory_order_relaxed))
             return std::nullopt;
-        std::optional<QImage> image = ThumbnailRenderer::render(path, pixels);
-        if (!image || cancelled.load(std::memory_order_relaxed))
+        std::optional<QImage> image;
+        if (isPictured(byName))
+            image = ThumbnailRenderer::render(path, pixels);
+        if ((!image && !playable) || cancelled.load(std::memory_order_relaxed))
             return std::nullopt;
-        return Content{*image, QString(), false};
+        return Content{image.value_or(QImage()), QString(), false, playable};
     }
     if (cancelled.load(std::memory_order_relaxed))
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -30,6 +31,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         TestFiles::fifo(path(u"pipe.txt"_s));
+        TestFiles::fifo(path(u"pipe.mp4"_s));
         QVERIFY(QFile::link(u"/dev/zero"_s, path(u"zero.txt"_s)));
         QVERIFY(QDir(m_dir.path()).mkdir(u"folder.txt"_s));
     }
@@ -70,6 +72,48 @@ private Q_SLOTS:
         QCOMPARE(got->image.size(), QSize(256, 128));
     }
 
+    // Qt decodes a 16-bit PNG whole before it scales it, and refuses one past its allocation
+    // limit (a 50-megapixel one needs 400 MB); the preview still gets its picture. The limit
+    // is lowered to keep the fixture small.
+    void sixteenBitPictureBeyondTheAllocationLimit()
+    {
+        QImage deep(1600, 1200, QImage::Format_RGBX64);
+        deep.fill(QColor(200, 40, 10));
+        QVERIFY(deep.save(path(u"deep.png"_s)));
+        const int limit = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(8);
+        const auto restore = qScopeGuard([limit] { QImageReader::setAllocationLimit(limit); });
+        QVERIFY(QImageReader(path(u"deep.png"_s)).read().isNull());
+        const std::optional<PreviewReader::Content> got = read(path(u"deep.png"_s));
+        QVERIFY(got && !got->isText);
+        QCOMPARE(got->image.size(), QSize(256, 192));
+        QCOMPARE(got->image.pixelColor(128, 96), QColor(200, 40, 10));
+    }
+
+    // A sound or a movie is offered to the player even when no still frame can be made of it;
+    // anything else is not.
+    void playable_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("playable");
+        QTest::newRow("a sound") << u"tone.wav"_s << true;
+        QTest::newRow("a movie without a frame") << u"clip.mp4"_s << true;
+        QTest::newRow("a picture") << u"wide.png"_s << false;
+        QTest::newRow("a text") << u"note.txt"_s << false;
+    }
+
+    void playable()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, playable);
+        if (!QFile::exists(path(name)))
+            TestFiles::write(path(name), "not really media");
+        const std::optional<PreviewReader::Content> got = read(path(name));
+        QCOMPARE(got && got->isPlayable, playable);
+        if (playable)
+            QVERIFY(got->image.isNull());
+    }
+
     void pdfShowsItsFirstPage()
     {
         {
@@ -96,6 +140,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::newRow("a FIFO") << u"pipe.txt"_s;
+        QTest::newRow("a FIFO named as a movie") << u"pipe.mp4"_s;
         QTest::newRow("a link to an endless device") << u"zero.txt"_s;
         QTest::newRow("a folder") << u"folder.txt"_s;
         QTest::newRow("a missing file") << u"missing.txt"_s;
@@ -115,7 +160,7 @@ private Q_SLOTS:
         });
         const bool inTime = QTest::qWaitFor([&ended] { return ended.load(); }, 10000);
         if (!inTime)
-            TestFiles::releaseFifo(path(u"pipe.txt"_s));
+            TestFiles::releaseFifo(path(name));
         reader.join();
         QVERIFY(inTime);
         QVERIFY(nothing);
