@@ -69,6 +69,10 @@ constexpr std::array kSymbols{
     Symbol{u"eye", u"view-reveal-symbolic", u'◉'},
     Symbol{u"clock", u"document-open-recent-symbolic", u'◷'},
     Symbol{u"checkmark", u"object-select-symbolic", u'✓'},
+    Symbol{u"play.fill", u"media-playback-start-symbolic", u'▶'},
+    Symbol{u"pause.fill", u"media-playback-pause-symbolic", u'❚'},
+    Symbol{u"speaker.wave.2.fill", u"audio-volume-high-symbolic", u'♪'},
+    Symbol{u"speaker.slash.fill", u"audio-volume-muted-symbolic", u'×'},
 };
 
 const Symbol* findSymbol(QStringView name)

@@ -1,13 +1,16 @@
 #include "MediaPreview.h"
 
+#include "content/PlatformColours.h"
+#include "content/SymbolImage.h"
+
 #include <QAudioOutput>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMediaFormat>
 #include <QMediaPlayer>
 #include <QPainter>
 #include <QSlider>
-#include <QStyle>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -179,12 +182,23 @@ void MediaPreview::showPosition(qint64 position)
 void MediaPreview::showPlaybackState()
 {
     const bool playing = m_player->playbackState() == QMediaPlayer::PlayingState;
-    m_playPause->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    m_playPause->setIcon(symbolImage(playing ? u"pause.fill"_s : u"play.fill"_s, PlatformColours::primary(palette())));
 }
 
 void MediaPreview::showMuted()
 {
-    m_mute->setIcon(style()->standardIcon(m_audio->isMuted() ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+    m_mute->setIcon(symbolImage(m_audio->isMuted() ? u"speaker.slash.fill"_s : u"speaker.wave.2.fill"_s,
+                                PlatformColours::primary(palette())));
+}
+
+void MediaPreview::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The symbols are tinted when set: a new appearance sets them again.
+    if (event->type() == QEvent::PaletteChange) {
+        showPlaybackState();
+        showMuted();
+    }
 }
 
 QRect MediaPreview::frameArea() const
@@ -199,9 +213,13 @@ void MediaPreview::paintEvent(QPaintEvent*)
 {
     if (!m_frame.isValid())
         return;
+    // On the preview's own background, as a picture is drawn.
+    const QRect area = frameArea();
     QPainter painter(this);
+    painter.fillRect(area, palette().base());
+    QRectF target(QPointF(0, 0), QSizeF(m_frame.size()).scaled(QSizeF(area.size()), Qt::KeepAspectRatio));
+    target.moveCenter(QRectF(area).center());
     QVideoFrame::PaintOptions options;
-    options.backgroundColor = palette().color(QPalette::Base);
-    options.aspectRatioMode = Qt::KeepAspectRatio;
-    m_frame.paint(&painter, frameArea(), options);
+    options.aspectRatioMode = Qt::IgnoreAspectRatio;
+    m_frame.paint(&painter, target, options);
 }
