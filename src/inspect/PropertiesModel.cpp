@@ -46,6 +46,37 @@ QString fullDateAndTime(const QDateTime& date)
            + locale.toString(local.time(), timeFormat.trimmed());
 }
 
+// What one apply changes; each item is unlocked before its hidden flag changes, and locked after.
+struct AttributeWrites {
+    bool unlock = false;
+    std::optional<bool> hide;
+    bool lock = false;
+};
+
+// The writes of one apply, off the main thread: the failure lines in the order of the items,
+// each item's in the order of its writes. A quit stops it between items.
+QStringList writeAttributes(const QStringList& urls, const AttributeWrites& writes, const LongJob& job)
+{
+    QList<int> unlocked(urls.size(), 0);
+    QList<int> hidden(urls.size(), 0);
+    QList<int> locked(urls.size(), 0);
+    for (qsizetype index = 0; writes.unlock && index < urls.size() && !job.isCancelled(); ++index)
+        unlocked[index] = ItemAttributes::setLocked(urls[index], false);
+    if (writes.hide && !job.isCancelled())
+        hidden = ItemAttributes::setHidden(urls, *writes.hide);
+    for (qsizetype index = 0; writes.lock && index < urls.size() && !job.isCancelled(); ++index)
+        locked[index] = ItemAttributes::setLocked(urls[index], true);
+
+    QStringList failures;
+    for (qsizetype index = 0; index < urls.size(); ++index) {
+        for (const int error : {unlocked[index], hidden[index], locked[index]}) {
+            if (error != 0)
+                failures.append(Paths::fileName(urls[index]) + u": "_s + FileSystem::reason(error));
+        }
+    }
+    return failures;
+}
+
 } // namespace
 
 PropertiesModel::PropertiesModel(const QStringList& paths, QObject* parent)
@@ -206,30 +237,39 @@ void PropertiesModel::publish(const TreeCount::Totals& totals, bool done)
     }
 }
 
-std::optional<QString> PropertiesModel::apply()
+void PropertiesModel::apply(Applied done)
 {
-    const bool lockEdited = m_locked != m_startedLocked;
-    const bool hiddenEdited = m_hidden != m_startedHidden;
-    QStringList failures;
-    const auto note = [&failures](const QString& path, int error) {
-        if (error != 0)
-            failures.append(Paths::fileName(path) + u": "_s + FileSystem::reason(error));
-    };
-    for (const QString& path : m_urls) {
-        if (lockEdited && !m_locked)
-            note(path, ItemAttributes::setLocked(path, false));
-        if (hiddenEdited)
-            note(path, ItemAttributes::setHidden(path, m_hidden));
-        if (lockEdited && m_locked)
-            note(path, ItemAttributes::setLocked(path, true));
-    }
-    Notifications::shared().postFilesChanged();
+    AttributeWrites writes;
+    writes.unlock = m_locked != m_startedLocked && !m_locked;
+    writes.lock = m_locked != m_startedLocked && m_locked;
+    writes.hide = m_hidden != m_startedHidden ? std::optional<bool>(m_hidden) : std::nullopt;
+    m_applying = true;
+    Q_EMIT applyingChanged();
+    const QPointer<QObject> self(this);
+    LongJob::create()->start([self, urls = m_urls, writes, hidden = m_hidden, locked = m_locked,
+                              done = std::move(done)](const LongJob& job) {
+        const QStringList failures = writeAttributes(urls, writes, job);
+        Queues::onMain([self, failures, hidden, locked, done] {
+            Notifications::shared().postFilesChanged();
+            auto* model = static_cast<PropertiesModel*>(self.data());
+            if (!model)
+                return;
+            model->finishApplying(failures, hidden, locked);
+            if (done)
+                done(failures.isEmpty() ? std::nullopt : std::optional<QString>(failures.join(u'\n')));
+        });
+    });
+}
+
+void PropertiesModel::finishApplying(const QStringList& failures, bool hidden, bool locked)
+{
+    m_applying = false;
+    Q_EMIT applyingChanged();
     if (!failures.isEmpty())
-        return failures.join(u'\n');
-    m_startedHidden = m_hidden;
-    m_startedLocked = m_locked;
+        return;
+    m_startedHidden = hidden;
+    m_startedLocked = locked;
     Q_EMIT attributesApplied();
-    return std::nullopt;
 }
 
 QHash<QStringList, QPointer<PropertiesModel>>& PropertiesModel::running()

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -59,10 +60,17 @@ public:
     void cancel();
     bool isCancelled() const { return m_job->isCancelled(); }
 
-    // Writes the changed attributes to every item (unlock, then hidden, then lock), posts
-    // "Tarrow.filesChanged" and returns the failure lines joined by line feeds; none when every
-    // write succeeded, which makes the written values the started ones.
-    std::optional<QString> apply();
+    // The failure lines of an apply joined by line feeds; none when every write succeeded.
+    using Applied = std::function<void(const std::optional<QString>& failures)>;
+
+    // Writes the changed attributes to every item (unlock, then hidden, then lock) on the
+    // long-job pool, each folder's ".hidden" once for all its items, and returns at once. On the
+    // main thread afterwards it posts "Tarrow.filesChanged", makes the written values the
+    // started ones when every write succeeded, and hands `done` the failure lines; neither when
+    // the model has gone by then. The writes finish also when the window closes meanwhile.
+    void apply(Applied done);
+    // Whether an apply's writes are under way.
+    bool applying() const { return m_applying; }
 
     // The running counts by their lists of items. Main thread only.
     static QHash<QStringList, QPointer<PropertiesModel>>& running();
@@ -81,9 +89,11 @@ Q_SIGNALS:
     void lockedChanged();
     // The started attributes were written: every reader of the model should look again.
     void attributesApplied();
+    void applyingChanged();
 
 private:
     void publish(const TreeCount::Totals& totals, bool done);
+    void finishApplying(const QStringList& failures, bool hidden, bool locked);
     int folderCount() const;
 
     const QStringList m_urls;
@@ -96,6 +106,7 @@ private:
     bool m_locked = false;
     bool m_startedHidden = false;
     bool m_startedLocked = false;
+    bool m_applying = false;
     // The count; it outlives the model when the window closes mid-walk.
     const std::shared_ptr<LongJob> m_job = LongJob::create();
 };

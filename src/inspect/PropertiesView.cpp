@@ -92,7 +92,7 @@ PropertiesView::PropertiesView(PropertiesModel* model, std::function<void()> clo
     for (auto signal : {&PropertiesModel::bytesChanged, &PropertiesModel::onDiskChanged, &PropertiesModel::filesChanged,
                         &PropertiesModel::foldersChanged, &PropertiesModel::countingChanged,
                         &PropertiesModel::hiddenChanged, &PropertiesModel::lockedChanged,
-                        &PropertiesModel::attributesApplied})
+                        &PropertiesModel::attributesApplied, &PropertiesModel::applyingChanged})
         connect(model, signal, this, &PropertiesView::scheduleRefresh);
     refresh();
 }
@@ -263,12 +263,10 @@ QWidget* PropertiesView::makeButtons()
     row->addWidget(ok);
     row->addWidget(cancel);
     row->addWidget(m_apply);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        if (apply())
-            m_close();
-    });
+    m_ok = ok;
+    connect(ok, &QPushButton::clicked, this, [this] { apply(true); });
     connect(cancel, &QPushButton::clicked, this, [this] { m_close(); });
-    connect(m_apply, &QPushButton::clicked, this, [this] { apply(); });
+    connect(m_apply, &QPushButton::clicked, this, [this] { apply(false); });
     return buttons;
 }
 
@@ -328,19 +326,33 @@ void PropertiesView::refresh()
     const bool anyDotName = std::any_of(urls.cbegin(), urls.cend(), [](const QString& path) {
         return Paths::fileName(path).startsWith(u'.');
     });
-    m_hidden->setEnabled(!anyDotName);
-    m_apply->setEnabled(m_model->changed());
+    // While the writes are under way the choice they carry out stays as it is.
+    const bool applying = m_model->applying();
+    m_hidden->setEnabled(!anyDotName && !applying);
+    m_locked->setEnabled(!applying);
+    m_ok->setEnabled(!applying);
+    m_apply->setEnabled(m_model->changed() && !applying);
 }
 
-bool PropertiesView::apply()
+void PropertiesView::apply(bool closeOnSuccess)
 {
-    if (!m_model->changed())
-        return true;
-    const std::optional<QString> error = m_model->apply();
-    if (!error)
-        return true;
-    showAlert(*error);
-    return false;
+    // A click that came before the buttons went off starts nothing twice.
+    if (m_model->applying())
+        return;
+    if (!m_model->changed()) {
+        if (closeOnSuccess)
+            m_close();
+        return;
+    }
+    const QPointer<PropertiesView> self(this);
+    m_model->apply([self, closeOnSuccess](const std::optional<QString>& failures) {
+        if (!self)
+            return;
+        if (failures)
+            self->showAlert(*failures);
+        else if (closeOnSuccess)
+            self->m_close();
+    });
 }
 
 void PropertiesView::showAlert(const QString& error)

@@ -16,8 +16,9 @@ class QPushButton;
 
 // The whole content of a properties window: the "Geral" tab header, the rows describing the
 // model's items, the locked and hidden checkboxes, and OK, Cancelar and Aplicar. Every change of
-// the model redraws it, reading the model's derived values anew (once per redraw). A failed
-// apply shows an alert titled "Pelmora"; the window stays open with the change still pending.
+// the model redraws it, reading the model's derived values anew (once per redraw). Applying
+// writes in the background with the attributes and OK held still; a failed apply shows an alert
+// titled "Pelmora", and the window stays open with the change still pending.
 class PropertiesView : public QWidget {
     Q_OBJECT
 public:
@@ -39,7 +40,8 @@ private:
 
     void scheduleRefresh();
     void refresh();
-    bool apply();
+    // Writes the change in the background; OK closes the window once it has succeeded.
+    void apply(bool closeOnSuccess);
     void showAlert(const QString& error);
 
     PropertiesModel* m_model;
@@ -67,6 +69,7 @@ private:
     ClampedLabel* m_accessed = nullptr;
     QCheckBox* m_locked = nullptr;
     QCheckBox* m_hidden = nullptr;
+    QPushButton* m_ok = nullptr;
     QPushButton* m_apply = nullptr;
     QPointer<QMessageBox> m_alert;
 };

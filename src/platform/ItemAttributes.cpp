@@ -3,10 +3,12 @@
 #include "FileDescriptor.h"
 #include "Paths.h"
 
-#include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <mutex>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,13 +20,32 @@ constexpr qint64 kHiddenFileLimit = 1 << 20;
 const char kHiddenFile[] = ".hidden";
 constexpr mode_t kNewFileMode = 0644;
 
+// Two windows applying at once must not each rewrite the list from the same old copy: the
+// second would drop the first one's names.
+std::mutex g_rewriting;
+
+// Up to `limit` bytes from the start of the file open on `fd`; none on a read error.
+std::optional<QByteArray> readAll(int fd, qint64 limit)
+{
+    QByteArray bytes;
+    char buffer[64 * 1024];
+    while (bytes.size() < limit) {
+        const ssize_t got = ::read(fd, buffer, size_t(qMin<qint64>(sizeof buffer, limit - bytes.size())));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+    }
+    return bytes;
+}
+
 // The lines of the ".hidden" file open on `fd`, which must be a regular file.
 QList<QByteArray> readLines(int fd)
 {
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        return {};
-    QList<QByteArray> lines = file.read(kHiddenFileLimit).split('\n');
+    QList<QByteArray> lines = readAll(fd, kHiddenFileLimit).value_or(QByteArray()).split('\n');
     lines.removeAll(QByteArray());
     return lines;
 }
@@ -46,43 +67,144 @@ int openHiddenFile(int folderFd)
     return fd;
 }
 
-mode_t mode(int fd)
+// `content` with every line in `shown` taken out, and every name of `hidden` not yet listed
+// added at the end, one to a line; the bytes of every other line stay as they were, blank lines
+// and a last line without its line feed included. None when nothing changes.
+std::optional<QByteArray> edited(const QByteArray& content, const QSet<QByteArray>& hidden,
+                                 const QSet<QByteArray>& shown, const QList<QByteArray>& hiddenInOrder)
 {
-    struct stat info {};
-    return ::fstat(fd, &info) == 0 ? (info.st_mode & 07777) : kNewFileMode;
+    QByteArray result;
+    QSet<QByteArray> listed;
+    bool removed = false;
+    qsizetype keptFrom = 0;
+    for (qsizetype lineStart = 0; lineStart < content.size();) {
+        qsizetype lineEnd = content.indexOf('\n', lineStart);
+        const qsizetype next = lineEnd < 0 ? content.size() : lineEnd + 1;
+        if (lineEnd < 0)
+            lineEnd = content.size();
+        const QByteArray line = QByteArray::fromRawData(content.constData() + lineStart, lineEnd - lineStart);
+        if (shown.contains(line)) {
+            // Copied in runs: only the lines taken out break one.
+            result.append(content.constData() + keptFrom, lineStart - keptFrom);
+            keptFrom = next;
+            removed = true;
+        } else if (hidden.contains(line)) {
+            listed.insert(line);
+        }
+        lineStart = next;
+    }
+    result.append(content.constData() + keptFrom, content.size() - keptFrom);
+    bool added = false;
+    for (const QByteArray& name : hiddenInOrder) {
+        if (listed.contains(name))
+            continue;
+        if (!result.isEmpty() && !result.endsWith('\n'))
+            result.append('\n');
+        result.append(name).append('\n');
+        listed.insert(name);
+        added = true;
+    }
+    if (!removed && !added)
+        return std::nullopt;
+    return result;
 }
 
-// Writes the new list beside the old one and renames it into place: a reader never sees half a
-// list, and the rename replaces a link swapped in meanwhile rather than writing through it.
-int replaceHiddenFile(int folderFd, const QList<QByteArray>& lines, mode_t mode)
+// Writes `content` to `fd`; 0 or the errno value.
+int writeAll(int fd, const QByteArray& content)
 {
-    QByteArray content;
-    for (const QByteArray& line : lines)
-        content.append(line).append('\n');
+    qsizetype written = 0;
+    while (written < content.size()) {
+        const ssize_t step = ::write(fd, content.constData() + written, size_t(content.size() - written));
+        if (step < 0 && errno == EINTR)
+            continue;
+        if (step <= 0)
+            return step < 0 ? errno : EIO;
+        written += step;
+    }
+    return 0;
+}
+
+// Writes the new list beside the old one, on the disk, and renames it into place: a reader
+// never sees half a list, a crash leaves the old one whole, and the rename replaces a link
+// swapped in meanwhile rather than writing through it.
+int replaceHiddenFile(int folderFd, const QByteArray& content, mode_t mode)
+{
     const QByteArray temporary = QByteArray(kHiddenFile) + ".pelmora-"
                                  + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
     const FileDescriptor fd(::openat(folderFd, temporary.constData(),
                                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
     if (!fd.valid())
         return errno;
-    qsizetype written = 0;
-    while (written < content.size()) {
-        const ssize_t step = ::write(fd.get(), content.constData() + written, size_t(content.size() - written));
-        if (step < 0 && errno == EINTR)
-            continue;
-        if (step <= 0) {
-            const int error = step < 0 ? errno : EIO;
-            ::unlinkat(folderFd, temporary.constData(), 0);
-            return error;
-        }
-        written += step;
-    }
-    if (::fchmod(fd.get(), mode) != 0 || ::renameat(folderFd, temporary.constData(), folderFd, kHiddenFile) != 0) {
-        const int error = errno;
+    int error = writeAll(fd.get(), content);
+    if (error == 0 && (::fchmod(fd.get(), mode) != 0 || ::fdatasync(fd.get()) != 0
+                       || ::renameat(folderFd, temporary.constData(), folderFd, kHiddenFile) != 0))
+        error = errno;
+    if (error != 0)
         ::unlinkat(folderFd, temporary.constData(), 0);
-        return error;
+    return error;
+}
+
+// Lists or unlists the names of `items` (entries of the folder at `folder`) in its ".hidden":
+// one read, at most one rewrite. Fills `errors` at the items' indexes.
+void setHiddenIn(const QString& folder, const QList<std::pair<qsizetype, QByteArray>>& items, bool hidden,
+                 QList<int>& errors)
+{
+    const auto failAll = [&](int error) {
+        for (const auto& item : items) {
+            if (errors[item.first] == 0)
+                errors[item.first] = error;
+        }
+    };
+    for (const auto& [index, name] : items) {
+        if (name.isEmpty() || name.contains('\n'))
+            errors[index] = EINVAL;
     }
-    return 0;
+    const FileDescriptor folderFd(::open(Paths::encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folderFd.valid())
+        return failAll(errno);
+    QSet<QByteArray> names;
+    QList<QByteArray> inOrder;
+    for (const auto& [index, name] : items) {
+        struct stat item {};
+        if (errors[index] != 0)
+            continue;
+        if (::fstatat(folderFd.get(), name.constData(), &item, AT_SYMLINK_NOFOLLOW) != 0)
+            errors[index] = errno;
+        else if (!names.contains(name)) {
+            names.insert(name);
+            inOrder.append(name);
+        }
+    }
+    if (names.isEmpty())
+        return;
+
+    const std::lock_guard rewriting(g_rewriting);
+    QByteArray content;
+    mode_t mode = kNewFileMode;
+    const FileDescriptor existing(openHiddenFile(folderFd.get()));
+    if (existing.valid()) {
+        struct stat info {};
+        if (::fstat(existing.get(), &info) != 0)
+            return failAll(errno);
+        if (info.st_size > ItemAttributes::kHiddenRewriteLimit)
+            return failAll(EFBIG);
+        mode = info.st_mode & 07777;
+        // One byte past the limit tells a file that grew since the look above.
+        const std::optional<QByteArray> read = readAll(existing.get(), ItemAttributes::kHiddenRewriteLimit + 1);
+        if (!read)
+            return failAll(errno);
+        if (read->size() > ItemAttributes::kHiddenRewriteLimit)
+            return failAll(EFBIG);
+        content = *read;
+    } else if (errno != ENOENT) {
+        return failAll(errno);
+    }
+
+    const std::optional<QByteArray> changed = hidden ? edited(content, names, {}, inOrder) : edited(content, {}, names, {});
+    if (!changed)
+        return;
+    if (const int error = replaceHiddenFile(folderFd.get(), *changed, mode))
+        failAll(error);
 }
 
 } // namespace
@@ -117,35 +239,24 @@ bool isLocked(const QString& path)
            && (info.st_mode & 0222) == 0;
 }
 
-int setHidden(const QString& path, bool hidden)
+QList<int> setHidden(const QStringList& paths, bool hidden)
 {
-    const QByteArray name = Paths::encoded(Paths::fileName(path));
-    if (name.isEmpty() || name.contains('\n'))
-        return EINVAL;
-    struct stat item {};
-    if (::lstat(Paths::encoded(path).constData(), &item) != 0)
-        return errno;
-    const QString folder = Paths::parent(path);
-    const FileDescriptor folderFd(::open(Paths::encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folderFd.valid())
-        return errno;
-
-    QList<QByteArray> lines;
-    const FileDescriptor existing(openHiddenFile(folderFd.get()));
-    if (existing.valid())
-        lines = readLines(existing.get());
-    else if (errno != ENOENT)
-        return errno;
-
-    const bool listed = lines.contains(name);
-    if (listed == hidden)
-        return 0;
-    if (hidden)
-        lines.append(name);
-    else
-        lines.removeAll(name);
-
-    return replaceHiddenFile(folderFd.get(), lines, existing.valid() ? mode(existing.get()) : kNewFileMode);
+    QList<int> errors(paths.size(), 0);
+    // By folder, in the order the folders first come.
+    QHash<QString, QList<std::pair<qsizetype, QByteArray>>> byFolder;
+    QStringList folders;
+    for (qsizetype index = 0; index < paths.size(); ++index) {
+        const QString folder = Paths::parent(paths[index]);
+        auto found = byFolder.find(folder);
+        if (found == byFolder.end()) {
+            found = byFolder.insert(folder, {});
+            folders.append(folder);
+        }
+        found->append({index, Paths::encoded(Paths::fileName(paths[index]))});
+    }
+    for (const QString& folder : folders)
+        setHiddenIn(folder, byFolder.value(folder), hidden, errors);
+    return errors;
 }
 
 int setLocked(const QString& path, bool locked)

@@ -9,6 +9,11 @@
 // is set. Safe from any thread; failures are returned as errno values, 0 meaning success.
 namespace ItemAttributes {
 
+// The biggest ".hidden" that is rewritten. A change must carry every other line over, so the
+// whole file is held while it is rewritten; a bigger one is no list a person keeps, and is
+// refused rather than cut.
+constexpr qint64 kHiddenRewriteLimit = qint64(64) << 20;
+
 // The names a folder's ".hidden" file lists, as bytes; empty when there is no such regular file.
 // `folderFd` is open on the folder.
 QSet<QByteArray> hiddenNames(int folderFd);
@@ -17,11 +22,14 @@ QSet<QByteArray> hiddenNames(int folderFd);
 bool isHidden(const QString& path);
 bool isLocked(const QString& path);
 
-// Adds the item's name to its folder's ".hidden" file or takes it out, keeping every other
-// line. A ".hidden" that is a symbolic link or not a regular file is left alone (a write
-// through a link would replace the file it points to), and so is a name holding a line feed,
-// which the file cannot express.
-[[nodiscard]] int setHidden(const QString& path, bool hidden);
+// Adds the items' names to their folders' ".hidden" files or takes them out: one read and one
+// rewrite per folder, however many of its items change. Every other byte of the file stays as
+// it was: other lines, blank lines, a last line without its line feed, names that are not
+// UTF-8. A ".hidden" that is a symbolic link or not a regular file is left alone (a write
+// through a link would replace the file it points to), and so is one too big to hold (EFBIG)
+// and a name holding a line feed, which the file cannot express. One errno value per path, in
+// the order given.
+[[nodiscard]] QList<int> setHidden(const QStringList& paths, bool hidden);
 
 // Locking clears every write bit; unlocking gives the owner the write bit back. A symbolic
 // link is never changed (a mode change would reach its target): ENOTSUP.

@@ -34,6 +34,25 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+// Applies the model's change and waits for its result; a result handed over before apply()
+// returned fails the test, since the writes belong off the main thread.
+std::optional<QString> applyAndWait(PropertiesModel& model)
+{
+    bool delivered = false;
+    std::optional<QString> result;
+    model.apply([&](const std::optional<QString>& failures) {
+        delivered = true;
+        result = failures;
+    });
+    if (delivered || !model.applying())
+        QTest::qFail("apply() wrote on the main thread", __FILE__, __LINE__);
+    if (!QTest::qWaitFor([&delivered] { return delivered; }, 20'000))
+        QTest::qFail("no result from apply()", __FILE__, __LINE__);
+    if (model.applying())
+        QTest::qFail("still applying after the result", __FILE__, __LINE__);
+    return result;
+}
+
 } // namespace
 
 class PropertiesModelTest : public QObject {
@@ -183,11 +202,33 @@ private Q_SLOTS:
 
         QSignalSpy posted(&Notifications::shared(), &Notifications::filesChanged);
         QSignalSpy applied(&model, &PropertiesModel::attributesApplied);
-        QCOMPARE(model.apply(), u"gone: No such file or directory"_s);
+        QCOMPARE(applyAndWait(model), u"gone: No such file or directory"_s);
         QCOMPARE(posted.count(), 1);
         QCOMPARE(applied.count(), 0);
         QVERIFY(model.changed());
         QCOMPARE(modeOf(kept), mode_t(0444));
+    }
+
+    // The window may close while the writes run: they finish, files-changed is posted, and
+    // nothing reaches the gone model or its window.
+    void aModelGoneMidApplyStillHasItsWritesDone()
+    {
+        QTemporaryDir dir;
+        QStringList items;
+        for (int n = 0; n < 2000; ++n) {
+            items.append(dir.filePath(u"item %1"_s.arg(n, 4, 10, QLatin1Char('0'))));
+            TestFiles::touch(items.last());
+        }
+        auto* model = new PropertiesModel(items);
+        model->setHidden(true);
+        QSignalSpy posted(&Notifications::shared(), &Notifications::filesChanged);
+        bool delivered = false;
+        model->apply([&delivered](const std::optional<QString>&) { delivered = true; });
+        delete model;
+        QTRY_COMPARE(posted.count(), 1);
+        settle();
+        QVERIFY(!delivered);
+        QCOMPARE(TestFiles::read(dir.filePath(u".hidden"_s)).count('\n'), items.size());
     }
 
     void hidingSeveralItemsStartsOffAndHidesAll()
@@ -205,7 +246,7 @@ private Q_SLOTS:
         QVERIFY(model.changed());
         QSignalSpy posted(&Notifications::shared(), &Notifications::filesChanged);
         QSignalSpy applied(&model, &PropertiesModel::attributesApplied);
-        QCOMPARE(model.apply(), std::nullopt);
+        QCOMPARE(applyAndWait(model), std::nullopt);
         QCOMPARE(TestFiles::read(dir.filePath(u".hidden"_s)), QByteArray("one\nthree\ntwo\n"));
         QCOMPARE(posted.count(), 1);
         QCOMPARE(applied.count(), 1);

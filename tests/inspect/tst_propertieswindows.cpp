@@ -286,17 +286,36 @@ private Q_SLOTS:
         QVERIFY(view);
 
         part<QPushButton>(window, u"ok"_s)->click();
-        QCOMPARE(posted.count(), 1);
+        QTRY_COMPARE(posted.count(), 1);
+        QTRY_VERIFY(view->alert());
         QMessageBox* alert = view->alert();
-        QVERIFY(alert);
         QCOMPARE(alert->windowTitle(), u"Pelmora"_s);
         QCOMPARE(alert->text(), u"gone: No such file or directory"_s);
         QCOMPARE(alert->textFormat(), Qt::PlainText);
         alert->buttons().constFirst()->click();
         QTRY_VERIFY(!view->alert());
         QVERIFY(window->isVisible());
-        QVERIFY(part<QPushButton>(window, u"apply"_s)->isEnabled());
+        QTRY_VERIFY(part<QPushButton>(window, u"apply"_s)->isEnabled());
         QVERIFY(part<QCheckBox>(window, u"locked"_s)->isChecked());
+    }
+
+    // OK writes in the background and closes the window once the writes have succeeded; a
+    // second click meanwhile starts nothing more.
+    void okClosesOnceTheChangeIsWritten()
+    {
+        const QStringList paths{path(u"a.txt"_s)};
+        PropertiesWindows::shared().show(paths);
+        QPointer<QDialog> window = PropertiesWindows::shared().window(paths);
+        part<QCheckBox>(window, u"hidden"_s)->click();
+        QSignalSpy posted(&Notifications::shared(), &Notifications::filesChanged);
+        auto* ok = part<QPushButton>(window, u"ok"_s);
+        ok->click();
+        ok->click();
+        QVERIFY(window->isVisible());
+        QTRY_VERIFY(!window);
+        QCOMPARE(posted.count(), 1);
+        QCOMPARE(TestFiles::read(path(u".hidden"_s)), QByteArray("a.txt\n"));
+        QVERIFY(QFile::remove(path(u".hidden"_s)));
     }
 
     void namesShowLiterally()

@@ -1,15 +1,21 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "platform/FileSystem.h"
 #include "platform/FolderListing.h"
 #include "platform/ItemAttributes.h"
+#include "platform/Paths.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +39,45 @@ bool listedHidden(const QString& folder, const QString& name)
     return false;
 }
 
+// The names of the entries of `folder` that were opened and that were renamed into it since
+// the watch began, one name per event.
+class FolderEvents {
+public:
+    explicit FolderEvents(const QString& folder)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_MOVED_TO | IN_Q_OVERFLOW);
+    }
+    ~FolderEvents() { ::close(m_fd); }
+
+    // Reads the events so far; an overflowed queue counts as very many of each.
+    void read()
+    {
+        alignas(inotify_event) char buffer[64 * 1024];
+        ssize_t got = 0;
+        while ((got = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                const QByteArray name = event->len ? QByteArray(event->name) : QByteArray();
+                if (event->mask & IN_Q_OVERFLOW)
+                    overflowed = true;
+                else if (event->mask & IN_OPEN)
+                    opened.append(name);
+                else if (event->mask & IN_MOVED_TO)
+                    movedIn.append(name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+    }
+
+    QList<QByteArray> opened;
+    QList<QByteArray> movedIn;
+    bool overflowed = false;
+
+private:
+    int m_fd;
+};
+
 } // namespace
 
 class ItemAttributesTest : public QObject {
@@ -46,18 +91,136 @@ private Q_SLOTS:
         TestFiles::write(dir.filePath(u".hidden"_s), "outro\nmais um\n");
         QVERIFY(!ItemAttributes::isHidden(item));
 
-        QCOMPARE(ItemAttributes::setHidden(item, true), 0);
+        QCOMPARE(ItemAttributes::setHidden({item}, true).value(0), 0);
         QVERIFY(ItemAttributes::isHidden(item));
         QVERIFY(listedHidden(dir.path(), u"relatório.txt"_s));
         QCOMPARE(TestFiles::read(dir.filePath(u".hidden"_s)), QByteArray("outro\nmais um\nrelatório.txt\n"));
-        QCOMPARE(ItemAttributes::setHidden(item, true), 0);
+        QCOMPARE(ItemAttributes::setHidden({item}, true).value(0), 0);
         QCOMPARE(TestFiles::read(dir.filePath(u".hidden"_s)), QByteArray("outro\nmais um\nrelatório.txt\n"));
 
-        QCOMPARE(ItemAttributes::setHidden(item, false), 0);
+        QCOMPARE(ItemAttributes::setHidden({item}, false).value(0), 0);
         QVERIFY(!ItemAttributes::isHidden(item));
         QVERIFY(!listedHidden(dir.path(), u"relatório.txt"_s));
         QCOMPARE(TestFiles::read(dir.filePath(u".hidden"_s)), QByteArray("outro\nmais um\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+    }
+
+    // What a rewrite of ".hidden" does to the bytes it does not mean to change: nothing.
+    void aRewriteKeepsEveryOtherByte_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("hiddenName");
+        QTest::addColumn<QByteArray>("afterHiding");
+        QTest::addColumn<QByteArray>("afterShowing");
+        QTest::newRow("blank lines") << QByteArray("a\n\n\nb\n\n") << QByteArray("item")
+                                     << QByteArray("a\n\n\nb\n\nitem\n") << QByteArray("a\n\n\nb\n\n");
+        QTest::newRow("no line feed at the end") << QByteArray("a\nb") << QByteArray("item")
+                                                 << QByteArray("a\nb\nitem\n") << QByteArray("a\nb\n");
+        QTest::newRow("listed between others, last line bare")
+            << QByteArray("a\nitem\nb") << QByteArray("item") << QByteArray("a\nitem\nb") << QByteArray("a\nb");
+        QTest::newRow("listed last without a line feed")
+            << QByteArray("a\nitem") << QByteArray("item") << QByteArray("a\nitem") << QByteArray("a\n");
+        QTest::newRow("listed twice") << QByteArray("item\na\nitem\n") << QByteArray("item")
+                                      << QByteArray("item\na\nitem\n") << QByteArray("a\n");
+        QTest::newRow("carriage returns are other bytes")
+            << QByteArray("a\r\nitem\r\n") << QByteArray("item") << QByteArray("a\r\nitem\r\nitem\n")
+            << QByteArray("a\r\nitem\r\n");
+        QTest::newRow("names that are not UTF-8") << QByteArray("caf\xe9\n\xff\xfe\n") << QByteArray("r\xe9sum\xe9")
+                                                  << QByteArray("caf\xe9\n\xff\xfe\nr\xe9sum\xe9\n")
+                                                  << QByteArray("caf\xe9\n\xff\xfe\n");
+        QTest::newRow("empty") << QByteArray() << QByteArray("item") << QByteArray("item\n") << QByteArray();
+    }
+    void aRewriteKeepsEveryOtherByte()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, hiddenName);
+        QFETCH(QByteArray, afterHiding);
+        QFETCH(QByteArray, afterShowing);
+        QTemporaryDir dir;
+        const QString list = dir.filePath(u".hidden"_s);
+        TestFiles::write(list, before);
+        QVERIFY(::chmod(QFile::encodeName(list).constData(), 0600) == 0);
+        const QString item = Paths::child(dir.path(), Paths::decoded(hiddenName));
+        TestFiles::touch(item);
+
+        QCOMPARE(ItemAttributes::setHidden({item}, true), QList<int>{0});
+        QCOMPARE(TestFiles::read(list), afterHiding);
+        QVERIFY(listedHidden(dir.path(), Paths::decoded(hiddenName)));
+        QCOMPARE(ItemAttributes::setHidden({item}, false), QList<int>{0});
+        QCOMPARE(TestFiles::read(list), afterShowing);
+        QCOMPARE(modeOf(list), mode_t(0600));
+        QCOMPARE(QDir(dir.path()).entryList({u".hidden*"_s}, QDir::AllEntries | QDir::Hidden), QStringList{u".hidden"_s});
+        QCOMPARE(FileSystem::removeTree(item), 0); // QTemporaryDir cannot remove a name that is not UTF-8
+    }
+
+    // Far past what is read for the hidden set: a rewrite must still carry every line over.
+    void aRewriteOfAHugeListLosesNothing()
+    {
+        QTemporaryDir dir;
+        const QString list = dir.filePath(u".hidden"_s);
+        QByteArray before;
+        constexpr int kLines = 5'000'000;
+        before.reserve(kLines * 9);
+        char line[16];
+        for (int n = 0; n < kLines; ++n)
+            before.append(line, std::snprintf(line, sizeof line, "f%07d\n", n));
+        QVERIFY(before.size() > (1 << 20));
+        TestFiles::write(list, before);
+        const QString item = dir.filePath(u"item"_s);
+        TestFiles::touch(item);
+
+        QCOMPARE(ItemAttributes::setHidden({item}, true), QList<int>{0});
+        QCOMPARE(TestFiles::read(list), before + "item\n");
+        QCOMPARE(ItemAttributes::setHidden({item, dir.filePath(u"f0000007"_s)}, false), (QList<int>{0, ENOENT}));
+        TestFiles::touch(dir.filePath(u"f4999999"_s));
+        QCOMPARE(ItemAttributes::setHidden({dir.filePath(u"f4999999"_s)}, false), QList<int>{0});
+        QCOMPARE(TestFiles::read(list), before.chopped(9));
+    }
+
+    // A list too big to hold is refused whole rather than cut.
+    void aListTooBigToRewriteIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString list = dir.filePath(u".hidden"_s);
+        TestFiles::write(list, "a\n");
+        // Sparse: nothing of it is written to the disk.
+        QVERIFY(::truncate(QFile::encodeName(list).constData(), ItemAttributes::kHiddenRewriteLimit + 1) == 0);
+        const QString item = dir.filePath(u"item"_s);
+        TestFiles::touch(item);
+
+        QCOMPARE(ItemAttributes::setHidden({item}, true), QList<int>{EFBIG});
+        QFileInfo info(list);
+        QCOMPARE(info.size(), ItemAttributes::kHiddenRewriteLimit + 1);
+    }
+
+    // However many items of one folder change, its ".hidden" is read once and replaced once.
+    void manyItemsOfAFolderAreOneReadAndOneWrite()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir other;
+        constexpr int kItems = 50'000;
+        QStringList items;
+        for (int n = 0; n < kItems; ++n) {
+            items.append(dir.filePath(u"item %1"_s.arg(n)));
+            const int fd = ::open(QFile::encodeName(items.last()).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+        const QString elsewhere = other.filePath(u"elsewhere"_s);
+        TestFiles::touch(elsewhere);
+        TestFiles::write(dir.filePath(u".hidden"_s), "kept\n");
+        items.insert(kItems / 2, elsewhere);
+
+        FolderEvents events(dir.path());
+        const QList<int> errors = ItemAttributes::setHidden(items, true);
+        events.read();
+        QCOMPARE(errors, QList<int>(kItems + 1, 0));
+        QVERIFY(!events.overflowed);
+        QCOMPARE(events.opened.count(".hidden"), 1);
+        QCOMPARE(events.movedIn, QList<QByteArray>{".hidden"});
+        QCOMPARE(TestFiles::read(dir.filePath(u".hidden"_s)).count('\n'), kItems + 1);
+        QVERIFY(ItemAttributes::isHidden(elsewhere));
+        QVERIFY(ItemAttributes::isHidden(items.constLast()));
     }
 
     void aDotNameIsHiddenWithoutAList()
@@ -94,7 +257,7 @@ private Q_SLOTS:
         if (name != u"missing"_s)
             TestFiles::touch(item);
 
-        QCOMPARE(ItemAttributes::setHidden(item, true), error);
+        QCOMPARE(ItemAttributes::setHidden({item}, true).value(0), error);
         QCOMPARE(TestFiles::read(victim), QByteArray("precious\n"));
         QVERIFY(!ItemAttributes::isHidden(item));
     }
