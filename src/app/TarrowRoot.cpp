@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -182,9 +183,12 @@ void TarrowRoot::confirmationFinished(bool deleteConfirmed)
     m_state->setConfirmDelete(std::nullopt);
     if (!deleteConfirmed || !paths)
         return;
-    const QStringList failures = FileOps::deletePermanently(*paths);
-    if (!failures.isEmpty())
-        m_state->setMessage(failures.join(QLatin1Char('\n')));
+    // The window may close while a big tree goes; its failures then have nobody to tell.
+    const QPointer<TarrowState> state(m_state);
+    FileOps::deletePermanently(*paths, [state](const QStringList& failures) {
+        if (state && !failures.isEmpty())
+            state->setMessage(failures.join(QLatin1Char('\n')));
+    });
 }
 
 void TarrowRoot::showMessage()

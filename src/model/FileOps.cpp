@@ -5,8 +5,10 @@
 
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
+#include "platform/LongJob.h"
 #include "platform/Notifications.h"
 #include "platform/Paths.h"
+#include "platform/Queues.h"
 #include "platform/Text.h"
 #include "platform/Trash.h"
 
@@ -51,15 +53,23 @@ QStringList trash(const QStringList& paths)
     return lines;
 }
 
-QStringList deletePermanently(const QStringList& paths)
+void deletePermanently(const QStringList& paths, std::function<void(const QStringList& lines)> done)
 {
-    QStringList lines;
-    for (const QString& path : paths) {
-        if (const int error = FileSystem::removeTree(path))
-            lines.append(FileError{path, error}.line());
-    }
-    Notifications::shared().postFilesChanged();
-    return lines;
+    LongJob::create()->start([paths, done = std::move(done)](const LongJob& job) {
+        QStringList lines;
+        for (const QString& path : paths) {
+            // A quit stops the removal; what is gone by then stays gone.
+            if (job.isCancelled())
+                return;
+            if (const int error = FileSystem::removeTree(path, &job.cancelFlag()))
+                lines.append(FileError{path, error}.line());
+        }
+        Queues::onMain([lines, done] {
+            Notifications::shared().postFilesChanged();
+            if (done)
+                done(lines);
+        });
+    });
 }
 
 } // namespace FileOps

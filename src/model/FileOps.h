@@ -24,9 +24,11 @@ bool validName(const QString& name);
 // Always posts files-changed, also for an empty list.
 [[nodiscard]] QStringList trash(const QStringList& paths);
 
-// Removes the items for good; a symbolic link is removed, never what it points to.
-// Always posts files-changed, also for an empty list.
-[[nodiscard]] QStringList deletePermanently(const QStringList& paths);
+// Removes the items for good, as a long job, and returns at once: a big tree takes its time
+// off the main thread. A symbolic link is removed, never what it points to. Afterwards, on the
+// main thread, it posts files-changed (always, also for an empty list) and hands `done` one
+// error line per item that failed. Nothing is recorded for undo.
+void deletePermanently(const QStringList& paths, std::function<void(const QStringList& lines)> done);
 
 // --- archives (FileOpsArchives.cpp) -------------------------------------------------------
 // Compresses `urls` (not empty) into a new ZIP archive in `folder`: one item under its own

@@ -25,8 +25,9 @@ int openToOwner(int parent, const char* name, const struct stat& info, FolderAcc
     return fchmodat(parent, name, (info.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
 }
 
-// Empties the folder open at `folder` (the descriptor is taken over and closed).
-int emptyFolder(int folder, FolderAccess access)
+// Empties the folder open at `folder` (the descriptor is taken over and closed); stops with
+// ECANCELED at the first entry after `cancelled` is raised.
+int emptyFolder(int folder, FolderAccess access, const std::atomic<bool>* cancelled)
 {
     DirectoryStream listing(folder, DirectoryStream::Descriptor::takeOver);
     if (!listing.isOpen())
@@ -37,6 +38,8 @@ int emptyFolder(int folder, FolderAccess access)
             firstError = error;
     };
     while (const dirent* entry = listing.next()) {
+        if (cancelled && cancelled->load(std::memory_order_relaxed))
+            return ECANCELED;
         const char* name = entry->d_name;
         struct stat info {};
         if (fstatat(listing.fd(), name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -53,8 +56,11 @@ int emptyFolder(int folder, FolderAccess access)
                 note(errno);
                 continue;
             }
-            if (const int error = emptyFolder(child, access))
+            if (const int error = emptyFolder(child, access, cancelled)) {
+                if (error == ECANCELED)
+                    return error;
                 note(error);
+            }
             if (unlinkat(listing.fd(), name, AT_REMOVEDIR) != 0)
                 note(errno);
         } else if (unlinkat(listing.fd(), name, 0) != 0) {
@@ -111,7 +117,7 @@ int moveNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* 
 
 namespace {
 
-int removeTreeWith(const QString& path, FolderAccess access)
+int removeTreeWith(const QString& path, FolderAccess access, const std::atomic<bool>* cancelled = nullptr)
 {
     const QByteArray bytes = Paths::encoded(path);
     struct stat info {};
@@ -124,7 +130,9 @@ int removeTreeWith(const QString& path, FolderAccess access)
     const int folder = open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0)
         return errno;
-    const int error = emptyFolder(folder, access);
+    const int error = emptyFolder(folder, access, cancelled);
+    if (error == ECANCELED)
+        return error;
     if (rmdir(bytes.constData()) != 0)
         return error ? error : errno;
     return error;
@@ -132,9 +140,9 @@ int removeTreeWith(const QString& path, FolderAccess access)
 
 } // namespace
 
-int removeTree(const QString& path)
+int removeTree(const QString& path, const std::atomic<bool>* cancelled)
 {
-    return removeTreeWith(path, FolderAccess::asItIs);
+    return removeTreeWith(path, FolderAccess::asItIs, cancelled);
 }
 
 int removeCreatedTree(const QString& path)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 // The few disk operations every file service shares, built so that nothing is ever
 // overwritten and no symbolic link is ever followed by a removal. Safe from any thread.
 // Failures are returned as errno values; 0 means success.
@@ -21,8 +23,9 @@ QString reason(int error);
 
 // Removes `path` and, when it is a real folder, everything below it. A symbolic link is
 // removed itself; the walk never enters one. A failure does not stop the walk: every removable
-// entry goes, and the first failure is returned.
-[[nodiscard]] int removeTree(const QString& path);
+// entry goes, and the first failure is returned. Raising `cancelled` stops the walk at its next
+// entry with ECANCELED, what was removed by then staying removed.
+[[nodiscard]] int removeTree(const QString& path, const std::atomic<bool>* cancelled = nullptr);
 
 // Removes a tree this program created itself, like removeTree, and gives each of its folders
 // owner access before emptying it: a copy or an extraction sets a read-only folder's mode once

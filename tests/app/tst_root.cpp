@@ -178,15 +178,15 @@ void RootTest::confirmedDeletionReportsItsFailures()
     m_state->setConfirmDelete(QStringList{file, missing, folder});
     buttonWithText(m_root->deleteConfirmation(), QStringLiteral("Excluir permanentemente"))->click();
 
+    QVERIFY(!m_state->confirmDelete());
+    // The selection is left to the reload that the deletion causes.
+    QCOMPARE(m_state->selection(), QSet<QString>{file});
+    QTRY_VERIFY(m_state->message());
     QVERIFY(!QFile::exists(file));
     QVERIFY(!QFile::exists(folder));
-    QVERIFY(!m_state->confirmDelete());
-    QVERIFY(m_state->message());
     const QStringList lines = m_state->message()->split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 1);
     QVERIFY(lines.first().startsWith(QStringLiteral("never there: ")));
-    // The selection is left to the reload that the deletion causes.
-    QCOMPARE(m_state->selection(), QSet<QString>{file});
 
     QMessageBox* alert = m_root->messageAlert();
     QVERIFY(alert);

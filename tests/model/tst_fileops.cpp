@@ -4,6 +4,7 @@
 #include "model/TarrowUndo.h"
 #include "model/UndoAction.h"
 #include "platform/FileSystem.h"
+#include "platform/LongJob.h"
 #include "platform/Notifications.h"
 #include "platform/Paths.h"
 
@@ -33,6 +34,23 @@ void emptyUndoStack()
         if (posted.isEmpty())
             return;
     }
+}
+
+// Deletes the items for good and waits for the lines. The removal belongs off the main thread:
+// a result handed over before deletePermanently returned fails the test.
+QStringList deleteAndWait(const QStringList& paths)
+{
+    bool delivered = false;
+    QStringList result;
+    FileOps::deletePermanently(paths, [&](const QStringList& lines) {
+        delivered = true;
+        result = lines;
+    });
+    if (delivered)
+        QTest::qFail("the removal ran on the main thread", __FILE__, __LINE__);
+    if (!QTest::qWaitFor([&delivered] { return delivered; }, 20'000))
+        QTest::qFail("the removal never ended", __FILE__, __LINE__);
+    return result;
 }
 
 } // namespace
@@ -132,7 +150,7 @@ private Q_SLOTS:
     {
         QSignalSpy posted(&Notifications::shared(), &Notifications::filesChanged);
         QVERIFY(FileOps::trash({}).isEmpty());
-        QVERIFY(FileOps::deletePermanently({}).isEmpty());
+        QVERIFY(deleteAndWait({}).isEmpty());
         QCOMPARE(posted.size(), 2);
         posted.clear();
         TarrowUndo::undo();
@@ -153,12 +171,43 @@ private Q_SLOTS:
         QVERIFY(symlink(Paths::encoded(target).constData(), Paths::encoded(tree + QStringLiteral("/inner/link")).constData()) == 0);
 
         QSignalSpy posted(&Notifications::shared(), &Notifications::filesChanged);
-        const QStringList lines = FileOps::deletePermanently({link, tree, folder.path() + QStringLiteral("/missing")});
+        const QStringList lines = deleteAndWait({link, tree, folder.path() + QStringLiteral("/missing")});
         QCOMPARE(lines, QStringList{QStringLiteral("missing: No such file or directory")});
         QCOMPARE(posted.size(), 1);
         QVERIFY(!FileSystem::exists(link));
         QVERIFY(!FileSystem::exists(tree));
         QVERIFY(QFile::exists(target + QStringLiteral("/deep/kept.txt")));
+    }
+
+    // A big tree goes in the background, among the long jobs a quit stops and waits for.
+    void aBigTreeIsRemovedOffTheMainThread()
+    {
+        QTemporaryDir folder;
+        const auto makeTree = [](const QString& tree) {
+            for (int index = 0; index < 20000; ++index) {
+                if (index % 1000 == 0)
+                    QDir().mkpath(tree + QStringLiteral("/f%1").arg(index / 1000));
+                QFile(tree + QStringLiteral("/f%1/%2").arg(index / 1000).arg(index)).open(QIODevice::WriteOnly);
+            }
+        };
+        const QString tree = folder.path() + QStringLiteral("/tree");
+        const QString other = folder.path() + QStringLiteral("/other");
+        makeTree(tree);
+        makeTree(other);
+
+        std::optional<QStringList> lines;
+        FileOps::deletePermanently({tree}, [&lines](const QStringList& result) { lines = result; });
+        QCOMPARE(LongJob::runningCount(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(lines, 20'000);
+        QCOMPARE(*lines, QStringList());
+        QVERIFY(!FileSystem::exists(tree));
+
+        bool delivered = false;
+        FileOps::deletePermanently({other}, [&delivered](const QStringList&) { delivered = true; });
+        LongJob::cancelAllAndWait();
+        QCoreApplication::processEvents();
+        QVERIFY(!delivered);
+        QVERIFY2(FileSystem::exists(other), "a quit stops the removal");
     }
 
     void undoKeepsTheLatestThirtyActions()
