@@ -41,8 +41,9 @@ bool makeFile(const QByteArray& path)
 }
 
 // Runs the event loop until files-changed is posted (or was posted already) and a little after,
-// returning the milliseconds until the notice.
-qint64 untilFilesChanged(bool& posted)
+// returning the milliseconds until the notice; `stallUntilPosted` gets the longest stall until
+// then, before the window redraws for the change.
+qint64 untilFilesChanged(bool& posted, const StallMeter& meter, qint64& stallUntilPosted)
 {
     QElapsedTimer timer;
     timer.start();
@@ -55,6 +56,7 @@ qint64 untilFilesChanged(bool& posted)
         loop.exec();
     QObject::disconnect(connection);
     const qint64 ms = timer.elapsed();
+    stallUntilPosted = meter.worstStallMs();
     QTimer::singleShot(kSettleMs, &loop, &QEventLoop::quit);
     loop.exec();
     return ms;
@@ -92,14 +94,16 @@ int hide(const QStringList& arguments)
     const auto note = QObject::connect(&Notifications::shared(), &Notifications::filesChanged, [&posted] { posted = true; });
     StallMeter meter;
     apply->click();
-    const qint64 ms = untilFilesChanged(posted);
+    qint64 stallUntilWritten = 0;
+    const qint64 ms = untilFilesChanged(posted, meter, stallUntilWritten);
     QObject::disconnect(note);
     const QByteArray list = [&] {
         QFile file(Paths::child(folder.path(), u".hidden"_s));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
-    std::printf("hide items=%d ms=%lld stall_max_ms=%lld listed=%lld\n", count, static_cast<long long>(ms),
-                static_cast<long long>(meter.worstStallMs()), static_cast<long long>(list.count('\n')));
+    std::printf("hide items=%d ms=%lld stall_max_ms=%lld stall_until_written_ms=%lld listed=%lld\n", count,
+                static_cast<long long>(ms), static_cast<long long>(meter.worstStallMs()),
+                static_cast<long long>(stallUntilWritten), static_cast<long long>(list.count('\n')));
     window->close();
     return 0;
 }
@@ -156,10 +160,12 @@ int remove(const QStringList& arguments)
     const auto note = QObject::connect(&Notifications::shared(), &Notifications::filesChanged, [&posted] { posted = true; });
     StallMeter meter;
     confirm->click();
-    const qint64 ms = untilFilesChanged(posted);
+    qint64 stallUntilRemoved = 0;
+    const qint64 ms = untilFilesChanged(posted, meter, stallUntilRemoved);
     QObject::disconnect(note);
-    std::printf("delete files=%d ms=%lld stall_max_ms=%lld gone=%d\n", count, static_cast<long long>(ms),
-                static_cast<long long>(meter.worstStallMs()), QFile::exists(tree) ? 0 : 1);
+    std::printf("delete files=%d ms=%lld stall_max_ms=%lld stall_until_removed_ms=%lld gone=%d\n", count,
+                static_cast<long long>(ms), static_cast<long long>(meter.worstStallMs()),
+                static_cast<long long>(stallUntilRemoved), QFile::exists(tree) ? 0 : 1);
     return 0;
 }
 

@@ -92,8 +92,10 @@ PropertiesView::PropertiesView(PropertiesModel* model, std::function<void()> clo
     for (auto signal : {&PropertiesModel::bytesChanged, &PropertiesModel::onDiskChanged, &PropertiesModel::filesChanged,
                         &PropertiesModel::foldersChanged, &PropertiesModel::countingChanged,
                         &PropertiesModel::hiddenChanged, &PropertiesModel::lockedChanged,
-                        &PropertiesModel::attributesApplied, &PropertiesModel::applyingChanged})
+                        &PropertiesModel::attributesApplied})
         connect(model, signal, this, &PropertiesView::scheduleRefresh);
+    // Only the controls follow the writes: nothing the rows say changes while they run.
+    connect(model, &PropertiesModel::applyingChanged, this, &PropertiesView::updateControls);
     refresh();
 }
 
@@ -319,6 +321,12 @@ void PropertiesView::refresh()
     showDate(m_modifiedRow, m_modified, m_model->date(PropertiesModel::DateKey::modified));
     showDate(m_accessedRow, m_accessed, m_model->date(PropertiesModel::DateKey::accessed));
 
+    updateControls();
+}
+
+void PropertiesView::updateControls()
+{
+    const QStringList& urls = m_model->urls();
     const QSignalBlocker lockedBlocker(m_locked);
     const QSignalBlocker hiddenBlocker(m_hidden);
     m_locked->setChecked(m_model->locked());

@@ -40,6 +40,8 @@ private:
 
     void scheduleRefresh();
     void refresh();
+    // The checkboxes and the buttons.
+    void updateControls();
     // Writes the change in the background; OK closes the window once it has succeeded.
     void apply(bool closeOnSuccess);
     void showAlert(const QString& error);
