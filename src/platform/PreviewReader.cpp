@@ -48,6 +48,35 @@ QByteArray head(int fd, qint64 limit)
     return bytes;
 }
 
+// The text of `bytes` within the bounds of what is shown.
+QString shownText(const QByteArray& bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    QString shown;
+    shown.reserve(qMin(text.size(), PreviewReader::kTextLines * (PreviewReader::kLineCharacters + 2)));
+    qsizetype start = 0;
+    for (qsizetype lines = 0; start < text.size() && lines < PreviewReader::kTextLines; ++lines) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        qsizetype length = end - start;
+        const bool cut = length > PreviewReader::kLineCharacters;
+        if (cut) {
+            length = PreviewReader::kLineCharacters;
+            // Never half of a character outside the basic plane.
+            if (text.at(start + length - 1).isHighSurrogate())
+                --length;
+        }
+        shown.append(QStringView(text).mid(start, length));
+        if (cut)
+            shown.append(u'…');
+        if (end < text.size())
+            shown.append(u'\n');
+        start = end + 1;
+    }
+    return shown;
+}
+
 } // namespace
 
 namespace PreviewReader {
@@ -82,7 +111,7 @@ std::optional<Content> read(const QString& path, int pixels, const std::atomic<b
     const bool text = isText(byName) || (byName.isDefault() && isText(types.mimeTypeForData(bytes)));
     if (!text || bytes.contains('\0') || cancelled.load(std::memory_order_relaxed))
         return std::nullopt;
-    return Content{QImage(), QString::fromUtf8(bytes), true};
+    return Content{QImage(), shownText(bytes), true};
 }
 
 } // namespace PreviewReader

@@ -16,6 +16,12 @@ namespace PreviewReader {
 
 // The most of a text file that is read and shown.
 constexpr qint64 kTextBytes = 64 * 1024;
+// The most characters of one line, and the most lines, that are shown of a text. A window lays
+// out a whole line at once, in time growing with its length: one line of 64 KiB froze it for a
+// third of a second. A longer line is cut and ends in "…"; neither bound is near what a
+// preview's frame shows.
+constexpr qsizetype kLineCharacters = 1000;
+constexpr qsizetype kTextLines = 1000;
 
 struct Content {
     QImage image;

@@ -10,6 +10,7 @@
 #include "model/Lang.h"
 #include "platform/FileDates.h"
 #include "platform/Paths.h"
+#include "platform/PreviewReader.h"
 
 #include <QDir>
 #include <QImage>
@@ -183,6 +184,20 @@ private Q_SLOTS:
         settle();
         QCOMPARE(textOf(u"count"_s), u"2 items selected"_s);
         Lang::setPreferredLanguagesForTesting(QStringList{u"pt-BR"_s});
+    }
+
+    // A text of one long line reaches the text view cut to a line the window lays out at once.
+    void oneLongLineIsShownBounded()
+    {
+        QTemporaryDir dir;
+        const QString file = Paths::child(dir.path(), u"one line.txt"_s);
+        TestFiles::write(file, QByteArray(200 * 1024, 'x'));
+        FilePreview preview(280);
+        preview.resize(276, 280);
+        preview.setUrl(file);
+        QTRY_VERIFY(!preview.isReading());
+        QCOMPARE(preview.shown(), FilePreview::Shown::text);
+        QCOMPARE(preview.shownText(), QString(PreviewReader::kLineCharacters, u'x') + u'…');
     }
 
     // One preview widget follows the files selected one after another, showing the newest

@@ -130,10 +130,42 @@ private Q_SLOTS:
     // A big file costs one bounded head, however big it is.
     void textIsReadToItsBound()
     {
-        TestFiles::write(path(u"long.txt"_s), QByteArray(PreviewReader::kTextBytes * 3, 'a'));
+        QByteArray line(255, 'a');
+        line.append('\n');
+        TestFiles::write(path(u"long.txt"_s), line.repeated(PreviewReader::kTextBytes * 3 / line.size()));
         const std::optional<PreviewReader::Content> got = read(path(u"long.txt"_s));
         QVERIFY(got && got->isText);
         QCOMPARE(got->text.size(), PreviewReader::kTextBytes);
+    }
+
+    // What the window lays out stays small, whatever the shape of the text.
+    void shownTextIsBounded_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("firstLine");
+        QTest::addColumn<qsizetype>("lines");
+        const QString cutLine = QString(PreviewReader::kLineCharacters, u'x') + u'…';
+        QTest::newRow("200 KB in one line") << QByteArray(200 * 1024, 'x') << cutLine << qsizetype(1);
+        QTest::newRow("long lines") << (QByteArray(5000, 'x') + '\n').repeated(40) << cutLine << qsizetype(14);
+        QTest::newRow("a line feed alone per line") << QByteArray(60000, '\n') << QString() << PreviewReader::kTextLines;
+        // A character outside the basic plane is never cut in two.
+        QTest::newRow("four-byte characters") << "a" + QByteArray("\xf0\x9f\x98\x80").repeated(5000)
+                                              << u'a' + QString::fromUtf8(QByteArray("\xf0\x9f\x98\x80").repeated(499)) + u'…'
+                                              << qsizetype(1);
+    }
+    void shownTextIsBounded()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, firstLine);
+        QFETCH(qsizetype, lines);
+        TestFiles::write(path(u"shape.txt"_s), content);
+        const std::optional<PreviewReader::Content> got = read(path(u"shape.txt"_s));
+        QVERIFY(got && got->isText);
+        const QStringList shown = got->text.split(u'\n');
+        QCOMPARE(shown.constFirst(), firstLine);
+        QCOMPARE(got->text.count(u'\n') + (got->text.endsWith(u'\n') ? 0 : 1), lines);
+        for (const QString& line : shown)
+            QVERIFY(line.size() <= PreviewReader::kLineCharacters + 1);
     }
 
     void specialFilesAreNotRead_data()
