@@ -83,13 +83,10 @@ PropertiesModel::PropertiesModel(const QStringList& paths, QObject* parent)
     : QObject(parent)
     , m_urls(paths)
 {
-    bool allHidden = !paths.isEmpty();
     bool allLocked = !paths.isEmpty();
-    for (const QString& path : paths) {
-        allHidden = allHidden && ItemAttributes::isHidden(path);
+    for (const QString& path : paths)
         allLocked = allLocked && ItemAttributes::isLocked(path);
-    }
-    m_startedHidden = m_hidden = allHidden;
+    m_startedHidden = m_hidden = ItemAttributes::areAllHidden(paths);
     m_startedLocked = m_locked = allLocked;
 }
 

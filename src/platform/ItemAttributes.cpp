@@ -220,16 +220,27 @@ QSet<QByteArray> hiddenNames(int folderFd)
     return QSet<QByteArray>(lines.cbegin(), lines.cend());
 }
 
-bool isHidden(const QString& path)
+bool areAllHidden(const QStringList& paths)
 {
-    const QString name = Paths::fileName(path);
-    if (name.startsWith(QLatin1Char('.')))
-        return true;
-    if (name.isEmpty())
+    if (paths.isEmpty())
         return false;
-    const FileDescriptor folder(::open(Paths::encoded(Paths::parent(path)).constData(),
-                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return folder.valid() && hiddenNames(folder.get()).contains(Paths::encoded(name));
+    QHash<QString, QSet<QByteArray>> listedByFolder;
+    for (const QString& path : paths) {
+        const QString name = Paths::fileName(path);
+        if (name.startsWith(QLatin1Char('.')))
+            continue;
+        if (name.isEmpty())
+            return false;
+        const QString folder = Paths::parent(path);
+        auto listed = listedByFolder.find(folder);
+        if (listed == listedByFolder.end()) {
+            const FileDescriptor folderFd(::open(Paths::encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            listed = listedByFolder.insert(folder, folderFd.valid() ? hiddenNames(folderFd.get()) : QSet<QByteArray>());
+        }
+        if (!listed->contains(Paths::encoded(name)))
+            return false;
+    }
+    return true;
 }
 
 bool isLocked(const QString& path)

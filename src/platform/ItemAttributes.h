@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 // The two attributes a user can switch on an item. Hidden: the name begins with "." or is
 // listed, one name per line, in the ".hidden" file of the item's folder. Locked: no write bit
@@ -18,8 +19,10 @@ constexpr qint64 kHiddenRewriteLimit = qint64(64) << 20;
 // `folderFd` is open on the folder.
 QSet<QByteArray> hiddenNames(int folderFd);
 
+// Whether every item is hidden (false for none), reading each folder's ".hidden" once; a
+// folder that cannot be read lists nothing.
+bool areAllHidden(const QStringList& paths);
 // False also when the item cannot be read.
-bool isHidden(const QString& path);
 bool isLocked(const QString& path);
 
 // Adds the items' names to their folders' ".hidden" files or takes them out: one read and one

@@ -1,3 +1,4 @@
+#include "FolderEvents.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "inspect/PropertiesModel.h"
@@ -229,6 +230,27 @@ private Q_SLOTS:
         settle();
         QVERIFY(!delivered);
         QCOMPARE(TestFiles::read(dir.filePath(u".hidden"_s)).count('\n'), items.size());
+    }
+
+    // Opening a window on many hidden items of one folder reads its list once, not per item.
+    void manyHiddenItemsAreReadFromOneList()
+    {
+        QTemporaryDir dir;
+        QStringList items;
+        QByteArray list;
+        for (int n = 0; n < 5000; ++n) {
+            const QString name = u"item %1"_s.arg(n, 4, 10, QLatin1Char('0'));
+            items.append(dir.filePath(name));
+            TestFiles::touch(items.last());
+            list.append(name.toUtf8()).append('\n');
+        }
+        TestFiles::write(dir.filePath(u".hidden"_s), list);
+
+        FolderEvents events(dir.path());
+        PropertiesModel model(items);
+        events.read();
+        QVERIFY(model.startedHidden());
+        QCOMPARE(events.opened.count(".hidden"), 1);
     }
 
     void hidingSeveralItemsStartsOffAndHidesAll()

@@ -1,3 +1,4 @@
+#include "FolderEvents.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "platform/FileSystem.h"
@@ -13,7 +14,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,45 +39,6 @@ bool listedHidden(const QString& folder, const QString& name)
     return false;
 }
 
-// The names of the entries of `folder` that were opened and that were renamed into it since
-// the watch began, one name per event.
-class FolderEvents {
-public:
-    explicit FolderEvents(const QString& folder)
-        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_MOVED_TO | IN_Q_OVERFLOW);
-    }
-    ~FolderEvents() { ::close(m_fd); }
-
-    // Reads the events so far; an overflowed queue counts as very many of each.
-    void read()
-    {
-        alignas(inotify_event) char buffer[64 * 1024];
-        ssize_t got = 0;
-        while ((got = ::read(m_fd, buffer, sizeof buffer)) > 0) {
-            for (char* at = buffer; at < buffer + got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(at);
-                const QByteArray name = event->len ? QByteArray(event->name) : QByteArray();
-                if (event->mask & IN_Q_OVERFLOW)
-                    overflowed = true;
-                else if (event->mask & IN_OPEN)
-                    opened.append(name);
-                else if (event->mask & IN_MOVED_TO)
-                    movedIn.append(name);
-                at += sizeof(inotify_event) + event->len;
-            }
-        }
-    }
-
-    QList<QByteArray> opened;
-    QList<QByteArray> movedIn;
-    bool overflowed = false;
-
-private:
-    int m_fd;
-};
-
 } // namespace
 
 class ItemAttributesTest : public QObject {
@@ -89,17 +50,17 @@ private Q_SLOTS:
         const QString item = dir.filePath(u"relatório.txt"_s);
         TestFiles::touch(item);
         TestFiles::write(dir.filePath(u".hidden"_s), "outro\nmais um\n");
-        QVERIFY(!ItemAttributes::isHidden(item));
+        QVERIFY(!ItemAttributes::areAllHidden({item}));
 
         QCOMPARE(ItemAttributes::setHidden({item}, true).value(0), 0);
-        QVERIFY(ItemAttributes::isHidden(item));
+        QVERIFY(ItemAttributes::areAllHidden({item}));
         QVERIFY(listedHidden(dir.path(), u"relatório.txt"_s));
         QCOMPARE(TestFiles::read(dir.filePath(u".hidden"_s)), QByteArray("outro\nmais um\nrelatório.txt\n"));
         QCOMPARE(ItemAttributes::setHidden({item}, true).value(0), 0);
         QCOMPARE(TestFiles::read(dir.filePath(u".hidden"_s)), QByteArray("outro\nmais um\nrelatório.txt\n"));
 
         QCOMPARE(ItemAttributes::setHidden({item}, false).value(0), 0);
-        QVERIFY(!ItemAttributes::isHidden(item));
+        QVERIFY(!ItemAttributes::areAllHidden({item}));
         QVERIFY(!listedHidden(dir.path(), u"relatório.txt"_s));
         QCOMPARE(TestFiles::read(dir.filePath(u".hidden"_s)), QByteArray("outro\nmais um\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
@@ -219,15 +180,15 @@ private Q_SLOTS:
         QCOMPARE(events.opened.count(".hidden"), 1);
         QCOMPARE(events.movedIn, QList<QByteArray>{".hidden"});
         QCOMPARE(TestFiles::read(dir.filePath(u".hidden"_s)).count('\n'), kItems + 1);
-        QVERIFY(ItemAttributes::isHidden(elsewhere));
-        QVERIFY(ItemAttributes::isHidden(items.constLast()));
+        QVERIFY(ItemAttributes::areAllHidden({elsewhere}));
+        QVERIFY(ItemAttributes::areAllHidden({items.constLast()}));
     }
 
     void aDotNameIsHiddenWithoutAList()
     {
         QTemporaryDir dir;
         TestFiles::touch(dir.filePath(u".config"_s));
-        QVERIFY(ItemAttributes::isHidden(dir.filePath(u".config"_s)));
+        QVERIFY(ItemAttributes::areAllHidden({dir.filePath(u".config"_s)}));
         QVERIFY(!QFile::exists(dir.filePath(u".hidden"_s)));
     }
 
@@ -259,7 +220,7 @@ private Q_SLOTS:
 
         QCOMPARE(ItemAttributes::setHidden({item}, true).value(0), error);
         QCOMPARE(TestFiles::read(victim), QByteArray("precious\n"));
-        QVERIFY(!ItemAttributes::isHidden(item));
+        QVERIFY(!ItemAttributes::areAllHidden({item}));
     }
 
     void lockingClearsWriteBitsAndUnlockingGivesTheOwnerOne()
