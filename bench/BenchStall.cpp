@@ -1,10 +1,12 @@
 // `pelmora-bench hide N` and `pelmora-bench delete N`: the longest event-loop stall of a window
-// while it writes a big change, driven through its own buttons as a user would. Run them with a
-// display (QT_QPA_PLATFORM=xcb) to measure a real window.
+// while it writes a big change, driven through its own buttons as a user would;
+// `pelmora-bench preview KB`: the same while the preview shows a text of one line of KB
+// kilobytes. Run them with a display (QT_QPA_PLATFORM=xcb) to measure a real window.
 #include "Bench.h"
 #include "StallMeter.h"
 
 #include "app/TarrowRoot.h"
+#include "inspect/FilePreview.h"
 #include "inspect/PropertiesWindows.h"
 #include "model/TarrowState.h"
 #include "platform/Notifications.h"
@@ -169,7 +171,46 @@ int remove(const QStringList& arguments)
     return 0;
 }
 
+int preview(const QStringList& arguments)
+{
+    const int kilobytes = arguments.value(0).toInt();
+    if (kilobytes <= 0) {
+        std::fprintf(stderr, "usage: pelmora-bench preview KB\n");
+        return 2;
+    }
+    QTemporaryDir folder;
+    const QString file = Paths::child(folder.path(), u"uma linha.txt"_s);
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(QByteArray(kilobytes * 1024, 'x')) != kilobytes * 1024)
+            return 1;
+    }
+    // The pane's preview: its column's width less the padding, 280 high.
+    FilePreview shown(280);
+    shown.resize(276, 280);
+    shown.show();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < kSettleMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    StallMeter meter;
+    QElapsedTimer timer;
+    timer.start();
+    shown.setUrl(file);
+    while (shown.isReading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const qint64 ms = timer.elapsed();
+    settle.restart();
+    while (settle.elapsed() < kSettleMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    std::printf("preview kb=%d ms=%lld stall_max_ms=%lld shown_chars=%lld\n", kilobytes, static_cast<long long>(ms),
+                static_cast<long long>(meter.worstStallMs()), static_cast<long long>(shown.shownText().size()));
+    return 0;
+}
+
 const Bench::Registrar hideRegistrar("hide", "N", hide);
+const Bench::Registrar previewRegistrar("preview", "KB", preview);
 const Bench::Registrar deleteRegistrar("delete", "N", remove);
 
 } // namespace
