@@ -236,10 +236,10 @@ void PropertiesModel::publish(const TreeCount::Totals& totals, bool done)
 
 void PropertiesModel::apply(Applied done)
 {
-    AttributeWrites writes;
-    writes.unlock = m_locked != m_startedLocked && !m_locked;
-    writes.lock = m_locked != m_startedLocked && m_locked;
-    writes.hide = m_hidden != m_startedHidden ? std::optional<bool>(m_hidden) : std::nullopt;
+    const bool lockEdited = m_locked != m_startedLocked;
+    const AttributeWrites writes{lockEdited && !m_locked,
+                                 m_hidden != m_startedHidden ? std::optional<bool>(m_hidden) : std::nullopt,
+                                 lockEdited && m_locked};
     m_applying = true;
     Q_EMIT applyingChanged();
     const QPointer<QObject> self(this);
