@@ -15,7 +15,8 @@
 
 namespace {
 
-// The ".hidden" file names one entry per line; a larger one is not a list of names.
+// The ".hidden" file names one entry per line; only its start is read for the hidden set, since
+// a larger one is not a list of names.
 constexpr qint64 kHiddenFileLimit = 1 << 20;
 const char kHiddenFile[] = ".hidden";
 constexpr mode_t kNewFileMode = 0644;
@@ -68,8 +69,9 @@ int openHiddenFile(int folderFd)
 }
 
 // `content` with every line in `shown` taken out, and every name of `hidden` not yet listed
-// added at the end, one to a line; the bytes of every other line stay as they were, blank lines
-// and a last line without its line feed included. None when nothing changes.
+// where readers look added at the end, one to a line; the bytes of every other line stay as
+// they were, blank lines and a last line without its line feed included. None when nothing
+// changes.
 std::optional<QByteArray> edited(const QByteArray& content, const QSet<QByteArray>& hidden,
                                  const QSet<QByteArray>& shown, const QList<QByteArray>& hiddenInOrder)
 {
@@ -88,7 +90,7 @@ std::optional<QByteArray> edited(const QByteArray& content, const QSet<QByteArra
             result.append(content.constData() + keptFrom, lineStart - keptFrom);
             keptFrom = next;
             removed = true;
-        } else if (hidden.contains(line)) {
+        } else if (lineEnd <= kHiddenFileLimit && hidden.contains(line)) {
             listed.insert(line);
         }
         lineStart = next;
@@ -203,6 +205,9 @@ void setHiddenIn(const QString& folder, const QList<std::pair<qsizetype, QByteAr
     const std::optional<QByteArray> changed = hidden ? edited(content, names, {}, inOrder) : edited(content, {}, names, {});
     if (!changed)
         return;
+    // A name past the part of the list that is read for the hidden set would hide nothing.
+    if (hidden && changed->size() > kHiddenFileLimit)
+        return failAll(EFBIG);
     if (const int error = replaceHiddenFile(folderFd.get(), *changed, mode))
         failAll(error);
 }
@@ -266,7 +271,7 @@ QList<int> setHidden(const QStringList& paths, bool hidden)
         found->append({index, Paths::encoded(Paths::fileName(paths[index]))});
     }
     for (const QString& folder : folders)
-        setHiddenIn(folder, byFolder.value(folder), hidden, errors);
+        setHiddenIn(folder, *byFolder.constFind(folder), hidden, errors);
     return errors;
 }
 

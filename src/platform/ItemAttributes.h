@@ -30,8 +30,9 @@ bool isLocked(const QString& path);
 // it was: other lines, blank lines, a last line without its line feed, names that are not
 // UTF-8. A ".hidden" that is a symbolic link or not a regular file is left alone (a write
 // through a link would replace the file it points to), and so is one too big to hold (EFBIG)
-// and a name holding a line feed, which the file cannot express. One errno value per path, in
-// the order given.
+// and a name holding a line feed, which the file cannot express. Only the first MiB of a list
+// is read for the hidden set: a name that would land past it is refused too (EFBIG) rather
+// than listed where it hides nothing. One errno value per path, in the order given.
 [[nodiscard]] QList<int> setHidden(const QStringList& paths, bool hidden);
 
 // Locking clears every write bit; unlocking gives the owner the write bit back. A symbolic

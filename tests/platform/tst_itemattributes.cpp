@@ -114,28 +114,37 @@ private Q_SLOTS:
         QCOMPARE(FileSystem::removeTree(item), 0); // QTemporaryDir cannot remove a name that is not UTF-8
     }
 
-    // Far past what is read for the hidden set: a rewrite must still carry every line over.
-    void aRewriteOfAHugeListLosesNothing()
+    // Far past what is read for the hidden set, a rewrite still carries every line over; a name
+    // that would land past that part is refused, since listing it there would hide nothing.
+    void aHugeListLosesNothing()
     {
         QTemporaryDir dir;
         const QString list = dir.filePath(u".hidden"_s);
-        QByteArray before;
+        QByteArray lines;
         constexpr int kLines = 5'000'000;
-        before.reserve(kLines * 9);
+        lines.reserve(kLines * 9);
         char line[16];
         for (int n = 0; n < kLines; ++n)
-            before.append(line, std::snprintf(line, sizeof line, "f%07d\n", n));
-        QVERIFY(before.size() > (1 << 20));
+            lines.append(line, std::snprintf(line, sizeof line, "f%07d\n", n));
+        QVERIFY(lines.size() > (1 << 20));
+        const QByteArray before = "item\n" + lines;
         TestFiles::write(list, before);
         const QString item = dir.filePath(u"item"_s);
+        const QString other = dir.filePath(u"other"_s);
+        const QString last = dir.filePath(u"f4999999"_s);
         TestFiles::touch(item);
+        TestFiles::touch(other);
+        TestFiles::touch(last);
 
         QCOMPARE(ItemAttributes::setHidden({item}, true), QList<int>{0});
-        QCOMPARE(TestFiles::read(list), before + "item\n");
+        QCOMPARE(ItemAttributes::setHidden({other}, true), QList<int>{EFBIG});
+        QVERIFY(TestFiles::read(list) == before);
+        QVERIFY(!ItemAttributes::areAllHidden({other}));
+
         QCOMPARE(ItemAttributes::setHidden({item, dir.filePath(u"f0000007"_s)}, false), (QList<int>{0, ENOENT}));
-        TestFiles::touch(dir.filePath(u"f4999999"_s));
-        QCOMPARE(ItemAttributes::setHidden({dir.filePath(u"f4999999"_s)}, false), QList<int>{0});
-        QCOMPARE(TestFiles::read(list), before.chopped(9));
+        QVERIFY(TestFiles::read(list) == lines);
+        QCOMPARE(ItemAttributes::setHidden({last}, false), QList<int>{0});
+        QVERIFY(TestFiles::read(list) == lines.chopped(9));
     }
 
     // A list too big to hold is refused whole rather than cut.
