@@ -15,10 +15,12 @@
 #include "platform/Notifications.h"
 #include "platform/Volumes.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
@@ -192,6 +194,32 @@ QMimeData* Sidebar::mimeData(const QList<QListWidgetItem*>& items) const
     auto* data = new QMimeData;
     data->setData(pinnedRowFormat(), QByteArray::number(items.first()->data(SidebarRow::PinOffsetRole).toInt()));
     return data;
+}
+
+void Sidebar::mousePressEvent(QMouseEvent* event)
+{
+    m_pressPos.reset();
+    if (event->button() == Qt::LeftButton)
+        m_pressPos = event->position().toPoint();
+    QListWidget::mousePressEvent(event);
+}
+
+void Sidebar::mouseMoveEvent(QMouseEvent* event)
+{
+    QListWidget::mouseMoveEvent(event);
+    // The list keeps no selection, and the toolkit drags only selected rows: the drag of a
+    // pinned row starts here.
+    if (!m_pressPos || !(event->buttons() & Qt::LeftButton)
+        || (event->position().toPoint() - *m_pressPos).manhattanLength() < QApplication::startDragDistance())
+        return;
+    QListWidgetItem* row = itemAt(*m_pressPos);
+    m_pressPos.reset();
+    QMimeData* data = row ? mimeData({row}) : nullptr;
+    if (!data)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
 }
 
 void Sidebar::dragEnterEvent(QDragEnterEvent* event)

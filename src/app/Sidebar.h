@@ -36,6 +36,8 @@ public:
 
 protected:
     QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -53,4 +55,6 @@ private:
     int m_pinsVersion = 0;
     QTimer* m_pending = nullptr;
     std::optional<int> m_dropIndicator;
+    // Where a left press landed: a move far enough from there drags the pinned row under it.
+    std::optional<QPoint> m_pressPos;
 };

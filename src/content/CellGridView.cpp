@@ -5,11 +5,13 @@
 #include "ItemMenu.h"
 #include "ItemName.h"
 #include "SelectionClick.h"
+#include "SelectionCursor.h"
 #include "model/TarrowState.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QMimeData>
@@ -31,6 +33,7 @@ CellGridView::CellGridView(TarrowState* state, Flow flow, QWidget* parent)
     setDragDropMode(QAbstractItemView::DragDrop);
     setDropIndicatorShown(false);
     viewport()->setMouseTracking(true);
+    m_cursor = new SelectionCursor(state, this, m_model);
     connect(state, &TarrowState::selectionChanged, viewport(), qOverload<>(&QWidget::update));
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_hovered = QPersistentModelIndex(); });
     // The grid's extent follows the row count; the item view base class only moves editors.
@@ -137,10 +140,56 @@ void CellGridView::scrollTo(const QModelIndex& index, ScrollHint)
     }
 }
 
-QModelIndex CellGridView::moveCursor(CursorAction, Qt::KeyboardModifiers)
+QModelIndex CellGridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
 {
-    // Keys move the selection through the window's own key handling, not through a cursor.
-    return {};
+    const int count = m_model->rowCount();
+    if (count == 0 || m_slot.isEmpty())
+        return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) {
+        const bool keyMove = cursorAction != MoveNext && cursorAction != MovePrevious;
+        return keyMove ? m_model->index(0, 0) : QModelIndex();
+    }
+    const int row = current.row();
+    const bool downColumns = m_flow == Flow::downColumns;
+    // A page: the lines across the flow that the viewport shows.
+    const int pageLines = downColumns ? viewport()->width() / (m_slot.width() + m_spacing.width())
+                                      : viewport()->height() / (m_slot.height() + m_spacing.height());
+    int along = 0;  // cells along the flow
+    int across = 0; // lines across it
+    switch (cursorAction) {
+    case MoveDown:
+        (downColumns ? along : across) = 1;
+        break;
+    case MoveUp:
+        (downColumns ? along : across) = -1;
+        break;
+    case MoveRight:
+        (downColumns ? across : along) = 1;
+        break;
+    case MoveLeft:
+        (downColumns ? across : along) = -1;
+        break;
+    case MovePageDown:
+        across = std::max(1, pageLines);
+        break;
+    case MovePageUp:
+        across = -std::max(1, pageLines);
+        break;
+    case MoveHome:
+        return m_model->index(0, 0);
+    case MoveEnd:
+        return m_model->index(count - 1, 0);
+    default:
+        return {};
+    }
+    int target = row + along + across * m_lines;
+    // A line across that is only partly filled is reached at its last cell.
+    if (across > 0 && target >= count && (count - 1) / m_lines > row / m_lines)
+        target = count - 1;
+    if (across < 0 && target < 0)
+        target = row % m_lines;
+    return target >= 0 && target < count ? m_model->index(target, 0) : current;
 }
 
 int CellGridView::horizontalOffset() const
@@ -232,16 +281,63 @@ void CellGridView::paintEvent(QPaintEvent* event)
     }
 }
 
-void CellGridView::select(const FileItem& item, Qt::KeyboardModifiers modifiers)
+QList<QString> CellGridView::listedIds() const
 {
-    if (!m_state)
-        return;
     QList<QString> urls;
     urls.reserve(m_model->items().size());
     for (const FileItem& listed : m_model->items())
         urls.append(listed.id);
-    m_state->setSelection(SelectionClick::apply(item.id, urls, m_state->selection(), m_anchor,
-                                                modifiers & Qt::ControlModifier, modifiers & Qt::ShiftModifier));
+    return urls;
+}
+
+void CellGridView::writeSelection(const QSet<QString>& ids, const QModelIndex& current)
+{
+    m_cursor->viewWrites(ids, current);
+    m_state->setSelection(ids);
+}
+
+void CellGridView::select(const FileItem& item, Qt::KeyboardModifiers modifiers)
+{
+    if (!m_state)
+        return;
+    const QSet<QString> selection = SelectionClick::apply(item.id, listedIds(), m_state->selection(), m_anchor,
+                                                          modifiers & Qt::ControlModifier, modifiers & Qt::ShiftModifier);
+    const int row = m_model->row(item.id);
+    writeSelection(selection, row >= 0 ? m_model->index(row, 0) : QModelIndex());
+}
+
+void CellGridView::moveSelectionTo(const QModelIndex& index, bool extend)
+{
+    const QString id = m_model->item(index.row()).id;
+    // Shift grows the run from the anchor, which stays where it was; without one still listed,
+    // from the cell the keys stood on.
+    std::optional<QString> anchor = m_anchor;
+    const QModelIndex current = currentIndex();
+    if (extend && (!anchor || m_model->row(*anchor) < 0) && current.isValid())
+        anchor = m_model->item(current.row()).id;
+    std::optional<QString> moved = anchor;
+    const QSet<QString> selection = SelectionClick::apply(id, listedIds(), m_state->selection(), moved, false, extend);
+    m_anchor = extend && anchor ? anchor : moved;
+    writeSelection(selection, index);
+    scrollTo(index);
+}
+
+void CellGridView::keyPressEvent(QKeyEvent* event)
+{
+    static const QHash<int, CursorAction> moves{
+        {Qt::Key_Up, MoveUp},         {Qt::Key_Down, MoveDown},         {Qt::Key_Left, MoveLeft},
+        {Qt::Key_Right, MoveRight},   {Qt::Key_Home, MoveHome},         {Qt::Key_End, MoveEnd},
+        {Qt::Key_PageUp, MovePageUp}, {Qt::Key_PageDown, MovePageDown},
+    };
+    const auto move = moves.constFind(event->key());
+    if (move == moves.cend() || !m_state) {
+        QAbstractItemView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    const QModelIndex target = moveCursor(*move, event->modifiers());
+    if (target.isValid())
+        moveSelectionTo(target, event->modifiers() & Qt::ShiftModifier);
 }
 
 QSet<QString> CellGridView::menuIds(const QPoint& viewportPos) const
@@ -268,7 +364,7 @@ void CellGridView::mousePressEvent(QMouseEvent* event)
             return;
     }
     if (!index.isValid()) {
-        m_state->setSelection({});
+        writeSelection({});
         return;
     }
     // The click rule waits for the release: a press that becomes a drag leaves the selection

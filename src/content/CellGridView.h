@@ -11,6 +11,7 @@
 
 class ItemCellDelegate;
 class ItemName;
+class SelectionCursor;
 class TarrowState;
 
 // The cells of the list and icon views laid out on a grid of equal slots, computed rather
@@ -18,7 +19,9 @@ class TarrowState;
 // list flows down columns and scrolls sideways; the icon view fills rows and scrolls down.
 // Both share the click rule of SelectionClick (the anchor lives here and starts empty with
 // each new view), open an item on double click, drag one item out, clear the selection on a
-// click into empty space, and leave the selection alone on a right click.
+// click into empty space, and leave the selection alone on a right click. The arrow keys select
+// the next cell along the flow or across it from the current one, which follows the selection;
+// Shift grows the run from the anchor.
 class CellGridView : public QAbstractItemView {
     Q_OBJECT
 public:
@@ -70,6 +73,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -79,6 +83,11 @@ protected:
 
 private:
     QSize contentSize() const;
+    QList<QString> listedIds() const;
+    // Writes the window's selection as this view's own choice, standing on `current`.
+    void writeSelection(const QSet<QString>& ids, const QModelIndex& current = {});
+    // An arrow key's move to `index`: it alone, or (`extend`) the run to it.
+    void moveSelectionTo(const QModelIndex& index, bool extend);
     void startDragOf(const QModelIndex& index);
     void setHovered(const QModelIndex& index);
 
@@ -86,6 +95,7 @@ private:
     VisibleItemsModel* m_model = nullptr;
     ItemCellDelegate* m_cells = nullptr;
     ItemName* m_names = nullptr;
+    SelectionCursor* m_cursor = nullptr;
     Flow m_flow = Flow::acrossRows;
     QSize m_cell;
     QSize m_slot;

@@ -4,6 +4,7 @@
 #include "FolderDrop.h"
 #include "ItemMenu.h"
 #include "ItemName.h"
+#include "SelectionCursor.h"
 #include "model/TarrowState.h"
 
 #include <QContextMenuEvent>
@@ -64,15 +65,14 @@ ItemTable::ItemTable(TarrowState* state, const QList<VisibleItemsModel::Column>&
         showSortOrder();
     });
 
-    connect(state, &TarrowState::selectionChanged, this, [this] { selectFromState(false); });
     connect(state, &TarrowState::sortOrderChanged, this, &ItemTable::showSortOrder);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { selectFromState(true); });
+    m_cursor = new SelectionCursor(state, this, m_model,
+                                   [this](const QList<int>& rows, bool adding) { showSelectedRows(rows, adding); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ItemTable::writeSelection);
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (m_state && index.isValid())
             m_state->open(m_state->selection());
     });
-    selectFromState(true);
     showSortOrder();
 }
 
@@ -105,21 +105,8 @@ void ItemTable::showSortOrder()
     horizontalHeader()->setSortIndicator(section, direction);
 }
 
-void ItemTable::selectFromState(bool afterReset)
+void ItemTable::showSelectedRows(const QList<int>& rows, bool adding)
 {
-    if (!m_state)
-        return;
-    if (!afterReset && m_written == m_state->selection())
-        return;
-    m_written.reset();
-    QList<int> rows;
-    rows.reserve(m_state->selection().size());
-    for (const QString& id : m_state->selection()) {
-        const int row = m_model->row(id);
-        if (row >= 0)
-            rows.append(row);
-    }
-    std::sort(rows.begin(), rows.end());
     QItemSelection selection;
     const int lastColumn = m_model->columnCount() - 1;
     for (qsizetype i = 0; i < rows.size();) {
@@ -129,21 +116,37 @@ void ItemTable::selectFromState(bool afterReset)
         selection.append(QItemSelectionRange(m_model->index(rows.at(i), 0), m_model->index(rows.at(end), lastColumn)));
         i = end + 1;
     }
-    m_applyingState = true;
-    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    m_applyingState = false;
+    selectionModel()->select(selection, adding ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect);
+}
+
+QItemSelectionModel::SelectionFlags ItemTable::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    const QItemSelectionModel::SelectionFlags command = QTableView::selectionCommand(index, event);
+    if (event)
+        m_gestureReplaces = command.testFlag(QItemSelectionModel::Clear);
+    return command;
 }
 
 void ItemTable::writeSelection()
 {
-    if (m_applyingState || !m_state)
+    // Rows leaving the table (a filter, a reload) deselect themselves in it; that is no choice
+    // of the user's.
+    if (!m_state || m_cursor->isFollowing() || m_model->isPublishing())
         return;
     QSet<QString> ids;
     for (const QItemSelectionRange& range : selectionModel()->selection()) {
         for (int row = range.top(); row <= range.bottom(); ++row)
             ids.insert(m_model->item(row).id);
     }
-    m_written = ids;
+    if (!m_gestureReplaces) {
+        for (const QString& id : m_state->selection()) {
+            if (m_model->row(id) < 0)
+                ids.insert(id);
+        }
+    }
+    if (ids == m_state->selection())
+        return;
+    m_cursor->viewWrites(ids);
     m_state->setSelection(ids);
 }
 

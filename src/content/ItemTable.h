@@ -7,16 +7,17 @@
 #include <QPointer>
 #include <QTableView>
 
-#include <optional>
-
 class DetailsCell;
 class ItemName;
+class SelectionCursor;
 class TarrowState;
 
 // A details table over the window's visible items. Its selection and its sort order are the
 // window model's: clicks, Ctrl-clicks, Shift-clicks and arrow keys write `selection`, header
 // clicks write `sortOrder`, and both are read back whenever the model publishes them. A
-// selection change never touches the rows. A right click leaves the selection as it is and
+// selection change never touches the rows, and rows that come and go (a filter, a reload)
+// never change the selection: a selected item the filter hides stays selected until a click or
+// key of the user's own clears the selection. A right click leaves the selection as it is and
 // asks for the menu of the clicked row, of the whole selection when the row is in it, or of
 // the background below the last row.
 class ItemTable : public QTableView {
@@ -47,6 +48,8 @@ protected:
     // Adds what this table shows after the item menu.
     virtual void addMenuEntries(QMenu& menu, const QSet<QString>& ids);
 
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
@@ -55,18 +58,19 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void selectFromState(bool afterReset);
+    void showSelectedRows(const QList<int>& rows, bool adding);
     void writeSelection();
     void showSortOrder();
     void keepMinimumWidth(int section, int oldSize, int newSize);
 
     QPointer<TarrowState> m_state;
     VisibleItemsModel* m_model = nullptr;
+    SelectionCursor* m_cursor = nullptr;
     DetailsCell* m_cells = nullptr;
     ItemName* m_names = nullptr;
     QList<ColumnWidths> m_widths;
-    bool m_applyingState = false;
-    // What the table itself last wrote into the window's selection: reading that back would
-    // only disturb a selection the user is still making (a Shift or drag selection).
-    std::optional<QSet<QString>> m_written;
+    // Whether the user's latest selection gesture replaces the selection (a plain click, a
+    // Shift-click, an arrow key) rather than adding to it or taking from it (a Ctrl-click): only
+    // a replacing one drops the selected items that no row shows.
+    mutable bool m_gestureReplaces = true;
 };

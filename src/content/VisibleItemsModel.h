@@ -45,6 +45,9 @@ public:
     const FileItem& item(int row) const;
     Column column(int section) const { return m_columns.at(section); }
     const QList<Column>& columns() const { return m_columns; }
+    // Whether rows are being removed and inserted for a change of the list: a view's selection
+    // losing rows meanwhile is the list's doing, not the user's.
+    bool isPublishing() const { return m_stale.has_value(); }
     // The row of an item id, -1 when it is not shown. The first few lookups after a change walk
     // the rows; the next builds an index of the ids, once.
     int row(const QString& id) const;

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QDrag>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -66,6 +68,24 @@ class DroppableSidebar : public Sidebar {
 public:
     using Sidebar::Sidebar;
     using Sidebar::dropEvent;
+};
+
+// What the drags started meanwhile carried. This platform ends every drag at once and lets the
+// drag object go at the next turn of the event loop; its data is copied just before.
+class DragWatch : public QObject {
+public:
+    DragWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    QList<QByteArray> pinnedOffsets;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::DeferredDelete) {
+            if (const auto* drag = qobject_cast<QDrag*>(object); drag && drag->mimeData())
+                pinnedOffsets.append(drag->mimeData()->data(Sidebar::pinnedRowFormat()));
+        }
+        return false;
+    }
 };
 
 void drop(DroppableSidebar& sidebar, QMimeData* data, const QPoint& pos)
@@ -190,6 +210,30 @@ private Q_SLOTS:
         drop(sidebar, data, QPoint(20, lowerHalf ? target.bottom() - 2 : target.top() + 2));
         delete data;
         QCOMPARE(pinnedNames(), expected);
+    }
+
+    // A pinned row starts its drag from a press and a move, as the user drags it, carrying its
+    // place in the pinned list; dropped on the upper half of the first pinned row it moves there.
+    void aPinnedRowDragsFromAPressAndMoves()
+    {
+        TarrowState state(Place::home());
+        DroppableSidebar sidebar(&state);
+        sidebar.resize(230, 600);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        QWindow* window = sidebar.windowHandle();
+        const QPoint viewport = sidebar.viewport()->mapTo(&sidebar, QPoint());
+        const QPoint from = sidebar.visualItemRect(rowTitled(sidebar, u"C"_s)).center() + viewport;
+        DragWatch drags;
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        QTest::mouseMove(window, from - QPoint(0, QApplication::startDragDistance() + 4));
+        QTRY_COMPARE(drags.pinnedOffsets, QList<QByteArray>{"2"});
+        auto* data = new QMimeData;
+        data->setData(Sidebar::pinnedRowFormat(), drags.pinnedOffsets.first());
+        const QRect onto = sidebar.visualItemRect(rowTitled(sidebar, u"A"_s));
+        drop(sidebar, data, QPoint(40, onto.top() + 3));
+        delete data;
+        QCOMPARE(pinnedNames(), (QStringList{u"C"_s, u"A"_s, u"B"_s, u"D"_s}));
     }
 
     // Dropped items are pinned at the drop's place, folders only.

@@ -67,6 +67,29 @@ QPoint rowCenter(QTableView& table, int row)
 {
     return table.visualRect(table.model()->index(row, 0)).center();
 }
+
+// The listing view of a view mode, as the folder page makes it.
+std::unique_ptr<QAbstractItemView> listingView(ViewMode mode, TarrowState* state)
+{
+    switch (mode) {
+    case ViewMode::details:
+        return std::make_unique<DetailsView>(state);
+    case ViewMode::list:
+        return std::make_unique<ListView>(state, 24);
+    default:
+        return std::make_unique<IconsView>(state, 48);
+    }
+}
+
+// How many cells of a grid view share the first cell's line.
+int cellsPerLine(const QAbstractItemView& view)
+{
+    const QRect first = view.visualRect(view.model()->index(0, 0));
+    int count = 0;
+    while (count < view.model()->rowCount() && view.visualRect(view.model()->index(count, 0)).top() == first.top())
+        ++count;
+    return count;
+}
 } // namespace
 
 class TestFolderViews : public QObject {
@@ -242,6 +265,103 @@ private Q_SLOTS:
         QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCenter(table, 2));
         QCOMPARE(listed.state->selection(), (QSet<QString>{listed.path(u"a"_s), listed.path(u"b"_s), listed.path(u"c"_s)}));
         QCOMPARE(resets.size(), 0);
+    }
+
+    // The arrow keys start from the item the window's model selected, not from a row the view
+    // itself last touched.
+    void arrowKeysStartFromTheSelectionTheModelSets_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("step"); // 0: one line of a grid further
+        QTest::newRow("details, down") << int(ViewMode::details) << int(Qt::Key_Down) << 1;
+        QTest::newRow("details, up") << int(ViewMode::details) << int(Qt::Key_Up) << -1;
+        QTest::newRow("list, down") << int(ViewMode::list) << int(Qt::Key_Down) << 1;
+        QTest::newRow("list, up") << int(ViewMode::list) << int(Qt::Key_Up) << -1;
+        QTest::newRow("icons, right") << int(ViewMode::mediumIcons) << int(Qt::Key_Right) << 1;
+        QTest::newRow("icons, left") << int(ViewMode::mediumIcons) << int(Qt::Key_Left) << -1;
+        QTest::newRow("icons, down") << int(ViewMode::mediumIcons) << int(Qt::Key_Down) << 0;
+    }
+
+    void arrowKeysStartFromTheSelectionTheModelSets()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, key);
+        QFETCH(int, step);
+        QStringList names;
+        for (int i = 1; i <= 30; ++i)
+            names.append(QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0')));
+        Listed listed(names);
+        const std::unique_ptr<QAbstractItemView> view = listingView(ViewMode(ViewMode::Value(mode)), listed.state.get());
+        show(*view);
+        if (step == 0)
+            step = cellsPerLine(*view);
+        // A click elsewhere first: the view's own idea of where it stands must not win.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+        listed.state->setSelection({listed.path(names.at(9))});
+        QTest::keyClick(view.get(), Qt::Key(key));
+        QCOMPARE(listed.state->selection(), QSet<QString>{listed.path(names.at(9 + step))});
+        // And on from there, the key's own move.
+        QTest::keyClick(view.get(), Qt::Key(key));
+        QCOMPARE(listed.state->selection(), QSet<QString>{listed.path(names.at(9 + 2 * step))});
+    }
+
+    // An item the window selects itself (here the folder left by going up, far down a long
+    // folder) is scrolled into view, and the keys go on from it.
+    void anItemTheWindowSelectsIsScrolledIntoView_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("details") << int(ViewMode::details);
+        QTest::newRow("list") << int(ViewMode::list);
+        QTest::newRow("icons") << int(ViewMode::mediumIcons);
+    }
+
+    void anItemTheWindowSelectsIsScrolledIntoView()
+    {
+        QFETCH(int, mode);
+        QStringList folders;
+        for (int i = 0; i < 300; ++i)
+            folders.append(QStringLiteral("d%1").arg(i, 3, 10, QLatin1Char('0')));
+        Listed listed({}, folders);
+        listed.state->go(Place::folder(listed.path(u"d290"_s)));
+        QTRY_VERIFY(!listed.state->loading());
+        const std::unique_ptr<QAbstractItemView> view = listingView(ViewMode(ViewMode::Value(mode)), listed.state.get());
+        show(*view);
+        listed.state->goUp();
+        QTRY_COMPARE(listed.state->selection(), QSet<QString>{listed.path(u"d290"_s)});
+        QTRY_COMPARE(view->model()->rowCount(), 300);
+        const QRect shown = view->visualRect(view->model()->index(290, 0));
+        QVERIFY2(view->viewport()->rect().contains(shown), qPrintable(QStringLiteral("row at %1,%2").arg(shown.x()).arg(shown.y())));
+        QTest::keyClick(view.get(), mode == int(ViewMode::mediumIcons) ? Qt::Key_Right : Qt::Key_Down);
+        QCOMPARE(listed.state->selection(), QSet<QString>{listed.path(u"d291"_s)});
+    }
+
+    // The filter hides rows, not selected items: what the window counts, previews and opens
+    // keeps them, and they show selected again when the filter lets them back.
+    void aSelectedItemTheFilterHidesStaysSelected()
+    {
+        Listed listed({QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma")});
+        DetailsView table(listed.state.get());
+        show(table);
+        const QString beta = listed.path(u"beta"_s);
+        const QString alpha = listed.path(u"alpha"_s);
+        listed.state->setSelection({beta});
+        listed.state->setSearch(u"alp"_s);
+        QCOMPARE(table.model()->rowCount(), 1);
+        QCOMPARE(listed.state->selection(), QSet<QString>{beta});
+        listed.state->setSearch(QString());
+        QCOMPARE(listed.state->selection(), QSet<QString>{beta});
+        QCOMPARE(table.selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(table.selectionModel()->selectedRows().first().row(), 1);
+
+        // A Ctrl-click adds to what the filter hides; a plain click replaces it all.
+        listed.state->setSearch(u"alp"_s);
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::ControlModifier, rowCenter(table, 0));
+        QCOMPARE(listed.state->selection(), (QSet<QString>{alpha, beta}));
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::ControlModifier, rowCenter(table, 0));
+        QCOMPARE(listed.state->selection(), QSet<QString>{beta});
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, rowCenter(table, 0));
+        QCOMPARE(listed.state->selection(), QSet<QString>{alpha});
     }
 
     void rightClickLeavesTheTableSelection()

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QModelIndex>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QAbstractItemView;
+class TarrowState;
+class VisibleItemsModel;
+
+// Keeps a folder view's current item, where its arrow keys go on from, on the window's
+// selection whenever the selection comes from anywhere but the view itself: a file to show, the
+// folder left by going up, a rename, a paste, a new item, undo. An item selected that way is
+// scrolled into view, also when its row comes only with a later listing. Rows that come back
+// (a filter taken away) show selected again when they still are.
+class SelectionCursor : public QObject {
+    Q_OBJECT
+public:
+    // Shows `rows` selected in a view that keeps a selection of its own: all the selected rows,
+    // sorted, in place of any shown before, or (`adding`) rows to show selected as well.
+    using ShowRows = std::function<void(const QList<int>& rows, bool adding)>;
+
+    SelectionCursor(TarrowState* state, QAbstractItemView* view, VisibleItemsModel* model, ShowRows showRows = {});
+
+    // The view writes `ids` into the window's selection itself, standing on `current` (or, when
+    // that is not valid, where it already stands).
+    void viewWrites(const QSet<QString>& ids, const QModelIndex& current = {});
+    // While the cursor moves the view's current item or selection, which the view must not take
+    // for the user's doing.
+    bool isFollowing() const { return m_following; }
+
+private:
+    void follow(bool rowsReset);
+    void rowsArrived(int first, int last);
+    // Makes `row` the current one; `anchored`: also where a Shift selection starts.
+    void setCurrent(int row, bool anchored);
+
+    QPointer<TarrowState> m_state;
+    QAbstractItemView* m_view = nullptr;
+    VisibleItemsModel* m_model = nullptr;
+    ShowRows m_showRows;
+    // The selection the view shows; reading it back would only disturb a selection the user is
+    // still making (a Shift or drag selection).
+    std::optional<QSet<QString>> m_shown;
+    // Selected from elsewhere before its row was there.
+    bool m_revealPending = false;
+    bool m_following = false;
+};
