@@ -3,10 +3,12 @@
 #include "content/PlatformColours.h"
 #include "content/SymbolImage.h"
 
+#include <QCursor>
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -139,6 +141,18 @@ void SymbolButton::leaveEvent(QEvent* event)
     m_hovering = false;
     update();
     QToolButton::leaveEvent(event);
+}
+
+void SymbolButton::mousePressEvent(QMouseEvent* event)
+{
+    const QPointer<SymbolButton> self(this);
+    QToolButton::mousePressEvent(event);
+    // A press on a menu button returns only once its menu has closed. The menu took the pointer
+    // while it was open, so no leave came if the pointer went elsewhere meanwhile.
+    if (self && menu() && popupMode() == QToolButton::InstantPopup) {
+        m_hovering = rect().contains(mapFromGlobal(QCursor::pos()));
+        update();
+    }
 }
 
 void SymbolButton::changeEvent(QEvent* event)

@@ -27,6 +27,8 @@ CellGridView::CellGridView(TarrowState* state, Flow flow, QWidget* parent)
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);
+    // The window's one-pixel dividers already edge the view.
+    setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(flow == Flow::downColumns ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(flow == Flow::downColumns ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
     setAcceptDrops(true);

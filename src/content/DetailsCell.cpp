@@ -22,6 +22,9 @@ QRect DetailsCell::nameRect(const QStyleOptionViewItem& option) const
 void DetailsCell::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
+    // The style's focus frame round the current cell reads as the name editor; the selection
+    // alone shows where the keys stand.
+    option->state &= ~QStyle::State_HasFocus;
     if (m_model->column(index.column()) == VisibleItemsModel::Column::location)
         option->textElideMode = Qt::ElideMiddle;
 }

@@ -37,6 +37,8 @@ ItemTable::ItemTable(TarrowState* state, const QList<VisibleItemsModel::Column>&
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);
     setShowGrid(false);
+    // The window's one-pixel dividers already edge the table.
+    setFrameShape(QFrame::NoFrame);
     setWordWrap(false);
     setAlternatingRowColors(true);
     setCornerButtonEnabled(false);

@@ -10,8 +10,10 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QEnterEvent>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -188,6 +190,33 @@ private Q_SLOTS:
         QCOMPARE(state.showHidden(), !hidden);
         state.setShowHidden(false);
         state.setViewMode(ViewMode::details);
+    }
+
+    // The open menu holds the pointer, so the button hears no leave when an entry is chosen
+    // away from it; once the menu closes it shows the hover fill only with the pointer over it.
+    void aMenuButtonLosesItsHoverFillWhenAnEntryIsChosenAwayFromIt()
+    {
+        TarrowState state(Place::folder(m_root.path()));
+        CommandBar bar(&state);
+        bar.resize(900, 40);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        SymbolButton* button = bar.viewMenuButton();
+        const QPoint centre = button->rect().center();
+        // Where the pointer ends once the entry is chosen; the button last heard it enter.
+        QCursor::setPos(bar.mapToGlobal(QPoint(bar.width() - 20, 20)));
+        QEnterEvent enter{QPointF(centre), QPointF(centre), QPointF(button->mapToGlobal(centre))};
+        QCoreApplication::sendEvent(button, &enter);
+        QVERIFY(button->fillOpacity() > 0);
+        bool opened = false;
+        QTimer::singleShot(0, &bar, [&bar, &opened] {
+            opened = bar.viewMenu()->isVisible();
+            bar.viewMenu()->close();
+        });
+        QTest::mouseClick(button, Qt::LeftButton, {}, centre);
+        QVERIFY(opened);
+        QVERIFY(!button->isHovering());
+        QCOMPARE(button->fillOpacity(), 0.0);
     }
 };
 
