@@ -33,7 +33,7 @@ constexpr std::array kSymbols{
     Symbol{u"arrow.clockwise", u"view-refresh-symbolic", u'↻'},
     Symbol{u"arrow.up.arrow.down", u"view-sort-ascending-symbolic", u'⇅'},
     Symbol{u"arrow.uturn.backward", u"edit-undo-symbolic", u'↶'},
-    Symbol{u"chevron.right", u"pan-end-symbolic", u'›'},
+    Symbol{u"chevron.right", u"go-next-symbolic", u'›'},
     Symbol{u"chevron.down", u"pan-down-symbolic", u'⌄'},
     Symbol{u"magnifyingglass", u"edit-find-symbolic", u'⚲'},
     Symbol{u"xmark", u"window-close-symbolic", u'✕'},
