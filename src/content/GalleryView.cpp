@@ -3,6 +3,8 @@
 #include "GalleryGrid.h"
 #include "GalleryModel.h"
 #include "PageText.h"
+#include "PlatformColours.h"
+#include "SymbolImage.h"
 #include "model/FileClipboard.h"
 #include "model/FileOps.h"
 #include "model/Lang.h"
@@ -41,9 +43,8 @@ QSet<GalleryView*>& livePages()
 QLabel* photoSymbol(int size, QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    const QIcon symbol = QIcon::fromTheme(QStringLiteral("image-x-generic-symbolic"),
-                                          QIcon::fromTheme(QStringLiteral("image-x-generic")));
-    label->setPixmap(symbol.pixmap(size, size, QIcon::Disabled));
+    label->setPixmap(symbolImage(QStringLiteral("photo"), PlatformColours::secondary(parent->palette()))
+                         .pixmap(QSize(size, size), parent->devicePixelRatioF()));
     return label;
 }
 } // namespace
