@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <fcntl.h>
@@ -52,10 +53,25 @@ PreviewPane::PreviewPane(TarrowState* state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
 {
-    m_column = new QVBoxLayout(this);
+    // The content is never laid out shorter than it needs: its fixed parts keep their sizes and
+    // the long name gives up lines, and what a short pane still cannot hold is cut off at its
+    // bottom (the wheel reaches it).
+    auto* area = new QScrollArea(this);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidgetResizable(true);
+    area->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget(area);
+    content->setAutoFillBackground(false);
+    m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     m_column->addStretch(1);
+    area->setWidget(content);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(area);
     connect(state, &TarrowState::selectionChanged, this, &PreviewPane::redraw);
     connect(state, &TarrowState::itemsChanged, this, &PreviewPane::redraw);
     connect(state, &TarrowState::placeChanged, this, &PreviewPane::redraw);
@@ -132,6 +148,7 @@ QWidget* PreviewPane::one(const FileItem& item)
         icon->setAlignment(Qt::AlignCenter);
         icon->setPixmap(Icons::icon(item.id).pixmap(FilePreview::kIconSize, FilePreview::kIconSize));
         icon->setContentsMargins(0, kIconGap, 0, kIconGap);
+        icon->setFixedHeight(FilePreview::kIconSize + 2 * kIconGap);
         column->addWidget(icon);
     } else {
         showPreview(item.id);
@@ -180,7 +197,9 @@ QWidget* PreviewPane::details(const FileItem& item, QWidget* parent)
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(kDetailsPadding, kDetailsPadding, kDetailsPadding, kDetailsPadding);
     column->setSpacing(kDetailsSpacing);
-    column->addWidget(clamped(item.name, 3, 14, QFont::DemiBold, u"itemName"_s, block));
+    ClampedLabel* name = clamped(item.name, 3, 14, QFont::DemiBold, u"itemName"_s, block);
+    name->setMinimumLines(1);
+    column->addWidget(name);
     QLabel* kind = PageText::label(item.kind, 12, QFont::Normal, true, block);
     kind->setObjectName(u"itemKind"_s);
     column->addWidget(kind);
@@ -220,6 +239,7 @@ void PreviewPane::showPreview(const QString& path)
         m_preview = new FilePreview(kPreviewHeight, m_previewFrame);
         m_preview->setFixedHeight(kPreviewHeight);
         frame->addWidget(m_preview);
+        m_previewFrame->setFixedHeight(kPreviewHeight + 2 * kPreviewPadding);
         m_column->insertWidget(0, m_previewFrame);
         m_previewFrame->show();
     }

@@ -223,6 +223,48 @@ private Q_SLOTS:
         QVERIFY(preview.isNull());
     }
 
+    // A pane shorter than all it would show keeps its fixed parts at their sizes; the long name
+    // gives up lines instead, the last one it keeps ending in "…".
+    void aShortPaneKeepsItsFixedParts_data()
+    {
+        QTest::addColumn<bool>("isFolder");
+        QTest::addColumn<int>("paneHeight");
+        QTest::addColumn<QString>("fixedPart");
+        QTest::addColumn<int>("fixedHeight");
+        QTest::newRow("a file") << false << 560 << u"previewFrame"_s
+                                << PreviewPane::kPreviewHeight + 2 * PreviewPane::kPreviewPadding;
+        QTest::newRow("a folder") << true << 420 << u"itemIcon"_s << FilePreview::kIconSize + 2 * 24;
+    }
+
+    void aShortPaneKeepsItsFixedParts()
+    {
+        QFETCH(bool, isFolder);
+        QFETCH(int, paneHeight);
+        QFETCH(QString, fixedPart);
+        QFETCH(int, fixedHeight);
+        QTemporaryDir dir;
+        const QString name = u"Relatório anual de atividades do departamento de pesquisa e desenvolvimento de produtos"_s;
+        if (isFolder)
+            QVERIFY(QDir(dir.path()).mkdir(name));
+        else
+            TestFiles::write(Paths::child(dir.path(), name), "texto");
+        std::unique_ptr<TarrowState> state = listedWindow(dir.path(), {name});
+        QVERIFY(state);
+        PreviewPane pane(state.get());
+        pane.resize(300, paneHeight);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        const QWidget* fixed = pane.findChild<QWidget*>(fixedPart);
+        QVERIFY(fixed);
+        QTRY_COMPARE(fixed->height(), fixedHeight);
+        const auto* label = pane.findChild<ClampedLabel*>(u"itemName"_s);
+        QVERIFY(label);
+        QTRY_VERIFY2(label->text().endsWith(u"…"_s), qPrintable(label->text()));
+        QVERIFY(label->text().count(u'\n') < 2);
+        // Every line the label shows lies inside it.
+        QVERIFY(label->height() >= (label->text().count(u'\n') + 1) * label->fontMetrics().lineSpacing());
+    }
+
     void specialFilesDoNotBlock_data()
     {
         QTest::addColumn<QString>("name");
