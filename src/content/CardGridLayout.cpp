@@ -41,9 +41,18 @@ int CardGridLayout::count() const
     return static_cast<int>(m_items.size());
 }
 
+int CardGridLayout::columnFloor() const
+{
+    int floor = m_minColumnWidth;
+    for (const QLayoutItem* item : m_items)
+        floor = std::max(floor, item->minimumSize().width());
+    return floor;
+}
+
 QSize CardGridLayout::sizeHint() const
 {
-    return {m_minColumnWidth, heightForWidth(m_minColumnWidth)};
+    const int width = columnFloor();
+    return {width, heightForWidth(width)};
 }
 
 QSize CardGridLayout::minimumSize() const
@@ -53,7 +62,7 @@ QSize CardGridLayout::minimumSize() const
     int rowHeight = 0;
     for (const QLayoutItem* item : m_items)
         rowHeight = std::max(rowHeight, item->sizeHint().height());
-    return {m_minColumnWidth, rowHeight};
+    return {columnFloor(), rowHeight};
 }
 
 int CardGridLayout::heightForWidth(int width) const
@@ -71,8 +80,9 @@ int CardGridLayout::arrange(const QRect& rect, bool apply) const
 {
     if (m_items.isEmpty())
         return 0;
-    const int columns = columnsFor(rect.width(), m_minColumnWidth, m_spacing);
-    const qreal columnWidth = std::max<qreal>(m_minColumnWidth, (rect.width() - (columns - 1) * m_spacing) / qreal(columns));
+    const int floor = columnFloor();
+    const int columns = columnsFor(rect.width(), floor, m_spacing);
+    const qreal columnWidth = std::max<qreal>(floor, (rect.width() - (columns - 1) * m_spacing) / qreal(columns));
     int y = rect.y();
     for (int first = 0; first < m_items.size(); first += columns) {
         const int last = std::min<int>(first + columns, m_items.size());

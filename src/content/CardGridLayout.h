@@ -4,8 +4,9 @@
 #include <QList>
 
 // The card grids of the home page and the page of this computer: as many columns as fit, each
-// at least `minColumnWidth` wide and sharing the rest of the width, `spacing` apart both ways;
-// every card fills its cell's width at its own preferred height.
+// at least `minColumnWidth` wide (and never narrower than a card's own minimum) and sharing the
+// rest of the width, `spacing` apart both ways; every card fills its cell's width at its own
+// preferred height.
 class CardGridLayout : public QLayout {
     Q_OBJECT
 public:
@@ -27,6 +28,8 @@ public:
     void setGeometry(const QRect& rect) override;
 
 private:
+    // The narrowest a column may be.
+    int columnFloor() const;
     // Places the items in `rect` (when `apply`) and gives the height they take.
     int arrange(const QRect& rect, bool apply) const;
 

@@ -19,6 +19,12 @@ constexpr int kGap = 12;
 constexpr int kLineGap = 2;
 constexpr qreal kNameSize = 13;
 constexpr qreal kDetailSize = 11;
+constexpr int kMinimumWidth = 190;
+
+QString detailText()
+{
+    return Lang::text(QStringLiteral("Armazenado localmente"));
+}
 } // namespace
 
 FolderCard::FolderCard(const QString& path, std::function<void()> action, QWidget* parent)
@@ -34,7 +40,11 @@ void FolderCard::setDropHandler(DropHandler handler)
 
 QSize FolderCard::sizeHint() const
 {
-    return {190, kIconSize + 2 * 12};
+    // Wider than the usual 190 when the second line, the same on every card, needs it whole in
+    // the font at hand.
+    const QFontMetrics detail(PageText::font(font(), kDetailSize));
+    const int needed = 2 * inset() + kIconSize + kGap + detail.horizontalAdvance(detailText());
+    return {std::max(kMinimumWidth, needed), kIconSize + 2 * inset()};
 }
 
 QSize FolderCard::minimumSizeHint() const
@@ -67,7 +77,7 @@ void FolderCard::paintEvent(QPaintEvent* event)
     painter.setPen(PageText::secondary(palette()));
     painter.drawText(QRect(textLeft, top + nameMetrics.height() + kLineGap, textWidth, detailMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
-                     detailMetrics.elidedText(Lang::text(QStringLiteral("Armazenado localmente")), Qt::ElideRight, textWidth));
+                     detailMetrics.elidedText(detailText(), Qt::ElideRight, textWidth));
 }
 
 void FolderCard::mouseMoveEvent(QMouseEvent* event)

@@ -21,6 +21,7 @@ protected:
     // The content's rectangle, inside the card's inset.
     QRect contentRect() const;
     void setInset(int inset) { m_inset = inset; }
+    int inset() const { return m_inset; }
 
     // Paints the card's background; subclasses paint over it.
     void paintEvent(QPaintEvent* event) override;

@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "content/FolderCard.h"
+#include "content/PageText.h"
 #include "content/HomeView.h"
 #include "content/PinnedGrid.h"
 #include "content/RecentFiles.h"
@@ -121,6 +122,24 @@ private Q_SLOTS:
         QTRY_COMPARE(page.pinsVersion(), 3);
         QCOMPARE(cardPaths(page), (QStringList{folder(u"A"_s), folder(u"D"_s)}));
         QVERIFY(page.pinnedGrid()->isVisibleTo(&page));
+    }
+
+    // At the content width of a default window without the preview, each card's room beside its
+    // icon holds its second line whole, in the font at hand.
+    void cardsHoldTheirSecondLineWhole()
+    {
+        Settings::setValue(kQuickAccess, QStringList{folder(u"A"_s), folder(u"B"_s), folder(u"C"_s), folder(u"D"_s)});
+        HomeView page(&m_state);
+        page.resize(889, 560);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(page.cards().size(), 4);
+        for (const FolderCard* card : page.cards()) {
+            const QFontMetrics detail(PageText::font(card->font(), 11));
+            const int room = card->width() - 2 * 12 - 40 - 12;
+            QVERIFY2(room >= detail.horizontalAdvance(u"Armazenado localmente"_s),
+                     qPrintable(QStringLiteral("%1 pixels").arg(room)));
+        }
     }
 
     // With nothing pinned there are no cells and no grid to drop onto.
