@@ -289,7 +289,7 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(int, step);
         QStringList names;
-        for (int i = 1; i <= 30; ++i)
+        for (int i = 1; i <= 60; ++i)
             names.append(QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0')));
         Listed listed(names);
         const std::unique_ptr<QAbstractItemView> view = listingView(ViewMode(ViewMode::Value(mode)), listed.state.get());
@@ -301,9 +301,14 @@ private Q_SLOTS:
         listed.state->setSelection({listed.path(names.at(9))});
         QTest::keyClick(view.get(), Qt::Key(key));
         QCOMPARE(listed.state->selection(), QSet<QString>{listed.path(names.at(9 + step))});
-        // And on from there, the key's own move.
+        // And on from there, the key's own move; with Shift the run grows from there.
         QTest::keyClick(view.get(), Qt::Key(key));
         QCOMPARE(listed.state->selection(), QSet<QString>{listed.path(names.at(9 + 2 * step))});
+        QTest::keyClick(view.get(), Qt::Key(key), Qt::ShiftModifier);
+        QSet<QString> run;
+        for (int i = std::min(9 + 2 * step, 9 + 3 * step); i <= std::max(9 + 2 * step, 9 + 3 * step); ++i)
+            run.insert(listed.path(names.at(i)));
+        QCOMPARE(listed.state->selection(), run);
     }
 
     // An item the window selects itself (here the folder left by going up, far down a long
