@@ -99,157 +99,8 @@ int copyStatus(int source, int target, const struct stat& info)
     return 0;
 }
 
-} // namespace
-
-int FileCopier::copy(const QString& source, const QString& target)
-{
-    m_copiedBytes = 0;
-    const QByteArray sourceName = Paths::encoded(Paths::fileName(source));
-    const QByteArray targetName = Paths::encoded(Paths::fileName(target));
-    if (sourceName.isEmpty() || targetName.isEmpty())
-        return EINVAL;
-    const FileDescriptor sourceFolder(open(Paths::encoded(Paths::parent(source)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!sourceFolder.valid())
-        return errno;
-    const FileDescriptor targetFolder(open(Paths::encoded(Paths::parent(target)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!targetFolder.valid())
-        return errno;
-    m_topFolder = targetFolder.get();
-    m_createdTarget = false;
-    const int error = copyEntry(sourceFolder.get(), sourceName.constData(), targetFolder.get(), targetName.constData(), DT_UNKNOWN);
-    // Everything at and below the target was created exclusively by this copy, so it is ours
-    // to remove; a target that stood there before (EEXIST) is not.
-    if (error && m_createdTarget)
-        FileSystem::tidyCreatedTree(target);
-    return error;
-}
-
-void FileCopier::noteCreated(int targetFolder)
-{
-    if (targetFolder == m_topFolder)
-        m_createdTarget = true;
-}
-
-int FileCopier::copyEntry(int sourceFolder, const char* sourceName, int targetFolder, const char* targetName, unsigned char type)
-{
-    if (stopped())
-        return ECANCELED;
-    // A regular file, as its folder's listing says, is opened at once: one status call less
-    // per file. One swapped for a link meanwhile is refused by O_NOFOLLOW, and one swapped for
-    // anything else is looked at again, the long way.
-    if (type == DT_REG) {
-        const FileDescriptor opened(openat(sourceFolder, sourceName, kOpenFileFlags));
-        if (!opened.valid() && errno != ELOOP)
-            return errno;
-        struct stat info {};
-        if (opened.valid() && fstat(opened.get(), &info) == 0 && S_ISREG(info.st_mode))
-            return copyFile(opened.get(), info, targetFolder, targetName);
-    }
-    struct stat info {};
-    if (fstatat(sourceFolder, sourceName, &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    if (S_ISLNK(info.st_mode))
-        return copyLink(sourceFolder, sourceName, info, targetFolder, targetName);
-    if (S_ISFIFO(info.st_mode))
-        return copyFifo(info, targetFolder, targetName);
-    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-        // A device or a socket has no data to copy. Inside a folder it is left out, so that
-        // one such entry does not cost the rest of the folder.
-        if (isTop(targetFolder))
-            return EOPNOTSUPP;
-        if (onSkipped)
-            onSkipped(Paths::decoded(QByteArray(sourceName)), EOPNOTSUPP);
-        return 0;
-    }
-
-    const FileDescriptor opened(openat(sourceFolder, sourceName, S_ISDIR(info.st_mode) ? kOpenFolderFlags : kOpenFileFlags));
-    if (!opened.valid())
-        return errno;
-    if (fstat(opened.get(), &info) != 0)
-        return errno;
-    if (S_ISDIR(info.st_mode))
-        return copyFolder(opened.get(), info, targetFolder, targetName);
-    if (S_ISREG(info.st_mode))
-        return copyFile(opened.get(), info, targetFolder, targetName);
-    return EOPNOTSUPP;
-}
-
-int FileCopier::copyFile(int source, const struct stat& info, int targetFolder, const char* targetName)
-{
-    // A taken name fails before any data moves. The link or rename at the end decides, and
-    // neither ever replaces. Inside a folder this copy has just made, no name can be taken.
-    struct stat taken {};
-    if (isTop(targetFolder) && fstatat(targetFolder, targetName, &taken, AT_SYMLINK_NOFOLLOW) == 0)
-        return EEXIST;
-    // The file gets its name only once its content is complete: a crash or a kill meanwhile
-    // leaves nothing behind. Write permission only for us while the data goes in.
-    PendingFile file(targetFolder, 0600);
-    if (file.error())
-        return file.error();
-    if (const int error = fillFile(source, info, file.fd()))
-        return error;
-    if (const int error = file.publish(targetName))
-        return error;
-    noteCreated(targetFolder);
-    return 0;
-}
-
-int FileCopier::fillFile(int source, const struct stat& info, int target)
-{
-    if (const int error = copyData(source, target, info))
-        return error;
-    return copyStatus(source, target, info);
-}
-
-int FileCopier::copyFolder(int source, const struct stat& info, int targetFolder, const char* targetName)
-{
-    // Private until its children are in; its own mode could forbid writing them.
-    if (mkdirat(targetFolder, targetName, 0700) != 0)
-        return errno;
-    noteCreated(targetFolder);
-    const FileDescriptor target(openat(targetFolder, targetName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!target.valid())
-        return errno;
-    DirectoryStream listing(source, DirectoryStream::Descriptor::share);
-    if (!listing.isOpen())
-        return listing.error();
-    while (const dirent* entry = listing.next()) {
-        if (const int error = copyEntry(source, entry->d_name, target.get(), entry->d_name, entry->d_type))
-            return error;
-    }
-    return listing.error() ? listing.error() : copyStatus(source, target.get(), info);
-}
-
-int FileCopier::copyLink(int sourceFolder, const char* sourceName, const struct stat& info, int targetFolder, const char* targetName)
-{
-    std::vector<char> content(static_cast<size_t>(std::max<off_t>(info.st_size, PATH_MAX)) + 1);
-    const ssize_t length = readlinkat(sourceFolder, sourceName, content.data(), content.size() - 1);
-    if (length < 0)
-        return errno;
-    content[static_cast<size_t>(length)] = '\0';
-    if (symlinkat(content.data(), targetFolder, targetName) != 0)
-        return errno;
-    noteCreated(targetFolder);
-    const timespec times[2] = {info.st_atim, info.st_mtim};
-    utimensat(targetFolder, targetName, times, AT_SYMLINK_NOFOLLOW);
-    return 0;
-}
-
-// A FIFO is made anew; reading the source's would block until some writer came along.
-int FileCopier::copyFifo(const struct stat& info, int targetFolder, const char* targetName)
-{
-    if (mkfifoat(targetFolder, targetName, info.st_mode & 07777) != 0)
-        return errno;
-    noteCreated(targetFolder);
-    const timespec times[2] = {info.st_atim, info.st_mtim};
-    if (fchmodat(targetFolder, targetName, info.st_mode & 07777, 0) != 0 && !statusUnsupported(errno))
-        return errno;
-    if (utimensat(targetFolder, targetName, times, AT_SYMLINK_NOFOLLOW) != 0 && !statusUnsupported(errno))
-        return errno;
-    return 0;
-}
-
-int FileCopier::copyData(int source, int target, const struct stat& info)
+int transferData(int source, int target, const struct stat& info, const std::function<bool()>& stopped,
+                 const std::function<void(qint64)>& onProgress, qint64& copied)
 {
     if (info.st_size > kSequentialHint)
         posix_fadvise(source, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -259,12 +110,12 @@ int FileCopier::copyData(int source, int target, const struct stat& info)
     Method method = Method::copyRange;
     qint64 chunk = kFirstChunk;
     // The position in the file; for a file with holes, also the end of the data extent.
-    qint64 copied = 0;
+    copied = 0;
     qint64 extentEnd = 0;
     std::vector<char> buffer;
     QElapsedTimer timer;
     for (;;) {
-        if (stopped())
+        if (stopped && stopped())
             return ECANCELED;
         if (sparse && copied >= extentEnd) {
             const off_t data = lseek(source, copied, SEEK_DATA);
@@ -351,8 +202,203 @@ int FileCopier::copyData(int source, int target, const struct stat& info)
             return errno;
         copied = now.st_size;
     }
-    m_copiedBytes += copied;
-    if (onFileDone)
-        onFileDone(copied);
     return 0;
 }
+
+// A new file `name` in `targetFolder` with the data and status of `source`, named only once
+// it is complete: a crash or a kill meanwhile leaves nothing behind. Write permission only
+// for us while the data goes in.
+int copyNewFile(int source, const struct stat& info, int targetFolder, const char* name, const std::function<bool()>& stopped,
+                const std::function<void(qint64)>& onProgress, qint64& copied)
+{
+    PendingFile file(targetFolder, 0600);
+    if (file.error())
+        return file.error();
+    if (const int error = transferData(source, file.fd(), info, stopped, onProgress, copied))
+        return error;
+    if (const int error = copyStatus(source, file.fd(), info))
+        return error;
+    return file.publish(name);
+}
+
+} // namespace
+
+int FileCopier::copy(const QString& source, const QString& target)
+{
+    m_copiedBytes = 0;
+    const QByteArray sourceName = Paths::encoded(Paths::fileName(source));
+    const QByteArray targetName = Paths::encoded(Paths::fileName(target));
+    if (sourceName.isEmpty() || targetName.isEmpty())
+        return EINVAL;
+    const FileDescriptor sourceFolder(open(Paths::encoded(Paths::parent(source)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!sourceFolder.valid())
+        return errno;
+    const FileDescriptor targetFolder(open(Paths::encoded(Paths::parent(target)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!targetFolder.valid())
+        return errno;
+    m_topFolder = targetFolder.get();
+    m_createdTarget = false;
+    const int error = copyEntry(sourceFolder.get(), sourceName.constData(), targetFolder.get(), targetName.constData(), DT_UNKNOWN);
+    // Every folder has waited for its own small files; the pool's threads end here.
+    m_smallFiles.reset();
+    // Everything at and below the target was created exclusively by this copy, so it is ours
+    // to remove; a target that stood there before (EEXIST) is not.
+    if (error && m_createdTarget)
+        FileSystem::tidyCreatedTree(target);
+    return error;
+}
+
+void FileCopier::noteCreated(int targetFolder)
+{
+    if (targetFolder == m_topFolder)
+        m_createdTarget = true;
+}
+
+int FileCopier::copyEntry(int sourceFolder, const char* sourceName, int targetFolder, const char* targetName, unsigned char type,
+                          SmallFileCopies::Batch* files)
+{
+    if (stopped() || (m_smallFiles && m_smallFiles->stopped()))
+        return ECANCELED;
+    // A regular file, as its folder's listing says, is opened at once: one status call less
+    // per file. One swapped for a link meanwhile is refused by O_NOFOLLOW, and one swapped for
+    // anything else is looked at again, the long way.
+    if (type == DT_REG) {
+        FileDescriptor opened(openat(sourceFolder, sourceName, kOpenFileFlags));
+        if (!opened.valid() && errno != ELOOP)
+            return errno;
+        struct stat info {};
+        if (opened.valid() && fstat(opened.get(), &info) == 0 && S_ISREG(info.st_mode)) {
+            if (files && info.st_size <= SmallFileCopies::kLargestFile) {
+                smallFiles().add(*files, opened.release(), info, targetFolder, QByteArray(targetName));
+                return 0;
+            }
+            return copyFile(opened.get(), info, targetFolder, targetName);
+        }
+    }
+    struct stat info {};
+    if (fstatat(sourceFolder, sourceName, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (S_ISLNK(info.st_mode))
+        return copyLink(sourceFolder, sourceName, info, targetFolder, targetName);
+    if (S_ISFIFO(info.st_mode))
+        return copyFifo(info, targetFolder, targetName);
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        // A device or a socket has no data to copy. Inside a folder it is left out, so that
+        // one such entry does not cost the rest of the folder.
+        if (isTop(targetFolder))
+            return EOPNOTSUPP;
+        if (onSkipped)
+            onSkipped(Paths::decoded(QByteArray(sourceName)), EOPNOTSUPP);
+        return 0;
+    }
+
+    const FileDescriptor opened(openat(sourceFolder, sourceName, S_ISDIR(info.st_mode) ? kOpenFolderFlags : kOpenFileFlags));
+    if (!opened.valid())
+        return errno;
+    if (fstat(opened.get(), &info) != 0)
+        return errno;
+    if (S_ISDIR(info.st_mode))
+        return copyFolder(opened.get(), info, targetFolder, targetName);
+    if (S_ISREG(info.st_mode))
+        return copyFile(opened.get(), info, targetFolder, targetName);
+    return EOPNOTSUPP;
+}
+
+int FileCopier::copyFile(int source, const struct stat& info, int targetFolder, const char* targetName)
+{
+    // A taken name fails before any data moves. The link or rename at the end decides, and
+    // neither ever replaces. Inside a folder this copy has just made, no name can be taken.
+    struct stat taken {};
+    if (isTop(targetFolder) && fstatat(targetFolder, targetName, &taken, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    qint64 copied = 0;
+    if (const int error = copyNewFile(source, info, targetFolder, targetName, [this] { return stopped(); }, onProgress, copied))
+        return error;
+    noteCreated(targetFolder);
+    fileDone(copied);
+    return 0;
+}
+
+void FileCopier::fileDone(qint64 bytes)
+{
+    m_copiedBytes += bytes;
+    if (onFileDone)
+        onFileDone(bytes);
+}
+
+SmallFileCopies& FileCopier::smallFiles()
+{
+    if (!m_smallFiles) {
+        m_smallFiles = std::make_unique<SmallFileCopies>(
+            [](int source, const struct stat& info, int targetFolder, const char* name, const std::atomic<bool>& stopped, qint64& copied) {
+                return copyNewFile(source, info, targetFolder, name, [&stopped] { return stopped.load(); }, nullptr, copied);
+            },
+            [this](qint64 bytes) { fileDone(bytes); });
+    }
+    return *m_smallFiles;
+}
+
+int FileCopier::copyFolder(int source, const struct stat& info, int targetFolder, const char* targetName)
+{
+    // Private until its children are in; its own mode could forbid writing them.
+    if (mkdirat(targetFolder, targetName, 0700) != 0)
+        return errno;
+    noteCreated(targetFolder);
+    const FileDescriptor target(openat(targetFolder, targetName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!target.valid())
+        return errno;
+    DirectoryStream listing(source, DirectoryStream::Descriptor::share);
+    if (!listing.isOpen())
+        return listing.error();
+    SmallFileCopies::Batch files;
+    int error = 0;
+    while (!error) {
+        const dirent* entry = listing.next();
+        if (!entry) {
+            error = listing.error();
+            break;
+        }
+        error = copyEntry(source, entry->d_name, target.get(), entry->d_name, entry->d_type, &files);
+    }
+    // The pool writes this folder's small files through `target`: every one is in, or has
+    // stopped, before it closes. A failure of theirs is the folder's, unless the walk met one.
+    if (m_smallFiles) {
+        if (error)
+            m_smallFiles->stop();
+        const int filesError = m_smallFiles->wait(files, isCancelled);
+        if (!error || (error == ECANCELED && filesError))
+            error = filesError;
+    }
+    return error ? error : copyStatus(source, target.get(), info);
+}
+
+int FileCopier::copyLink(int sourceFolder, const char* sourceName, const struct stat& info, int targetFolder, const char* targetName)
+{
+    std::vector<char> content(static_cast<size_t>(std::max<off_t>(info.st_size, PATH_MAX)) + 1);
+    const ssize_t length = readlinkat(sourceFolder, sourceName, content.data(), content.size() - 1);
+    if (length < 0)
+        return errno;
+    content[static_cast<size_t>(length)] = '\0';
+    if (symlinkat(content.data(), targetFolder, targetName) != 0)
+        return errno;
+    noteCreated(targetFolder);
+    const timespec times[2] = {info.st_atim, info.st_mtim};
+    utimensat(targetFolder, targetName, times, AT_SYMLINK_NOFOLLOW);
+    return 0;
+}
+
+// A FIFO is made anew; reading the source's would block until some writer came along.
+int FileCopier::copyFifo(const struct stat& info, int targetFolder, const char* targetName)
+{
+    if (mkfifoat(targetFolder, targetName, info.st_mode & 07777) != 0)
+        return errno;
+    noteCreated(targetFolder);
+    const timespec times[2] = {info.st_atim, info.st_mtim};
+    if (fchmodat(targetFolder, targetName, info.st_mode & 07777, 0) != 0 && !statusUnsupported(errno))
+        return errno;
+    if (utimensat(targetFolder, targetName, times, AT_SYMLINK_NOFOLLOW) != 0 && !statusUnsupported(errno))
+        return errno;
+    return 0;
+}
+
+

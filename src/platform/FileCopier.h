@@ -1,10 +1,13 @@
 #pragma once
 
+#include "SmallFileCopies.h"
+
 #include <QString>
 
 #include <sys/stat.h>
 
 #include <functional>
+#include <memory>
 
 // Copies one item to a new path: a file with its data (holes kept as holes), mode, times and
 // extended attributes (which carry POSIX ACLs), a symbolic link as a link, a FIFO as a new
@@ -15,7 +18,8 @@
 // and leaves the source untouched. A socket or device node inside a folder cannot be copied:
 // it is left out and reported, and the rest of the folder is copied.
 //
-// One copier serves one thread; its callbacks run on that thread.
+// The small files inside a folder are copied on a few threads of the copier's own while it
+// walks on; one copier still serves one thread, and its callbacks run on that thread.
 class FileCopier {
 public:
     // Bytes of the file being copied written so far; called after every chunk.
@@ -36,13 +40,16 @@ public:
 
 private:
     // `type` is the entry's type as its folder's listing gives it (DT_UNKNOWN when not known).
-    [[nodiscard]] int copyEntry(int sourceFolder, const char* sourceName, int targetFolder, const char* targetName, unsigned char type);
+    // `files` is the batch of the folder being walked, whose small files go to the pool; none
+    // for the top item.
+    [[nodiscard]] int copyEntry(int sourceFolder, const char* sourceName, int targetFolder, const char* targetName, unsigned char type,
+                                SmallFileCopies::Batch* files = nullptr);
     [[nodiscard]] int copyFile(int source, const struct stat& info, int targetFolder, const char* targetName);
-    [[nodiscard]] int fillFile(int source, const struct stat& info, int target);
     [[nodiscard]] int copyFolder(int source, const struct stat& info, int targetFolder, const char* targetName);
     [[nodiscard]] int copyLink(int sourceFolder, const char* sourceName, const struct stat& info, int targetFolder, const char* targetName);
     [[nodiscard]] int copyFifo(const struct stat& info, int targetFolder, const char* targetName);
-    [[nodiscard]] int copyData(int source, int target, const struct stat& info);
+    void fileDone(qint64 bytes);
+    SmallFileCopies& smallFiles();
     void noteCreated(int targetFolder);
     bool isTop(int targetFolder) const { return targetFolder == m_topFolder; }
     bool stopped() const { return isCancelled && isCancelled(); }
@@ -51,4 +58,6 @@ private:
     // The folder the top target goes into, and whether this copy has created that target.
     int m_topFolder = -1;
     bool m_createdTarget = false;
+    // Made at the first small file of a folder; its threads end with the copy.
+    std::unique_ptr<SmallFileCopies> m_smallFiles;
 };

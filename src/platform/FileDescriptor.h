@@ -15,6 +15,13 @@ public:
             close(m_fd);
     }
     int get() const { return m_fd; }
+    // Hands the descriptor over to the caller, who closes it.
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
     bool valid() const { return m_fd >= 0; }
 
 private:

@@ -1,4 +1,5 @@
 #include "OtherUser.h"
+#include "ScratchVolume.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "platform/FileCopier.h"
@@ -47,6 +48,56 @@ QStringList entries(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// A tree of `folders` folders, `depth` deep, each holding `files` small files of distinct
+// content and modes and one old time, and `large` files of 2 MiB in the top folder. Returns
+// the number of files and their bytes.
+std::pair<int, qint64> makeTree(const QString& root, int folders, int depth, int files, int large)
+{
+    int count = 0;
+    qint64 bytes = 0;
+    const timespec old[2] = {{1'000'000'000, 0}, {1'234'567'890, 5'000}};
+    for (int f = 0; f < folders; ++f) {
+        QString folder = root;
+        for (int level = 0; level < depth; ++level)
+            folder += QStringLiteral("/d%1-%2").arg(f).arg(level);
+        QDir().mkpath(folder);
+        for (int i = 0; i < files; ++i) {
+            const QString path = folder + QStringLiteral("/f%1.txt").arg(i);
+            const QByteArray content = QByteArray::number(i).repeated(1 + (i * 37) % 3000);
+            TestFiles::write(path, content);
+            chmod(QFile::encodeName(path).constData(), i % 2 ? 0640 : 0755);
+            utimensat(AT_FDCWD, QFile::encodeName(path).constData(), old, 0);
+            ++count;
+            bytes += content.size();
+        }
+    }
+    for (int i = 0; i < large; ++i) {
+        TestFiles::write(root + QStringLiteral("/large%1.bin").arg(i), QByteArray(2 << 20, char('a' + i)));
+        ++count;
+        bytes += 2 << 20;
+    }
+    return {count, bytes};
+}
+
+// Every entry under `source` stands under `target` with the same content, mode and time.
+bool sameTree(const QString& source, const QString& target)
+{
+    const QStringList names = entries(source);
+    if (names != entries(target))
+        return false;
+    for (const QString& name : names) {
+        const QString from = source + u'/' + name;
+        const QString to = target + u'/' + name;
+        const struct stat a = lstatOf(from);
+        const struct stat b = lstatOf(to);
+        if (a.st_mode != b.st_mode || a.st_mtim.tv_sec != b.st_mtim.tv_sec || a.st_mtim.tv_nsec != b.st_mtim.tv_nsec)
+            return false;
+        if (S_ISDIR(a.st_mode) ? !sameTree(from, to) : !sameContent(from, to))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class FileCopierTest : public QObject {
@@ -80,7 +131,8 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::read(dst + QStringLiteral("/sub/data.bin")), QByteArray(3 << 20, 'x'));
         QCOMPARE(finished, qint64((3 << 20) + 4));
         QCOMPARE(copier.copiedBytes(), finished);
-        QVERIFY(progressReports >= 2);
+        // The large file reports its chunks; a small one, copied beside others, its end alone.
+        QVERIFY(progressReports >= 1);
         QCOMPARE(lstatOf(dst + QStringLiteral("/script.sh")).st_mode & 07777, mode_t(0751));
         QCOMPARE(lstatOf(dst + QStringLiteral("/sub")).st_mode & 07777, mode_t(0550));
         QCOMPARE(lstatOf(dst + QStringLiteral("/script.sh")).st_mtim.tv_sec, old[1].tv_sec);
@@ -97,6 +149,119 @@ private Q_SLOTS:
             QCOMPARE(getxattr(QFile::encodeName(dst + QStringLiteral("/script.sh")).constData(), "user.note", value, sizeof value), ssize_t(5));
             QCOMPARE(QByteArray(value), QByteArray("hello"));
         }
+    }
+
+    // Small files go on a few threads: the tree comes out the same whatever its shape, each
+    // file reported done once with its bytes, the folders' times set after their entries.
+    void treeShapesCopyTheSame_data()
+    {
+        QTest::addColumn<int>("folders");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("large");
+        QTest::newRow("one wide folder") << 1 << 1 << 600 << 0;
+        QTest::newRow("deep chains") << 3 << 25 << 4 << 0;
+        QTest::newRow("many folders, large files among them") << 30 << 1 << 40 << 2;
+        QTest::newRow("empty folders") << 10 << 2 << 0 << 0;
+    }
+    void treeShapesCopyTheSame()
+    {
+        QFETCH(int, folders);
+        QFETCH(int, depth);
+        QFETCH(int, files);
+        QFETCH(int, large);
+        QTemporaryDir dir;
+        const QString src = dir.filePath(u"src"_s);
+        const auto [count, bytes] = makeTree(src, folders, depth, files, large);
+        const timespec old[2] = {{1'000'000'000, 0}, {1'300'000'000, 0}};
+        for (const QString& name : entries(src))
+            utimensat(AT_FDCWD, QFile::encodeName(src + u'/' + name).constData(), old, AT_SYMLINK_NOFOLLOW);
+
+        FileCopier copier;
+        int reports = 0;
+        qint64 finished = 0;
+        copier.onFileDone = [&](qint64 done) {
+            ++reports;
+            finished += done;
+        };
+        const QString dst = dir.filePath(u"dst"_s);
+        QCOMPARE(copier.copy(src, dst), 0);
+        QVERIFY(sameTree(src, dst));
+        QCOMPARE(reports, count);
+        QCOMPARE(finished, bytes);
+        QCOMPARE(copier.copiedBytes(), bytes);
+    }
+
+    // A cancel, or a file that cannot be written, while small files are under way on other
+    // threads: the copy ends with that reason, and nothing it made is left, nor written after.
+    void stoppedAmongSmallFilesLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("fullVolume");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("volume full") << true;
+    }
+    void stoppedAmongSmallFilesLeavesNothing()
+    {
+        QFETCH(bool, fullVolume);
+        QTemporaryDir dir;
+        const QString src = dir.filePath(u"src"_s);
+        makeTree(src, 8, 1, 300, 0);
+        ScratchVolume volume(u"1m"_s);
+        if (fullVolume && !volume.mounted())
+            QSKIP("a volume that fills up needs root to mount it");
+        const QString parent = fullVolume ? volume.path() : dir.path();
+        FileCopier copier;
+        int reports = 0;
+        copier.onFileDone = [&](qint64) { ++reports; };
+        copier.isCancelled = [&] { return !fullVolume && reports >= 100; };
+        const QString dst = parent + u"/dst"_s;
+        QCOMPARE(copier.copy(src, dst), fullVolume ? ENOSPC : ECANCELED);
+        QVERIFY(!FileSystem::exists(dst));
+        QTest::qWait(100);
+        QVERIFY(!FileSystem::exists(dst));
+        if (fullVolume)
+            QCOMPARE(entries(parent), QStringList());
+    }
+
+    // Killed while small files are copied on several threads: every file that has its name is
+    // whole.
+    void killedAmongSmallFilesLeavesOnlyWholeFiles()
+    {
+        QTemporaryDir dir;
+        const QString src = dir.filePath(u"src"_s);
+        makeTree(src, 4, 1, 1500, 0);
+        const QString dst = dir.filePath(u"dst"_s);
+        int started[2];
+        QCOMPARE(pipe(started), 0);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            FileCopier copier;
+            int reports = 0;
+            copier.onFileDone = [&](qint64) {
+                const char byte = 1;
+                if (++reports == 2000 && write(started[1], &byte, 1) != 1)
+                    _exit(3);
+            };
+            _exit(copier.copy(src, dst));
+        }
+        close(started[1]);
+        char byte = 0;
+        QCOMPARE(read(started[0], &byte, 1), ssize_t(1));
+        close(started[0]);
+        kill(child, SIGKILL);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        int whole = 0;
+        for (const QString& folder : entries(dst)) {
+            for (const QString& name : entries(dst + u'/' + folder)) {
+                QVERIFY2(!name.startsWith(u'.'), qPrintable(name));
+                QVERIFY2(sameContent(src + u'/' + folder + u'/' + name, dst + u'/' + folder + u'/' + name), qPrintable(name));
+                ++whole;
+            }
+        }
+        QVERIFY(whole >= 2000);
     }
 
     void topLevelLinkIsCopiedAsALink()
