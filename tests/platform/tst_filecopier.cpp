@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <functional>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,6 +78,30 @@ std::pair<int, qint64> makeTree(const QString& root, int folders, int depth, int
         bytes += 2 << 20;
     }
     return {count, bytes};
+}
+
+// Runs `copy` in a child process, handing it the end of a pipe it writes a byte to when it
+// wants to be killed; true when it wrote and was killed.
+bool killedOnSignal(const std::function<void(int signal)>& copy)
+{
+    int signal[2];
+    if (pipe(signal) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        close(signal[0]);
+        copy(signal[1]);
+        _exit(0);
+    }
+    close(signal[1]);
+    char byte = 0;
+    const bool signalled = read(signal[0], &byte, 1) == 1;
+    close(signal[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    return waitpid(child, &status, 0) == child && signalled && WIFSIGNALED(status);
 }
 
 // Every entry under `source` stands under `target` with the same content, mode and time.
@@ -231,28 +256,16 @@ private Q_SLOTS:
         const QString src = dir.filePath(u"src"_s);
         makeTree(src, 4, 1, 1500, 0);
         const QString dst = dir.filePath(u"dst"_s);
-        int started[2];
-        QCOMPARE(pipe(started), 0);
-        const pid_t child = fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
+        QVERIFY(killedOnSignal([&](int signal) {
             FileCopier copier;
             int reports = 0;
             copier.onFileDone = [&](qint64) {
                 const char byte = 1;
-                if (++reports == 2000 && write(started[1], &byte, 1) != 1)
+                if (++reports == 2000 && write(signal, &byte, 1) != 1)
                     _exit(3);
             };
             _exit(copier.copy(src, dst));
-        }
-        close(started[1]);
-        char byte = 0;
-        QCOMPARE(read(started[0], &byte, 1), ssize_t(1));
-        close(started[0]);
-        kill(child, SIGKILL);
-        int status = 0;
-        QCOMPARE(waitpid(child, &status, 0), child);
-        QVERIFY(WIFSIGNALED(status));
+        }));
         int whole = 0;
         for (const QString& folder : entries(dst)) {
             for (const QString& name : entries(dst + u'/' + folder)) {
@@ -358,27 +371,15 @@ private Q_SLOTS:
         const QString src = dir.filePath(QStringLiteral("big.bin"));
         TestFiles::write(src, QByteArray(64 << 20, 'k'));
         const QString dst = dir.filePath(QStringLiteral("copy.bin"));
-        int started[2];
-        QCOMPARE(pipe(started), 0);
-        const pid_t child = fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
+        QVERIFY(killedOnSignal([&](int signal) {
             FileCopier copier;
-            copier.onProgress = [&started](qint64) {
+            copier.onProgress = [signal](qint64) {
                 const char byte = 1;
-                if (write(started[1], &byte, 1) == 1)
+                if (write(signal, &byte, 1) == 1)
                     pause();
             };
             _exit(copier.copy(src, dst));
-        }
-        close(started[1]);
-        char byte = 0;
-        QCOMPARE(read(started[0], &byte, 1), ssize_t(1));
-        close(started[0]);
-        kill(child, SIGKILL);
-        int status = 0;
-        QCOMPARE(waitpid(child, &status, 0), child);
-        QVERIFY(WIFSIGNALED(status));
+        }));
         QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("big.bin")});
     }
 
