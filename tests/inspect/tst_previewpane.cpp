@@ -254,12 +254,19 @@ private Q_SLOTS:
         pane.resize(300, paneHeight);
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
-        const QWidget* fixed = pane.findChild<QWidget*>(fixedPart);
-        QVERIFY(fixed);
-        QTRY_COMPARE(fixed->height(), fixedHeight);
+        // Looked up at each try: the pane builds its parts anew as the item's values arrive.
+        const auto fixedPartHeight = [&pane, &fixedPart] {
+            const auto* fixed = pane.findChild<QWidget*>(fixedPart);
+            return fixed ? fixed->height() : -1;
+        };
+        QTRY_COMPARE(fixedPartHeight(), fixedHeight);
+        const auto itemName = [&pane] {
+            const auto* label = pane.findChild<ClampedLabel*>(u"itemName"_s);
+            return label ? label->text() : QString();
+        };
+        QTRY_VERIFY2(itemName().endsWith(u"…"_s), qPrintable(itemName()));
         const auto* label = pane.findChild<ClampedLabel*>(u"itemName"_s);
         QVERIFY(label);
-        QTRY_VERIFY2(label->text().endsWith(u"…"_s), qPrintable(label->text()));
         QVERIFY(label->text().count(u'\n') < 2);
         // Every line the label shows lies inside it.
         QVERIFY(label->height() >= (label->text().count(u'\n') + 1) * label->fontMetrics().lineSpacing());
