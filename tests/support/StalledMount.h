@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// A mount that stops answering, made by the tests' own FUSE file system: every request on it
+// waits until the mount goes away with this object. Mounting needs the FUSE library at build
+// time, /dev/fuse and the right to mount; without them mounted() is false and reason() says why.
+class StalledMount {
+public:
+    StalledMount();
+    ~StalledMount();
+    StalledMount(const StalledMount&) = delete;
+    StalledMount& operator=(const StalledMount&) = delete;
+
+    bool mounted() const { return m_mounted; }
+    QString reason() const { return m_reason; }
+    // The mount point; a folder that exists before the mount and after it.
+    QString path() const;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_daemon;
+    bool m_mounted = false;
+    QString m_reason;
+};
