@@ -3,10 +3,14 @@
 #include "DirectoryStream.h"
 #include "Paths.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace FileSystem {
@@ -72,6 +76,20 @@ int emptyFolder(int folder, FolderAccess access, const std::atomic<bool>* cancel
 }
 
 } // namespace
+
+bool isPseudoFileSystem(int folder)
+{
+    // Types the kernel headers do not all name.
+    constexpr __fsword_t kConfigFs = 0x62656570;
+    constexpr __fsword_t kFuseControl = 0x65735543;
+    constexpr __fsword_t kMessageQueues = 0x19800202;
+    static constexpr std::array<__fsword_t, 17> kinds{
+        PROC_SUPER_MAGIC, SYSFS_MAGIC, DEVPTS_SUPER_MAGIC, CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC,
+        DEBUGFS_MAGIC, TRACEFS_MAGIC, SECURITYFS_MAGIC, PSTOREFS_MAGIC, BPF_FS_MAGIC, EFIVARFS_MAGIC,
+        kConfigFs, BINFMTFS_MAGIC, kFuseControl, kMessageQueues, SELINUX_MAGIC, SMACK_MAGIC};
+    struct statfs info {};
+    return fstatfs(folder, &info) == 0 && std::find(kinds.cbegin(), kinds.cend(), info.f_type) != kinds.cend();
+}
 
 bool exists(const QString& path)
 {

@@ -12,6 +12,14 @@ namespace FileSystem {
 // Whether anything occupies `path`, a dangling symbolic link included (lstat, not stat).
 bool exists(const QString& path);
 
+// Whether the folder open at `folder` lies on a kernel view rather than on files: proc, sysfs,
+// devpts, cgroup and cgroup2, debugfs, tracefs, securityfs, pstore, bpf, efivarfs, configfs,
+// binfmt_misc, fusectl, mqueue, SELinux and Smack. Told by the file system's type, so a bind
+// mount of /proc under a home folder is recognised as well as /proc itself. Walks and counts
+// never go into these: /proc alone holds a view of every process, /proc/kcore claims the whole
+// address space, and /proc/self/root leads back to "/".
+bool isPseudoFileSystem(int folder);
+
 // The system's description of an errno value.
 QString reason(int error);
 

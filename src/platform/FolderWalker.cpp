@@ -1,6 +1,7 @@
 #include "FolderWalker.h"
 
 #include "DirectoryStream.h"
+#include "FileSystem.h"
 #include "Paths.h"
 #include "Queues.h"
 
@@ -19,9 +20,12 @@ struct Folder {
     QByteArray path;
     int scopeIndex = 0;
     bool isScope = false;
-    // Below a scope the user chose inside a pseudo file system (a network share under
-    // /run/user, say): everything there is what was asked for.
+    // Below a scope the user chose inside a pseudo file system or a runtime tree (a network
+    // share under /run/user, say): everything there is what was asked for.
     bool insidePseudo = false;
+    // The device of the folder holding this one; a folder on the same device is on the same
+    // file system, so only a crossing needs its type read.
+    dev_t parentDevice = 0;
 };
 
 // Shared by the caller and its helpers. Helpers may start after the walk has ended (the pool
@@ -47,13 +51,12 @@ bool startsWithFolder(const QByteArray& path, const char* folder)
     return path.startsWith(folder) && (path.size() == length || path.at(length) == '/');
 }
 
-// Kernel and runtime views rather than files: walking them is slow, endless (/proc/self/root)
-// or hangs on device nodes. Removable media are mounted under /run/media and stay visible.
-bool isPseudo(const QByteArray& path)
+// The system's runtime trees: device nodes, sockets and the mounts of desktop services, which
+// a file system's type cannot tell from a tmpfs holding the user's files. Removable media are
+// mounted under /run/media and stay visible.
+bool isRuntimeTree(const QByteArray& path)
 {
-    if (startsWithFolder(path, "/proc") || startsWithFolder(path, "/sys") || startsWithFolder(path, "/dev"))
-        return true;
-    return startsWithFolder(path, "/run") && !startsWithFolder(path, "/run/media");
+    return startsWithFolder(path, "/dev") || (startsWithFolder(path, "/run") && !startsWithFolder(path, "/run/media"));
 }
 
 QByteArray childPath(const QByteArray& folder, const char* name, size_t length)
@@ -74,6 +77,16 @@ void readFolder(Walk& walk, const Folder& folder, std::vector<Folder>& found)
     // is opened without following links, so a swapped-in link is not entered either.
     DirectoryStream listing(folder.path.constData(), folder.isScope ? 0 : O_NOFOLLOW);
     const int fd = listing.fd();
+    struct stat own {};
+    if (!listing.isOpen() || ::fstat(fd, &own) != 0)
+        return;
+    // Kernel views are recognised where the walk enters them, by their type: a bind mount of
+    // /proc anywhere is left alone as well as /proc itself. A scope on one was asked for.
+    const bool crossed = folder.isScope || own.st_dev != folder.parentDevice;
+    const bool pseudo = crossed && FileSystem::isPseudoFileSystem(fd);
+    if (pseudo && !folder.insidePseudo && !folder.isScope)
+        return;
+    const bool insidePseudo = folder.insidePseudo || pseudo;
     while (const dirent* entry = listing.next()) {
         if (walk.over())
             break;
@@ -94,8 +107,8 @@ void readFolder(Walk& walk, const Folder& folder, std::vector<Folder>& found)
         }
         if (type == DT_DIR && (name[0] != '.' || walk.hidden == FolderWalker::HiddenFolders::enter)) {
             QByteArray path = childPath(folder.path, name, length);
-            if (folder.insidePseudo || !isPseudo(path))
-                found.push_back({std::move(path), folder.scopeIndex, false, folder.insidePseudo});
+            if (insidePseudo || !isRuntimeTree(path))
+                found.push_back({std::move(path), folder.scopeIndex, false, insidePseudo, own.st_dev});
         }
     }
 }
@@ -146,8 +159,8 @@ void walk(const QStringList& scopes, const Visitor& visit, const std::atomic<boo
         QByteArray path = Paths::encoded(scopes.at(i));
         if (path.isEmpty())
             continue;
-        const bool pseudo = isPseudo(path);
-        shared->pending.push_back({std::move(path), i, true, pseudo});
+        const bool runtime = isRuntimeTree(path);
+        shared->pending.push_back({std::move(path), i, true, runtime});
     }
     // Half of the long-job threads at most, the caller included: copies, counts and archive
     // jobs share that pool and must not wait for a search of a large tree to end.

@@ -9,9 +9,10 @@
 // Visits every entry below a set of folders with several threads at the speed of reading
 // directories: names and types come from readdir, and an entry is stat'ed only when the file
 // system does not give its type. Linked folders are not followed, folders whose names begin
-// with "." are visited but entered only when asked, and the pseudo file systems (/proc, /sys,
-// /dev, /run apart from the removable media under /run/media) are never entered from above: a
-// scope that lies inside one is walked like any other.
+// with "." are visited but entered only when asked, and the pseudo file systems (by their type,
+// see FileSystem::isPseudoFileSystem) and the runtime trees /dev and /run (apart from the
+// removable media under /run/media) are never entered from above: a scope that lies inside one
+// is walked like any other.
 namespace FolderWalker {
 
 struct Entry {

@@ -2,10 +2,10 @@
 
 #include "DirectoryStream.h"
 #include "FileDescriptor.h"
+#include "FileSystem.h"
 #include "FolderWalker.h"
 #include "Paths.h"
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -13,9 +13,7 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 
 namespace {
 
@@ -64,32 +62,9 @@ void addFile(Shard& shard, const struct stat* info)
     }
 }
 
-// Kernel views rather than files (/proc/kcore alone claims the whole address space): a listed
-// folder on one of these counts as a folder and is not walked.
-bool isPseudoKind(__fsword_t kind)
-{
-    static constexpr std::array<__fsword_t, 14> kinds{
-        PROC_SUPER_MAGIC, SYSFS_MAGIC, DEBUGFS_MAGIC, TRACEFS_MAGIC, SECURITYFS_MAGIC, CGROUP_SUPER_MAGIC,
-        CGROUP2_SUPER_MAGIC, DEVPTS_SUPER_MAGIC, PSTOREFS_MAGIC, BPF_FS_MAGIC, EFIVARFS_MAGIC, SELINUX_MAGIC,
-        SMACK_MAGIC, 0x62656570 /* configfs */};
-    return std::find(kinds.cbegin(), kinds.cend(), kind) != kinds.cend();
-}
-
-bool isPseudoFileSystem(const QByteArray& path)
-{
-    struct statfs info {};
-    return ::statfs(path.constData(), &info) == 0 && isPseudoKind(info.f_type);
-}
-
-bool isPseudoFileSystem(int folder)
-{
-    struct statfs info {};
-    return ::fstatfs(folder, &info) == 0 && isPseudoKind(info.f_type);
-}
-
-// The logical bytes below the folder open at `folder`, one folder after the other on the
-// calling thread.
-qint64 treeSize(int folder)
+// The logical bytes below the folder open at `folder`, which lies on `device`, one folder after
+// the other on the calling thread. Only a folder on another device can be a pseudo file system.
+qint64 treeSize(int folder, dev_t device)
 {
     DirectoryStream listing(folder, DirectoryStream::Descriptor::share);
     qint64 total = 0;
@@ -102,8 +77,8 @@ qint64 treeSize(int folder)
             continue;
         }
         const FileDescriptor child(::openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (child.valid() && !isPseudoFileSystem(child.get()))
-            total += treeSize(child.get());
+        if (child.valid() && (info.st_dev == device || !FileSystem::isPseudoFileSystem(child.get())))
+            total += treeSize(child.get(), info.st_dev);
     }
     return total;
 }
@@ -137,7 +112,8 @@ void run(const QStringList& paths, const std::atomic<bool>& cancelled, const Pub
             // A single folder stands for what it holds.
             if (paths.size() != 1)
                 own.folders.fetch_add(1, std::memory_order_relaxed);
-            if (!isPseudoFileSystem(bytes))
+            const FileDescriptor folder(::open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (folder.valid() && !FileSystem::isPseudoFileSystem(folder.get()))
                 folders.append(path);
             continue;
         }
@@ -191,7 +167,7 @@ qint64 size(const QString& path)
     if (!S_ISDIR(info.st_mode))
         return info.st_size;
     const FileDescriptor folder(::open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    return folder.valid() && !isPseudoFileSystem(folder.get()) ? treeSize(folder.get()) : 0;
+    return folder.valid() && !FileSystem::isPseudoFileSystem(folder.get()) ? treeSize(folder.get(), info.st_dev) : 0;
 }
 
 } // namespace TreeCount

@@ -1,3 +1,4 @@
+#include "BindMount.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "platform/MetadataQuery.h"
@@ -129,6 +130,30 @@ private Q_SLOTS:
         TestFiles::touch(dir.path() + QStringLiteral("/share/deeper/rel-found.txt"));
         QCOMPARE(sortedPaths(searchNames(dir.path(), QStringLiteral("rel")), dir.path()),
                  QStringList{QStringLiteral("share/deeper/rel-found.txt")});
+    }
+
+    // A bind mount leads into a kernel view from an ordinary folder: it is known by its type.
+    void aSearchDoesNotEnterPseudoFileSystemsReachedThroughABindMount_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("proc") << u"/proc"_s << u"status"_s;
+        QTest::newRow("sysfs") << u"/sys"_s << u"uevent"_s;
+    }
+    void aSearchDoesNotEnterPseudoFileSystemsReachedThroughABindMount()
+    {
+        QFETCH(QString, view);
+        QFETCH(QString, pattern);
+        QTemporaryDir dir;
+        TestFiles::touch(dir.path() + QStringLiteral("/deeper/") + pattern + QStringLiteral(".txt"));
+        QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/view")));
+        const BindMount bound(view, dir.path() + QStringLiteral("/view"));
+        if (!bound.mounted())
+            QSKIP("cannot bind-mount here (needs root)");
+        QCOMPARE(sortedPaths(searchNames(dir.path(), pattern), dir.path()),
+                 QStringList{u"deeper/"_s + pattern + u".txt"_s});
+        // Asked for itself, it is searched like any other folder.
+        QVERIFY(!searchNames(dir.path() + QStringLiteral("/view"), pattern).isEmpty());
     }
 
     void aLimitKeepsExactlyThatMany()

@@ -1,3 +1,4 @@
+#include "BindMount.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "platform/TreeCount.h"
@@ -209,6 +210,31 @@ private Q_SLOTS:
         QCOMPARE(published.constFirst().totals.files, 0);
         QCOMPARE(published.constFirst().totals.folders, 2);
         QCOMPARE(published.constFirst().totals.bytes, 0);
+    }
+
+    // A bind mount leads into a kernel view from an ordinary folder: it is known by its type.
+    void pseudoFileSystemsReachedThroughABindMountAreNotEntered_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::newRow("proc") << u"/proc"_s;
+        QTest::newRow("sysfs") << u"/sys"_s;
+    }
+    void pseudoFileSystemsReachedThroughABindMountAreNotEntered()
+    {
+        QFETCH(QString, view);
+        QTemporaryDir dir;
+        TestFiles::createFiles(dir.path(), {{u"scratch/a"_s, QByteArray(10, 'a')}, {u"scratch/view/"_s}});
+        const BindMount bound(view, dir.filePath(u"scratch/view"_s));
+        if (!bound.mounted())
+            QSKIP("cannot bind-mount here (needs root)");
+        Recorder recorder;
+        const std::atomic<bool> cancelled = false;
+        TreeCount::run({dir.filePath(u"scratch"_s)}, cancelled, recorder.publish());
+        const QList<Published> published = recorder.published();
+        QVERIFY(!published.isEmpty());
+        QCOMPARE(published.constLast().totals.files, 1);
+        QCOMPARE(published.constLast().totals.folders, 1);
+        QCOMPARE(TreeCount::size(dir.filePath(u"scratch"_s)), qint64(10));
     }
 
     void sizeCountsTheTreeOnce()
