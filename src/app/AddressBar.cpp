@@ -10,6 +10,7 @@
 #include "model/Places.h"
 #include "model/TarrowState.h"
 #include "model/TarrowTheme.h"
+#include "platform/PathProbe.h"
 #include "platform/Paths.h"
 #include "platform/Workspace.h"
 
@@ -25,7 +26,6 @@
 #include <QStackedLayout>
 #include <QTimer>
 
-#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -164,15 +164,16 @@ void AddressBar::go()
     // A relative path is read from the folder on screen, where the person typing it stands.
     const QString base = m_state->place().isFolder() ? m_state->place().url() : QDir::currentPath();
     const QString path = Paths::canonical(expanded.startsWith(u'/') ? expanded : base + u'/' + expanded);
-    struct stat info {};
-    if (!expanded.isEmpty() && !path.isEmpty() && ::stat(Paths::encoded(path).constData(), &info) == 0) {
-        if (S_ISDIR(info.st_mode))
-            m_state->go(Place::folder(path));
-        else
-            Workspace::open(path);
-    } else {
+    // Asked off the main thread: on a volume that does not answer, the path is taken for a
+    // folder, and its listing tells what is there.
+    const std::optional<PathProbe::Kind> kind =
+        expanded.isEmpty() || path.isEmpty() ? PathProbe::Kind::missing : PathProbe::kind(path);
+    if (kind == PathProbe::Kind::missing)
         m_state->setMessage(Lang::text(u"Não foi possível abrir esta pasta."_s) + u'\n' + expanded);
-    }
+    else if (kind == PathProbe::Kind::other)
+        Workspace::open(path);
+    else
+        m_state->go(Place::folder(path));
     setEditing(false);
 }
 

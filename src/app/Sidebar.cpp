@@ -112,9 +112,9 @@ void Sidebar::rebuild()
     addRow(Lang::text(u"Início"_s), symbolImage(u"house.fill"_s, PlatformColours::orange()), Place::home());
     addRow(Lang::text(u"Galeria"_s), placeIcon(Place::gallery()), Place::gallery());
     if (const std::optional<QString> folder = Places::oneDrive())
-        addRow(u"OneDrive"_s, Icons::icon(*folder), Place::folder(*folder));
+        addRow(u"OneDrive"_s, Icons::folderIcon(*folder), Place::folder(*folder));
     if (const std::optional<QString> folder = Places::iCloud())
-        addRow(u"iCloud Drive"_s, Icons::icon(*folder), Place::folder(*folder));
+        addRow(u"iCloud Drive"_s, Icons::folderIcon(*folder), Place::folder(*folder));
 
     auto* header = new QListWidgetItem(Lang::text(u"Fixados"_s), this);
     header->setData(SidebarRow::KindRole, int(Kind::header));
@@ -122,7 +122,7 @@ void Sidebar::rebuild()
     const QStringList pinned = Places::quickAccess();
     for (int offset = 0; offset < pinned.size(); ++offset) {
         const QString& path = pinned.at(offset);
-        QListWidgetItem* row = addRow(Places::displayName(path), Icons::icon(path), Place::folder(path));
+        QListWidgetItem* row = addRow(Places::displayName(path), Icons::folderIcon(path), Place::folder(path));
         row->setData(SidebarRow::KindRole, int(Kind::pinned));
         row->setData(SidebarRow::PinOffsetRole, offset);
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
@@ -133,7 +133,7 @@ void Sidebar::rebuild()
     gap->setFlags(Qt::ItemIsEnabled);
     addRow(Lang::text(u"Este Computador"_s), symbolImage(u"desktopcomputer"_s, PlatformColours::blue()), Place::thisPC());
     for (const QString& volume : Volumes::mounted())
-        addRow(Places::volumeName(volume), Icons::icon(volume), Place::folder(volume), kVolumeIndent);
+        addRow(Places::volumeName(volume), Icons::folderIcon(volume), Place::folder(volume), kVolumeIndent);
     verticalScrollBar()->setValue(scroll);
 }
 

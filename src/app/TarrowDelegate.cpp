@@ -4,10 +4,10 @@
 #include "TarrowWindows.h"
 #include "model/Places.h"
 #include "model/TarrowTheme.h"
+#include "platform/PathProbe.h"
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QTimer>
 
 void TarrowDelegate::applicationDidFinishLaunching()
@@ -33,11 +33,11 @@ void TarrowDelegate::open(const QStringList& paths)
 {
     m_openedByURL = true;
     for (const QString& path : paths) {
-        // The resolved path only tells a folder from anything else; the window keeps the path
-        // as it was given, so a link to a folder opens on the link. A missing item resolves to
-        // nothing and opens like a file.
-        const QString resolved = QFileInfo(path).canonicalFilePath();
-        const bool isFolder = !resolved.isEmpty() && QFileInfo(resolved).isDir();
+        // What the path leads to only tells a folder from anything else; the window keeps the
+        // path as it was given, so a link to a folder opens on the link. A missing item opens
+        // like a file. On a volume that does not answer the path is taken for a folder: its
+        // listing, off the main thread, tells what is there.
+        const bool isFolder = PathProbe::kind(path).value_or(PathProbe::Kind::folder) == PathProbe::Kind::folder;
         const QString shown = Places::friendly(path);
         if (isFolder)
             TarrowWindows::shared().openWindow(Place::folder(shown));

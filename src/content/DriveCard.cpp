@@ -100,7 +100,7 @@ void DriveCard::paintEvent(QPaintEvent* event)
     const QRect content = contentRect();
     const QRect iconRect(content.left(), content.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize);
     // A volume shows as a drive, not as the folder at its root.
-    QIcon::fromTheme(QStringLiteral("drive-harddisk"), Icons::icon(m_mountPoint)).paint(&painter, iconRect);
+    QIcon::fromTheme(QStringLiteral("drive-harddisk"), Icons::folderIcon(m_mountPoint)).paint(&painter, iconRect);
 
     const QFont nameFont = PageText::font(font(), kNameSize, QFont::Medium);
     const QFont figuresFont = PageText::font(font(), kFiguresSize);

@@ -58,7 +58,7 @@ void FolderCard::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const QRect content = contentRect();
     const QRect iconRect(content.left(), content.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize);
-    Icons::icon(m_path).paint(&painter, iconRect);
+    Icons::folderIcon(m_path).paint(&painter, iconRect);
 
     const QFont nameFont = PageText::font(font(), kNameSize, QFont::Medium);
     const QFont detailFont = PageText::font(font(), kDetailSize);
@@ -90,7 +90,7 @@ void FolderCard::mouseMoveEvent(QMouseEvent* event)
     data->setUrls({Paths::toUrl(m_path)});
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    drag->setPixmap(Icons::icon(m_path).pixmap(kIconSize));
+    drag->setPixmap(Icons::folderIcon(m_path).pixmap(kIconSize));
     // Offered as a copy only, so no drop target can make the source delete the folder.
     drag->exec(Qt::CopyAction, Qt::CopyAction);
 }

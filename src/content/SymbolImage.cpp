@@ -194,7 +194,7 @@ QIcon placeIcon(const Place& place)
     case Place::Kind::gallery:
         return symbolImage(u"photo.on.rectangle.angled"_s, PlatformColours::systemTeal());
     case Place::Kind::folder:
-        return Icons::icon(place.url());
+        return Icons::folderIcon(place.url());
     }
     return QIcon();
 }

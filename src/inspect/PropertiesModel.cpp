@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/ItemAttributes.h"
 #include "platform/Notifications.h"
+#include "platform/PathProbe.h"
 #include "platform/Paths.h"
 #include "platform/Queues.h"
 
@@ -23,11 +24,23 @@ namespace {
 
 TreeCount::Clock g_clock;
 
+// Every read of an item below goes through PathProbe: the window is drawn on the main thread,
+// and an item on a volume that stopped answering must not freeze it. Such an item reads as
+// unreadable.
+
 // Whether `path` is a folder, a link to one included; false when it cannot be read.
 bool isDirectory(const QString& path)
 {
-    struct stat info {};
-    return ::stat(Paths::encoded(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    return PathProbe::kind(path) == PathProbe::Kind::folder;
+}
+
+bool exists(const QString& path)
+{
+    const QByteArray bytes = Paths::encoded(path);
+    return PathProbe::answer<bool>(path, [bytes] {
+               struct stat info {};
+               return ::lstat(bytes.constData(), &info) == 0;
+           }).value_or(false);
 }
 
 QDateTime fromTimespec(const struct timespec& time)
@@ -84,9 +97,14 @@ PropertiesModel::PropertiesModel(const QStringList& paths, QObject* parent)
     , m_urls(paths)
 {
     bool allLocked = !paths.isEmpty();
-    for (const QString& path : paths)
-        allLocked = allLocked && ItemAttributes::isLocked(path);
-    m_startedHidden = m_hidden = ItemAttributes::areAllHidden(paths);
+    for (const QString& path : paths) {
+        allLocked = allLocked
+                    && PathProbe::answer<bool>(path, [path] { return ItemAttributes::isLocked(path); }).value_or(false);
+    }
+    m_startedHidden = m_hidden =
+        !paths.isEmpty()
+        && PathProbe::answer<bool>(paths.constFirst(), [paths] { return ItemAttributes::areAllHidden(paths); })
+               .value_or(false);
     m_startedLocked = m_locked = allLocked;
 }
 
@@ -141,8 +159,7 @@ QString PropertiesModel::kind() const
     FileKinds kinds;
     QSet<QString> texts;
     for (const QString& path : m_urls) {
-        struct stat info {};
-        if (::lstat(Paths::encoded(path).constData(), &info) != 0)
+        if (!exists(path))
             continue;
         const QString text = isDirectory(path) ? Lang::text(u"Pasta de arquivos"_s) : kinds.of(Paths::fileName(path));
         if (!text.isEmpty())
@@ -180,15 +197,15 @@ std::optional<QString> PropertiesModel::date(DateKey key) const
     if (m_urls.size() != 1)
         return std::nullopt;
     const QByteArray path = Paths::encoded(m_urls.constFirst());
-    std::optional<QDateTime> date;
-    if (key == DateKey::created) {
-        date = FileDates::birthTime(AT_FDCWD, path.constData());
-    } else {
-        struct stat info {};
-        if (::lstat(path.constData(), &info) != 0)
-            return std::nullopt;
-        date = fromTimespec(key == DateKey::modified ? info.st_mtim : info.st_atim);
-    }
+    const std::optional<QDateTime> date =
+        PathProbe::answer<std::optional<QDateTime>>(m_urls.constFirst(), [path, key]() -> std::optional<QDateTime> {
+            if (key == DateKey::created)
+                return FileDates::birthTime(AT_FDCWD, path.constData());
+            struct stat info {};
+            if (::lstat(path.constData(), &info) != 0)
+                return std::nullopt;
+            return fromTimespec(key == DateKey::modified ? info.st_mtim : info.st_atim);
+        }).value_or(std::nullopt);
     if (!date)
         return std::nullopt;
     return fullDateAndTime(*date);

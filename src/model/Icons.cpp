@@ -1,5 +1,6 @@
 #include "Icons.h"
 
+#include "platform/PathProbe.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 
@@ -57,26 +58,37 @@ QString storedFile(const QVariantMap& map, const QString& key)
 }
 
 // The same item reached through a linked folder gets the same key; the item itself is not
-// resolved, so a link keeps an icon of its own.
-QString mapKey(const QString& path)
+// resolved, so a link keeps an icon of its own. The parent is resolved off the main thread;
+// none when its volume does not answer.
+std::optional<QString> mapKey(const QString& path)
 {
     const QString parent = Paths::parent(path);
-    const QString resolved = QFileInfo(parent).canonicalFilePath();
-    return Paths::child(resolved.isEmpty() ? parent : resolved, Paths::fileName(path));
+    const std::optional<QString> resolved =
+        PathProbe::answer<QString>(parent, [parent] { return QFileInfo(parent).canonicalFilePath(); });
+    if (!resolved)
+        return std::nullopt;
+    return Paths::child(resolved->isEmpty() ? parent : *resolved, Paths::fileName(path));
 }
 
-std::optional<QIcon> customIcon(const QString& path)
+// The key of a change the user makes: one whose parent cannot be resolved now is kept under
+// the path as it is.
+QString changeKey(const QString& path)
 {
-    const QString file = storedFile(customMap(), mapKey(path));
+    return mapKey(path).value_or(path);
+}
+
+std::optional<QIcon> customIcon(const QString& key)
+{
+    const QString file = storedFile(customMap(), key);
     if (file.isEmpty() || !QImageReader(file).canRead())
         return std::nullopt;
     return QIcon(file);
 }
 
-QIcon themeIcon(const QString& path)
+QIcon themeIcon(const QString& path, PathProbe::Kind kind)
 {
     useInstalledTheme();
-    if (QFileInfo(path).isDir())
+    if (kind == PathProbe::Kind::folder)
         return QIcon::fromTheme(QStringLiteral("folder"));
     static const QMimeDatabase types;
     const QMimeType type = types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
@@ -87,6 +99,12 @@ QIcon themeIcon(const QString& path)
 void evict(const QString& path)
 {
     cache().remove(path);
+}
+
+QIcon cacheIcon(const QString& path, const QIcon& icon)
+{
+    cache().insert(path, new QIcon(icon));
+    return icon;
 }
 
 std::optional<QByteArray> pngOf(const QImage& image)
@@ -109,15 +127,33 @@ std::optional<QByteArray> pngOf(const QImage& image)
     return png;
 }
 
+// An icon found while the item's volume does not answer is shown but not kept, so that the
+// right one comes at a later ask.
+QIcon found(const QString& path, const std::optional<PathProbe::Kind>& kind)
+{
+    const std::optional<QString> key = mapKey(path);
+    if (key) {
+        if (const std::optional<QIcon> custom = customIcon(*key))
+            return cacheIcon(path, *custom);
+    }
+    const QIcon theme = themeIcon(path, kind.value_or(PathProbe::Kind::other));
+    return key && kind ? cacheIcon(path, theme) : theme;
+}
+
 } // namespace
 
 QIcon icon(const QString& path)
 {
     if (const QIcon* cached = cache().object(path))
         return *cached;
-    const QIcon found = customIcon(path).value_or(themeIcon(path));
-    cache().insert(path, new QIcon(found));
-    return found;
+    return found(path, PathProbe::kind(path));
+}
+
+QIcon folderIcon(const QString& path)
+{
+    if (const QIcon* cached = cache().object(path))
+        return *cached;
+    return found(path, PathProbe::Kind::folder);
 }
 
 bool keep(const QImage& image, const QString& path)
@@ -132,7 +168,7 @@ bool keep(const QImage& image, const QString& path)
         return false;
     }
     file.close();
-    const QString key = mapKey(path);
+    const QString key = changeKey(path);
     QVariantMap map = customMap();
     const QString previous = storedFile(map, key);
     map.insert(key, name);
@@ -145,7 +181,7 @@ bool keep(const QImage& image, const QString& path)
 
 void discard(const QString& path)
 {
-    const QString key = mapKey(path);
+    const QString key = changeKey(path);
     QVariantMap map = customMap();
     const QString stored = storedFile(map, key);
     if (!stored.isEmpty())
@@ -157,8 +193,8 @@ void discard(const QString& path)
 
 void moved(const QString& from, const QString& to)
 {
-    const QString oldKey = mapKey(from);
-    const QString newKey = mapKey(to);
+    const QString oldKey = changeKey(from);
+    const QString newKey = changeKey(to);
     const QVariantMap map = customMap();
     QVariantMap updated;
     bool changed = false;

@@ -10,8 +10,13 @@
 // value: the PNG's file name). Main thread only.
 namespace Icons {
 
-// The custom icon when one is stored, else the theme's icon for the item's type.
+// The custom icon when one is stored, else the theme's icon for the item's type. What the item
+// is comes from the file system, read off the main thread (see PathProbe): while its volume
+// does not answer, the icon goes by the name alone and is not kept.
 QIcon icon(const QString& path);
+// The same for a path the caller knows to be a folder (a pinned folder, a volume, a folder
+// place): nothing asks the file system what it is.
+QIcon folderIcon(const QString& path);
 
 // Stores `image`, redrawn at 512 x 512, as the custom icon of `path`. The new PNG is
 // written before the old one is removed, so a failure loses nothing.

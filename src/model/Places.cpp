@@ -1,6 +1,7 @@
 #include "Places.h"
 
 #include "platform/Notifications.h"
+#include "platform/PathProbe.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/UserFolders.h"
@@ -10,7 +11,6 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace Places {
 
@@ -19,24 +19,25 @@ const QString kQuickAccessKey = QStringLiteral("Tarrow.quickAccess");
 const QString kOlderPinsKey = QStringLiteral("Tarrow.pins");
 const QString kApplicationsCryptex = QStringLiteral("/System/Volumes/Preboot/Cryptexes/App/System/Applications");
 
-// Existence as the user sees it: a link counts as what it points to.
-std::optional<struct stat> followedStat(const QString& path)
+// What the user sees at `path`: a link counts as what it points to. Read off the main thread;
+// none when the path's volume does not answer (a share or a disk that stopped responding),
+// and then the path keeps the place it was given: a pinned folder keeps its row, a dropped
+// folder is pinned, and what it really is shows once the volume answers again.
+std::optional<PathProbe::Kind> kindOf(const QString& path)
 {
-    struct stat info {};
-    if (path.isEmpty() || ::stat(Paths::encoded(path).constData(), &info) != 0)
-        return std::nullopt;
-    return info;
+    if (path.isEmpty())
+        return PathProbe::Kind::missing;
+    return PathProbe::kind(path);
 }
 
 bool exists(const QString& path)
 {
-    return followedStat(path).has_value();
+    return kindOf(path) != PathProbe::Kind::missing;
 }
 
 bool isFolder(const QString& path)
 {
-    const auto info = followedStat(path);
-    return info && S_ISDIR(info->st_mode);
+    return kindOf(path).value_or(PathProbe::Kind::folder) == PathProbe::Kind::folder;
 }
 
 // A stored list of paths. QSettings writes an empty list as an invalid value and reads a
@@ -98,8 +99,11 @@ const QString& home()
 std::optional<QString> oneDrive()
 {
     const QDir storage(Paths::child(home(), QStringLiteral("Library/CloudStorage")));
-    const QStringList entries = storage.entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const QStringList entries = PathProbe::answer<QStringList>(storage.path(), [storage] {
+                                    return storage.entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                 | QDir::NoDotAndDotDot,
+                                                             QDir::Unsorted);
+                                }).value_or(QStringList());
     for (const QString& entry : entries) {
         if (entry.startsWith(QLatin1String("OneDrive")))
             return Paths::child(storage.path(), entry);
@@ -110,7 +114,7 @@ std::optional<QString> oneDrive()
 std::optional<QString> iCloud()
 {
     const QString path = Paths::child(home(), QStringLiteral("Library/Mobile Documents/com~apple~CloudDocs"));
-    if (!exists(path))
+    if (kindOf(path).value_or(PathProbe::Kind::missing) == PathProbe::Kind::missing)
         return std::nullopt;
     return path;
 }

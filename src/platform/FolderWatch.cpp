@@ -1,5 +1,6 @@
 #include "FolderWatch.h"
 
+#include "PathProbe.h"
 #include "Paths.h"
 
 #include <QCoreApplication>
@@ -33,7 +34,13 @@ std::unique_ptr<FolderWatch> FolderWatch::start(const QString& folder, std::func
 {
     if (!ensureDescriptor())
         return nullptr;
-    const int descriptor = inotify_add_watch(s_inotify, Paths::encoded(folder).constData(), kEvents);
+    // Adding a watch looks the folder up, which waits on a volume that stopped answering; such
+    // a folder stays unwatched, as one beyond the watch limit does.
+    const QByteArray path = Paths::encoded(folder);
+    const int inotify = s_inotify;
+    const int descriptor =
+        PathProbe::answer<int>(folder, [inotify, path] { return inotify_add_watch(inotify, path.constData(), kEvents); })
+            .value_or(-1);
     if (descriptor < 0)
         return nullptr;
     std::unique_ptr<FolderWatch> watch(new FolderWatch(descriptor, std::move(changed)));

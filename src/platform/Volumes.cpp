@@ -102,6 +102,14 @@ QStringList userVisible(const QByteArray& mountInfo, const QString& userMediaRoo
     return result;
 }
 
+QStringList mountPoints(const QByteArray& mountInfo)
+{
+    QStringList points;
+    for (const Mount& mount : mounts(mountInfo))
+        points.append(mount.point);
+    return points;
+}
+
 QStringList mounted()
 {
     {

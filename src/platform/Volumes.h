@@ -22,6 +22,9 @@ QStringList mounted();
 // The rule applied to the text of a /proc/self/mountinfo table.
 QStringList userVisible(const QByteArray& mountInfo, const QString& userMediaRoot);
 
+// Every mount point of a /proc/self/mountinfo table, canonical, in the table's order.
+QStringList mountPoints(const QByteArray& mountInfo);
+
 // The file-system label of the device mounted at `mountPoint`; empty when it has none.
 QString label(const QString& mountPoint);
 

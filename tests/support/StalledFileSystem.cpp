@@ -1,32 +1,41 @@
 // A file system that stops answering, as a network share or a USB disk can: every request
 // waits until the program's standard input reaches its end (the test closes it, or the test
-// process ends, which closes it as well), and then fails with EIO. The program then unmounts
-// and ends, so nothing of it outlives the test, even one that crashed.
+// process ends, which closes it as well) or HOLD_MS have passed, and then fails with EIO. The
+// program then unmounts and ends, so nothing of it outlives the test, even one that crashed
+// or hung on it.
 //
-// usage: pelmora-stalledfs MOUNTPOINT [SOURCE]   (SOURCE: what the mount table names as its device)
+// usage: pelmora-stalledfs MOUNTPOINT HOLD_MS [SOURCE]   (SOURCE: the device the mount table names)
 
 #define FUSE_USE_VERSION 34
 #include <fuse_lowlevel.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-// However the test goes, nothing stays stuck for longer than this.
-constexpr int kLongestHoldMs = 10 * 60 * 1000;
-
 fuse_session* g_session = nullptr;
 bool g_released = false;
+timespec g_until{};
+
+int msUntilRelease()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long ms = (g_until.tv_sec - now.tv_sec) * 1000LL + (g_until.tv_nsec - now.tv_nsec) / 1000000;
+    return ms > 0 ? int(ms) : 0;
+}
 
 void waitForRelease()
 {
     char buffer[64];
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    while (::poll(&input, 1, kLongestHoldMs) > 0 && ::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
+    while (::poll(&input, 1, msUntilRelease()) > 0 && ::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
     }
     g_released = true;
     fuse_session_exit(g_session);
@@ -55,9 +64,17 @@ void listxattr(fuse_req_t request, fuse_ino_t, size_t) { stall(request); }
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: %s MOUNTPOINT [SOURCE]\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s MOUNTPOINT HOLD_MS [SOURCE]\n", argv[0]);
         return 2;
+    }
+    const long hold = std::strtol(argv[2], nullptr, 10);
+    ::clock_gettime(CLOCK_MONOTONIC, &g_until);
+    g_until.tv_sec += hold / 1000;
+    g_until.tv_nsec += (hold % 1000) * 1000000;
+    if (g_until.tv_nsec >= 1000000000) {
+        g_until.tv_sec += 1;
+        g_until.tv_nsec -= 1000000000;
     }
     fuse_lowlevel_ops operations{};
     operations.lookup = lookup;
@@ -70,7 +87,7 @@ int main(int argc, char** argv)
     operations.getxattr = getxattr;
     operations.listxattr = listxattr;
 
-    std::string options = std::string("subtype=stalled,fsname=") + (argc == 3 ? argv[2] : "pelmora-stalled");
+    std::string options = std::string("subtype=stalled,fsname=") + (argc == 4 ? argv[3] : "pelmora-stalled");
     char* arguments[] = {argv[0], const_cast<char*>("-o"), options.data()};
     fuse_args args = FUSE_ARGS_INIT(3, arguments);
     g_session = fuse_session_new(&args, &operations, sizeof operations, nullptr);

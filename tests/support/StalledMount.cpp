@@ -18,9 +18,10 @@ bool inMountTable(const QString& point)
 }
 } // namespace
 
-StalledMount::StalledMount()
+StalledMount::StalledMount(int holdMs)
 {
 #ifndef PELMORA_STALLEDFS
+    Q_UNUSED(holdMs);
     m_reason = QStringLiteral("built without the FUSE library (libfuse3-dev)");
 #else
     if (::access("/dev/fuse", R_OK | W_OK) != 0) {
@@ -32,7 +33,7 @@ StalledMount::StalledMount()
         return;
     }
     m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_daemon.start(QStringLiteral(PELMORA_STALLEDFS), {path()});
+    m_daemon.start(QStringLiteral(PELMORA_STALLEDFS), {path(), QString::number(holdMs)});
     if (!m_daemon.waitForStarted() || !m_daemon.waitForReadyRead(10'000) || !inMountTable(path())) {
         m_reason = QStringLiteral("the FUSE file system could not be mounted (no right to mount?)");
         m_daemon.kill();

@@ -5,11 +5,13 @@
 #include <QTemporaryDir>
 
 // A mount that stops answering, made by the tests' own FUSE file system: every request on it
-// waits until the mount goes away with this object. Mounting needs the FUSE library at build
-// time, /dev/fuse and the right to mount; without them mounted() is false and reason() says why.
+// waits until the mount goes away with this object, or until `holdMs` have passed (so that a
+// test that does wait on it ends, and fails, rather than hanging); the requests then fail.
+// Mounting needs the FUSE library at build time, /dev/fuse and the right to mount; without them
+// mounted() is false and reason() says why.
 class StalledMount {
 public:
-    StalledMount();
+    explicit StalledMount(int holdMs);
     ~StalledMount();
     StalledMount(const StalledMount&) = delete;
     StalledMount& operator=(const StalledMount&) = delete;

@@ -1,0 +1,125 @@
+#include "PathProbe.h"
+
+#include "FileDescriptor.h"
+#include "Paths.h"
+#include "Volumes.h"
+
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QSet>
+#include <QThreadPool>
+#include <QWaitCondition>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace PathProbe {
+
+namespace {
+
+// Never waited for and never destroyed: a read stuck on a dead volume must not hold the quit.
+// One stuck read per volume at most, so a few threads do.
+QThreadPool& readers()
+{
+    static QThreadPool* pool = [] {
+        auto* threads = new QThreadPool;
+        threads->setMaxThreadCount(16);
+        return threads;
+    }();
+    return *pool;
+}
+
+// The kernel's mount table, read again only after it changed: it reports a change as an
+// exceptional condition on an open copy of the table, acknowledged by the poll itself.
+class MountTable {
+public:
+    MountTable()
+        : m_table(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC))
+    {
+        reread();
+    }
+
+    QString volumeOf(const QString& path)
+    {
+        pollfd changed{m_table.get(), POLLPRI, 0};
+        if (m_table.valid() && ::poll(&changed, 1, 0) > 0)
+            reread();
+        QString holder = QStringLiteral("/");
+        for (const QString& point : std::as_const(m_points)) {
+            if (point.size() > holder.size() && Paths::isSameOrInside(path, point))
+                holder = point;
+        }
+        return holder;
+    }
+
+private:
+    void reread()
+    {
+        QByteArray text;
+        if (m_table.valid() && ::lseek(m_table.get(), 0, SEEK_SET) == 0) {
+            char buffer[16384];
+            ssize_t length = 0;
+            while ((length = ::read(m_table.get(), buffer, sizeof buffer)) > 0)
+                text.append(buffer, length);
+        }
+        m_points = Volumes::mountPoints(text);
+    }
+
+    FileDescriptor m_table;
+    QStringList m_points;
+};
+
+// Guards everything below and every read's state.
+QMutex g_mutex;
+// Mount points of the volumes with a read that has not come back.
+QSet<QString> g_silent;
+
+struct Pending {
+    QWaitCondition finished;
+    bool done = false;
+    // This read outlasted its caller's patience and marked its volume.
+    bool marked = false;
+};
+
+} // namespace
+
+bool run(const QString& path, std::function<void()> read)
+{
+    static MountTable table;
+    QMutexLocker lock(&g_mutex);
+    const QString volume = table.volumeOf(path);
+    if (g_silent.contains(volume))
+        return false;
+    auto pending = std::make_shared<Pending>();
+    readers().start([pending, volume, read = std::move(read)] {
+        read();
+        const QMutexLocker done(&g_mutex);
+        pending->done = true;
+        pending->finished.wakeAll();
+        if (pending->marked)
+            g_silent.remove(volume);
+    });
+    const QDeadlineTimer patience(kPatienceMs);
+    while (!pending->done && pending->finished.wait(&g_mutex, patience)) {
+    }
+    if (pending->done)
+        return true;
+    pending->marked = true;
+    g_silent.insert(volume);
+    return false;
+}
+
+std::optional<Kind> kind(const QString& path)
+{
+    const QByteArray bytes = Paths::encoded(path);
+    return answer<Kind>(path, [bytes] {
+        struct stat info {};
+        if (::stat(bytes.constData(), &info) != 0)
+            return Kind::missing;
+        return S_ISDIR(info.st_mode) ? Kind::folder : Kind::other;
+    });
+}
+
+} // namespace PathProbe
