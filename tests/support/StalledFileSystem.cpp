@@ -20,7 +20,6 @@
 namespace {
 
 fuse_session* g_session = nullptr;
-bool g_released = false;
 timespec g_until{};
 
 int msUntilRelease()
@@ -37,17 +36,18 @@ void waitForRelease()
     pollfd input{STDIN_FILENO, POLLIN, 0};
     while (::poll(&input, 1, msUntilRelease()) > 0 && ::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
     }
-    g_released = true;
-    fuse_session_exit(g_session);
 }
 
 // The loop runs on one thread: while the first request waits here, every later one queues in
-// the kernel behind it.
+// the kernel behind it. Once released, the program unmounts and ends at once rather than going
+// back to the loop, which would wait for a next request: ending closes the connection, and
+// every request still queued fails.
 void stall(fuse_req_t request)
 {
-    if (!g_released)
-        waitForRelease();
+    waitForRelease();
     fuse_reply_err(request, EIO);
+    fuse_session_unmount(g_session);
+    std::_Exit(0);
 }
 
 void lookup(fuse_req_t request, fuse_ino_t, const char*) { stall(request); }

@@ -1,0 +1,67 @@
+#include "StalledMount.h"
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "platform/PathProbe.h"
+#include "platform/Paths.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kHoldMs = 20'000;
+} // namespace
+
+class PathProbeTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StalledMount> m_mount;
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void cleanupTestCase() { m_mount.reset(); }
+
+    void answersWhatIsThere()
+    {
+        TestFiles::createFiles(m_dir.path(), {{u"folder/"_s}, {u"file.txt"_s}});
+        QCOMPARE(PathProbe::kind(m_dir.filePath(u"folder"_s)), PathProbe::Kind::folder);
+        QCOMPARE(PathProbe::kind(m_dir.filePath(u"file.txt"_s)), PathProbe::Kind::other);
+        QCOMPARE(PathProbe::kind(m_dir.filePath(u"missing"_s)), PathProbe::Kind::missing);
+    }
+
+    // The first read waits its patience once; every later one on that volume gives up at once,
+    // while other volumes still answer.
+    void aVolumeThatDoesNotAnswerIsNotWaitedOnAgain()
+    {
+        m_mount = std::make_unique<StalledMount>(kHoldMs);
+        if (!m_mount->mounted())
+            QSKIP(qPrintable(m_mount->reason()));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(PathProbe::kind(m_mount->path()), std::nullopt);
+        QVERIFY2(clock.elapsed() < PathProbe::kPatienceMs + 1000, qPrintable(QString::number(clock.elapsed())));
+        clock.restart();
+        for (const QString& name : {u"a"_s, u"b/c"_s, u"d"_s})
+            QCOMPARE(PathProbe::kind(Paths::child(m_mount->path(), name)), std::nullopt);
+        QCOMPARE(PathProbe::answer<int>(m_mount->path(), [] { return 1; }), std::nullopt);
+        QVERIFY2(clock.elapsed() < PathProbe::kPatienceMs, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(PathProbe::kind(m_dir.path()), PathProbe::Kind::folder);
+    }
+
+    // Once the read comes back (here: the mount and its folder are gone), the path is asked again.
+    void aVolumeIsAskedAgainOnceItAnswers()
+    {
+        if (!m_mount || !m_mount->mounted())
+            QSKIP("needs the stalled mount");
+        const QString point = m_mount->path();
+        m_mount.reset();
+        QTRY_COMPARE(PathProbe::kind(point), PathProbe::Kind::missing);
+    }
+};
+
+PELMORA_TEST_MAIN(PathProbeTest)
+#include "tst_pathprobe.moc"
