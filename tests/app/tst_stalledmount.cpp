@@ -137,11 +137,11 @@ private Q_SLOTS:
         QCOMPARE(state->place(), Place::folder(onMount(u"Fotos/2024"_s)));
         verifyNoStall(stalls, "typed path");
 
-        // A properties window drawn for an item there.
+        // A properties window drawn for an item there: what cannot be read shows as unreadable.
         PropertiesModel properties({onMount(u"Fotos"_s)});
-        properties.kind();
-        properties.date(PropertiesModel::DateKey::modified);
-        properties.name();
+        QVERIFY(!properties.isFolder());
+        QCOMPARE(properties.date(PropertiesModel::DateKey::modified), std::nullopt);
+        QCOMPARE(properties.name(), u"Fotos"_s);
         QTest::qWait(20);
         verifyNoStall(stalls, "properties");
     }
