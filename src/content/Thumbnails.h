@@ -11,7 +11,8 @@
 // tiles. Entries are keyed by path and by the size in points with its fraction dropped, so
 // 72 and 72.9 share one. The store is bounded by bytes and keeps only successes: a file that
 // cannot be pictured is asked again at its next appearance, and the file's icon is never
-// handed out in place of its content. Nothing is written to disk.
+// handed out in place of its content. The store lives in memory only; the renderer behind it
+// reads and fills the desktop's shared thumbnail cache, which makes the next run's visit quick.
 namespace Thumbnails {
 
 // What a tile shows at once when it appears: the cached image of `path` at `size` points,

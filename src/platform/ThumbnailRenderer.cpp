@@ -1,10 +1,10 @@
 #include "ThumbnailRenderer.h"
 
 #include "BoundedFile.h"
+#include "DesktopThumbnailCache.h"
 #include "Paths.h"
 #include "ScaledPng.h"
 
-#include <QCryptographicHash>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QProcess>
@@ -13,7 +13,7 @@
 
 #include <poppler-qt6.h>
 
-#include <glib.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,16 +27,17 @@ constexpr double kPdfPointsPerInch = 72.0;
 // abandoned after it instead of being scanned to its end.
 constexpr qint64 pdfReadBudget = qint64(64) << 20;
 
-struct CacheFolder {
-    int pixels;
-    const char* name;
+// What a decoder made of a file: a picture, or none and whether the file itself is to blame
+// (damaged, or not of the type its name says), so trying again before it changes is pointless.
+// A decoder that is missing or ran out of time, or a read that failed, may do better later.
+struct Decoded {
+    std::optional<QImage> image;
+    bool fileAtFault = false;
 };
-// The freedesktop thumbnail sizes, smallest first.
-constexpr CacheFolder kCacheFolders[] = {{128, "normal"}, {256, "large"}, {512, "x-large"}, {1024, "xx-large"}};
 
-QString thumbnailRoot()
+Decoded damaged()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/thumbnails");
+    return {std::nullopt, true};
 }
 
 QImage fitted(const QImage& image, int pixels)
@@ -46,46 +47,21 @@ QImage fitted(const QImage& image, int pixels)
     return image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-std::optional<QImage> nonNull(const QImage& image, int pixels)
+Decoded nonNull(const QImage& image, int pixels)
 {
     if (image.isNull())
-        return std::nullopt;
-    return fitted(image, pixels);
+        return damaged();
+    return {fitted(image, pixels)};
 }
 
-QByteArray fileUri(const QString& path)
+Decoded fromImage(const QString& path, const QMimeType& type, int pixels)
 {
-    gchar* uri = g_filename_to_uri(Paths::encoded(path).constData(), nullptr, nullptr);
-    if (!uri)
+    // Opened by the path's own bytes: given the name, the reader would encode it as UTF-8 and
+    // miss a file whose name is not. The format is then told by the content alone.
+    BoundedFile file(path, std::numeric_limits<qint64>::max());
+    if (!file.open(QIODevice::ReadOnly))
         return {};
-    QByteArray result(uri);
-    g_free(uri);
-    return result;
-}
-
-std::optional<QImage> fromDesktopCache(const QString& path, qint64 mtime, int pixels)
-{
-    const QByteArray uri = fileUri(path);
-    if (uri.isEmpty())
-        return std::nullopt;
-    const QString name = QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex())
-        + QStringLiteral(".png");
-    for (const CacheFolder& folder : kCacheFolders) {
-        if (folder.pixels < pixels)
-            continue;
-        const QImage image(thumbnailRoot() + QLatin1Char('/') + QLatin1String(folder.name) + QLatin1Char('/') + name);
-        // Fresh means written for this very file at its current modification time; an older
-        // or newer stamp is stale alike.
-        if (!image.isNull() && image.text(QStringLiteral("Thumb::URI")).toUtf8() == uri
-            && image.text(QStringLiteral("Thumb::MTime")) == QString::number(mtime))
-            return fitted(image, pixels);
-    }
-    return std::nullopt;
-}
-
-std::optional<QImage> fromImage(const QString& path, int pixels)
-{
-    QImageReader reader(path);
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     const bool isPng = reader.format() == QByteArrayLiteral("png");
@@ -94,42 +70,47 @@ std::optional<QImage> fromImage(const QString& path, int pixels)
     // where the format allows it; Qt's allocation limit refuses the rest.
     if (shrinks)
         reader.setScaledSize(full.scaled(pixels, pixels, Qt::KeepAspectRatio));
-    if (std::optional<QImage> image = nonNull(reader.read(), pixels))
-        return image;
+    const QImage image = reader.read();
+    if (!image.isNull())
+        return {fitted(image, pixels)};
     // Qt decodes a 16-bit PNG whole before it scales it, so a large one passes the limit; it is
     // decoded here row by row instead.
-    if (shrinks && isPng)
-        return ScaledPng::read(path, reader.scaledSize());
-    return std::nullopt;
+    if (shrinks && isPng) {
+        if (std::optional<QImage> scaled = ScaledPng::read(path, reader.scaledSize()))
+            return {std::move(scaled)};
+    }
+    // A type Qt has no reader for (HEIC here) is no fault of the file.
+    return {std::nullopt, reader.error() != QImageReader::DeviceError
+                              && QImageReader::supportedMimeTypes().contains(type.name().toLatin1())};
 }
 
-std::optional<QImage> fromPdf(const QString& path, int pixels)
+Decoded fromPdf(const QString& path, int pixels)
 {
     BoundedFile file(path, pdfReadBudget);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return {};
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(&file);
     if (!document || document->isLocked() || document->numPages() < 1)
-        return std::nullopt;
+        return damaged();
     const std::unique_ptr<Poppler::Page> page = document->page(0);
     if (!page)
-        return std::nullopt;
+        return damaged();
     const QSizeF points = page->pageSizeF();
     const double longest = qMax(points.width(), points.height());
     if (longest <= 0)
-        return std::nullopt;
+        return damaged();
     document->setRenderHint(Poppler::Document::Antialiasing);
     document->setRenderHint(Poppler::Document::TextAntialiasing);
     const double dpi = pixels * kPdfPointsPerInch / longest;
     return nonNull(page->renderToImage(dpi, dpi), pixels);
 }
 
-std::optional<QImage> fromVideo(const QString& path, int pixels)
+Decoded fromVideo(const QString& path, int pixels)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("ffmpegthumbnailer"));
     QTemporaryDir scratch;
     if (program.isEmpty() || !scratch.isValid())
-        return std::nullopt;
+        return {};
     const QString output = scratch.filePath(QStringLiteral("frame.png"));
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -139,11 +120,25 @@ std::optional<QImage> fromVideo(const QString& path, int pixels)
     if (!process.waitForFinished(kVideoTimeoutMs)) {
         process.kill();
         process.waitForFinished();
-        return std::nullopt;
+        return {};
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return std::nullopt;
+    if (process.exitStatus() != QProcess::NormalExit)
+        return {};
+    if (process.exitCode() != 0)
+        return damaged();
     return nonNull(QImage(output), pixels);
+}
+
+// The picture of `path`, of the type `type`, fitting `pixels` by `pixels`.
+Decoded decode(const QString& path, const QMimeType& type, int pixels)
+{
+    if (type.inherits(QStringLiteral("application/pdf")))
+        return fromPdf(path, pixels);
+    if (type.name().startsWith(QLatin1String("video/")))
+        return fromVideo(path, pixels);
+    if (type.name().startsWith(QLatin1String("image/")))
+        return fromImage(path, type, pixels);
+    return {};
 }
 
 } // namespace
@@ -152,22 +147,34 @@ namespace ThumbnailRenderer {
 
 std::optional<QImage> render(const QString& path, int pixels)
 {
-    if (pixels < 1 || Paths::isSameOrInside(path, thumbnailRoot()))
+    if (pixels < 1 || DesktopThumbnailCache::contains(path))
         return std::nullopt;
     const QByteArray bytes = Paths::encoded(path);
     struct stat info {};
     // Only regular files: a FIFO or a device would block a thumbnail thread forever.
     if (::stat(bytes.constData(), &info) != 0 || !S_ISREG(info.st_mode) || ::access(bytes.constData(), R_OK) != 0)
         return std::nullopt;
-    if (std::optional<QImage> kept = fromDesktopCache(path, info.st_mtime, pixels))
-        return kept;
+    std::optional<DesktopThumbnailCache::Original> original
+        = DesktopThumbnailCache::original(path, info.st_mtime, info.st_size);
+    if (!original)
+        return std::nullopt;
+    if (std::optional<QImage> kept = DesktopThumbnailCache::find(*original, pixels))
+        return fitted(*kept, pixels);
+    if (DesktopThumbnailCache::failedBefore(*original))
+        return std::nullopt;
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    if (type.inherits(QStringLiteral("application/pdf")))
-        return fromPdf(path, pixels);
-    if (type.name().startsWith(QLatin1String("video/")))
-        return fromVideo(path, pixels);
-    if (type.name().startsWith(QLatin1String("image/")))
-        return fromImage(path, pixels);
+    original->mimeType = type.name();
+    // Made at the size the cache keeps, so the next visit, by Pelmora or another program,
+    // finds it there.
+    const std::optional<int> keptSize = DesktopThumbnailCache::keptSize(pixels);
+    const Decoded decoded = decode(path, type, keptSize.value_or(pixels));
+    if (decoded.image) {
+        if (keptSize)
+            DesktopThumbnailCache::keep(*original, pixels, *decoded.image);
+        return fitted(*decoded.image, pixels);
+    }
+    if (decoded.fileAtFault)
+        DesktopThumbnailCache::keepFailure(*original);
     return std::nullopt;
 }
 
