@@ -9,6 +9,7 @@
 #include "model/Hooks.h"
 #include "model/Lang.h"
 #include "model/TarrowTheme.h"
+#include "platform/PathProbe.h"
 #include "platform/Paths.h"
 #include "platform/Queues.h"
 #include "platform/QuitSignals.h"
@@ -20,7 +21,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QStyleFactory>
@@ -126,7 +126,7 @@ QString TarrowApp::iconImageFolder()
 {
     // Where pictures most likely are; never the folder the program happened to start from.
     const std::optional<QString> pictures = UserFolders::path(UserFolders::Kind::pictures);
-    return pictures && QFileInfo(*pictures).isDir() ? *pictures : QDir::homePath();
+    return pictures && PathProbe::kind(*pictures) == PathProbe::Kind::folder ? *pictures : QDir::homePath();
 }
 
 bool TarrowApp::hasVisibleWindows()
