@@ -4,6 +4,7 @@
 #include "SymbolButton.h"
 #include "TextFieldFrame.h"
 
+#include "content/LayoutItems.h"
 #include "content/PlatformColours.h"
 #include "content/SymbolImage.h"
 #include "model/Lang.h"
@@ -60,6 +61,9 @@ AddressBar::AddressBar(TarrowState* state, QWidget* parent)
     m_icon = new QLabel(m_crumbsPage);
     m_icon->setFixedSize(kIconPixels, kIconPixels);
     crumbs->addWidget(m_icon);
+    m_crumbRow = new QHBoxLayout;
+    m_crumbRow->setSpacing(2);
+    crumbs->addLayout(m_crumbRow);
     m_filler = new QWidget(m_crumbsPage);
     m_filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_filler->installEventFilter(this);
@@ -99,13 +103,12 @@ void AddressBar::showCrumbs()
 {
     if (!m_state)
         return;
-    qDeleteAll(m_crumbWidgets);
-    m_crumbWidgets.clear();
+    // The click or the menu entry that led here may be running on one of the old crumbs.
+    LayoutItems::discard(m_crumbRow);
     m_crumbButtons.clear();
     m_hiddenCrumbs = nullptr;
     m_icon->setPixmap(placeIcon(m_state->place()).pixmap(QSize(kIconPixels, kIconPixels), devicePixelRatioF()));
 
-    auto* row = static_cast<QHBoxLayout*>(m_crumbsPage->layout());
     const QPointer<TarrowState> state = m_state;
     const auto goTo = [state](const Place& place) {
         return [state, place] {
@@ -113,11 +116,7 @@ void AddressBar::showCrumbs()
                 state->go(place);
         };
     };
-    const auto add = [this, row](QWidget* widget) {
-        // Before the filler, which stays last.
-        row->insertWidget(row->count() - 1, widget);
-        m_crumbWidgets.append(widget);
-    };
+    const auto add = [this](QWidget* widget) { m_crumbRow->addWidget(widget); };
     const auto separator = [this, add] {
         auto* chevron = new QLabel(m_crumbsPage);
         chevron->setPixmap(symbolImage(u"chevron.right"_s, PlatformColours::secondary(palette()))

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class CrumbButton;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QStackedLayout;
@@ -54,9 +55,10 @@ private:
     QStackedLayout* m_pages = nullptr;
     QWidget* m_crumbsPage = nullptr;
     QLabel* m_icon = nullptr;
+    // Between the icon and the filler: the crumbs, their separators and the "…" menu.
+    QHBoxLayout* m_crumbRow = nullptr;
     QWidget* m_filler = nullptr;
     QLineEdit* m_field = nullptr;
-    QList<QWidget*> m_crumbWidgets;
     QList<CrumbButton*> m_crumbButtons;
     SymbolButton* m_hiddenCrumbs = nullptr;
 };

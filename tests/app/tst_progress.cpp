@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -165,14 +166,14 @@ void ProgressTest::longCopyShowsAPanelThatCancelStops()
         errors = lines;
     });
     QTRY_COMPARE(m_shown.size(), 1);
-    FileOperation* operation = m_shown.first();
-    QWidget* panel = ProgressWindows::shared().panel(operation);
+    // The operation is gone once the copy has ended: the panel is followed, not looked up by it.
+    const QPointer<QWidget> panel = ProgressWindows::shared().panel(m_shown.first());
     QVERIFY(panel && panel->isVisible());
 
     panel->findChild<ProgressView*>()->cancelButton()->click();
     release.release(1000);
     QTRY_VERIFY(done);
-    QTRY_VERIFY(!ProgressWindows::shared().panel(operation));
+    QTRY_VERIFY(!panel);
     QVERIFY(!QFile::exists(target + QStringLiteral("/large.bin")));
 }
 

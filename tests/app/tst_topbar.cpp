@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -205,6 +206,42 @@ private Q_SLOTS:
         // The last crumb is the place itself: clicking it changes nothing.
         QTest::mouseClick(bar.crumbButtons().last(), Qt::LeftButton);
         QCOMPARE(w.state->place(), crumbs.at(2));
+    }
+
+    // A crumb's click and a "…" entry go to a place whose crumbs replace the old ones while
+    // the button or the menu is still handling the click: it reaches every receiver, and the
+    // old crumbs go only once it is over.
+    void crumbsOutliveTheClickThatReplacesThem()
+    {
+        const QString nine = Paths::child(Places::home(), u"1/2/3/4/5/6/7"_s);
+        QVERIFY(QDir().mkpath(nine));
+        Window w = window(Place::folder(nine));
+        AddressBar& bar = *w.bar->addressBar();
+        const QList<Place> crumbs = w.state->breadcrumb();
+        QCOMPARE(crumbs.size(), 9);
+
+        QMenu* menu = bar.hiddenCrumbs()->menu();
+        QSignalSpy chosen(menu, &QMenu::triggered);
+        QTimer::singleShot(0, this, [menu] {
+            QCOMPARE(QApplication::activePopupWidget(), menu);
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        // The press opens the menu and returns once an entry is chosen; the release would go
+        // to the menu.
+        QTest::mousePress(bar.hiddenCrumbs(), Qt::LeftButton);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(w.state->place(), crumbs.at(3));
+        QCOMPARE(bar.crumbButtons().size(), 4);
+
+        CrumbButton* home = bar.crumbButtons().at(1);
+        QSignalSpy clicked(home, &QAbstractButton::clicked);
+        QTest::mouseClick(home, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(w.state->place(), crumbs.at(1));
+        QTRY_COMPARE(bar.findChildren<CrumbButton*>().size(), bar.crumbButtons().size());
+        QVERIFY(!bar.findChild<QMenu*>());
     }
 
     void editing()

@@ -88,6 +88,7 @@ private Q_SLOTS:
         QVERIFY(child.process.waitForFinished(10'000));
         QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.process.exitCode(), 0);
+        QCOMPARE(TestEnvironment::rootsIn(QDir::tempPath()), QStringList());
     }
 
     void signalEndsLikeQuit_data()
@@ -109,6 +110,7 @@ private Q_SLOTS:
         QCOMPARE(child.process.exitCode(), 0);
         QVERIFY(child.destEmpty());
         QCOMPARE(QFileInfo(child.source).size(), qint64(32) << 20);
+        QCOMPARE(TestEnvironment::rootsIn(QDir::tempPath()), QStringList());
     }
 };
 

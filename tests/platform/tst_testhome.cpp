@@ -26,14 +26,25 @@ private Q_SLOTS:
         QCOMPARE(chmod(QFile::encodeName(locked).constData(), 0500), 0);
     }
 
+    // Qt Test itself ends the process with exit() for -functions and -datatags, before any
+    // test runs.
+    void aRunRemovesItsHomeWhenItEnds_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("a test") << QStringList{QStringLiteral("aTestMayLeaveALockedFolderBehind")};
+        QTest::newRow("-functions") << QStringList{QStringLiteral("-functions")};
+        QTest::newRow("-datatags") << QStringList{QStringLiteral("-datatags")};
+    }
+
     void aRunRemovesItsHomeWhenItEnds()
     {
+        QFETCH(QStringList, arguments);
         QTemporaryDir base;
         QProcess run;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TMPDIR"), base.path());
         run.setProcessEnvironment(environment);
-        run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("aTestMayLeaveALockedFolderBehind")});
+        run.start(QCoreApplication::applicationFilePath(), arguments);
         QVERIFY(run.waitForFinished(60'000));
         QCOMPARE(run.exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.exitCode(), 0);

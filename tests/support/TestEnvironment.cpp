@@ -12,7 +12,11 @@
 namespace TestEnvironment {
 
 namespace {
+constexpr char kRootPrefix[] = "pelmora-test-";
 QString g_root;
+// The process that made the root: a child forked by a test that ends through exit() must not
+// remove its parent's root.
+pid_t g_rootOwner = 0;
 
 void makeFolder(const QByteArray& path, const char* variable)
 {
@@ -44,6 +48,14 @@ void removeTree(const QByteArray& path)
     rmdir(path.constData());
 }
 
+void removeRoot()
+{
+    if (g_root.isEmpty() || getpid() != g_rootOwner)
+        return;
+    removeTree(g_root.toLocal8Bit());
+    g_root.clear();
+}
+
 } // namespace
 
 QString prepare()
@@ -53,7 +65,7 @@ QString prepare()
     QByteArray base = qgetenv("TMPDIR");
     if (base.isEmpty())
         base = "/tmp";
-    QByteArray pattern = base + "/pelmora-test-XXXXXX";
+    QByteArray pattern = base + '/' + kRootPrefix + "XXXXXX";
     char* made = mkdtemp(pattern.data());
     if (!made)
         qFatal("cannot create the test home under %s", base.constData());
@@ -66,6 +78,10 @@ QString prepare()
     chmod((root + "/runtime").constData(), 0700);
     makeFolder(root + "/tmp", "TMPDIR");
     g_root = QString::fromLocal8Bit(root);
+    g_rootOwner = getpid();
+    // Exit handlers and static objects go in the reverse order of their making: whatever the
+    // run makes from here on and leaves to be destroyed at exit is gone before the root goes.
+    std::atexit(removeRoot);
     return g_root;
 }
 
@@ -74,12 +90,9 @@ QString root()
     return g_root;
 }
 
-void removeRoot()
+QStringList rootsIn(const QString& folder)
 {
-    if (g_root.isEmpty())
-        return;
-    removeTree(g_root.toLocal8Bit());
-    g_root.clear();
+    return QDir(folder).entryList({QLatin1String(kRootPrefix) + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 void setSuiteText(const QString& key, const std::optional<QString>& value)

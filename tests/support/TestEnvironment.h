@@ -10,14 +10,17 @@
 namespace TestEnvironment {
 
 // Creates the fresh root and points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME,
-// XDG_RUNTIME_DIR and TMPDIR into it. Idempotent; returns the root.
+// XDG_RUNTIME_DIR and TMPDIR into it. Idempotent; returns the root. The root and everything
+// under it, also folders a test left without permissions, go when the process ends through
+// exit() or a return from main: Qt Test itself calls exit() for -functions, -datatags and -help.
 QString prepare();
 
 // The root made by prepare().
 QString root();
 
-// Removes the root and everything under it, also folders a test left without permissions.
-void removeRoot();
+// The test roots that are still in `folder`, such as those of child processes run with
+// TMPDIR pointing there.
+QStringList rootsIn(const QString& folder);
 
 // Writes one key of the family's read-only suite ($XDG_CONFIG_HOME/Orvane.conf), as another
 // program of the family would; nullopt removes it. Language and accent follow at their next read.
@@ -40,7 +43,6 @@ void setSuiteText(const QString& key, const std::optional<QString>& value);
             QTEST_SET_MAIN_SOURCE_PATH                                                       \
             result = QTest::qExec(&tc, argc, argv);                                          \
         }                                                                                    \
-        TestEnvironment::removeRoot();                                                       \
         return result;                                                                       \
     }
 
