@@ -13,8 +13,10 @@
 #include "platform/Queues.h"
 
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QSet>
 
+#include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -101,11 +103,30 @@ PropertiesModel::PropertiesModel(const QStringList& paths, QObject* parent)
         allLocked = allLocked
                     && PathProbe::answer<bool>(path, [path] { return ItemAttributes::isLocked(path); }).value_or(false);
     }
-    m_startedHidden = m_hidden =
-        !paths.isEmpty()
-        && PathProbe::answer<bool>(paths.constFirst(), [paths] { return ItemAttributes::areAllHidden(paths); })
-               .value_or(false);
     m_startedLocked = m_locked = allLocked;
+    if (paths.isEmpty())
+        return;
+    // Many items can take longer to look up than the probe waits, on a volume that answers all
+    // the same: their state is then taken when it comes.
+    const QPointer<QObject> context(this);
+    auto answer = std::make_shared<std::atomic<bool>>(false);
+    const bool inTime = PathProbe::run(paths.constFirst(), [this, context, paths, answer] {
+        const bool hidden = ItemAttributes::areAllHidden(paths);
+        answer->store(hidden);
+        // Run only while the model lives.
+        Queues::onMain(context, [this, hidden] { takeStartedHidden(hidden); });
+    });
+    if (inTime)
+        m_startedHidden = m_hidden = answer->load();
+}
+
+void PropertiesModel::takeStartedHidden(bool hidden)
+{
+    const bool untouched = m_hidden == m_startedHidden;
+    m_startedHidden = hidden;
+    if (untouched)
+        m_hidden = hidden;
+    Q_EMIT hiddenChanged();
 }
 
 PropertiesModel::~PropertiesModel()

@@ -92,6 +92,9 @@ Q_SIGNALS:
     void applyingChanged();
 
 private:
+    // The items' hidden state as read when the window opened, taken whenever the read comes
+    // back; a choice the user made meanwhile stays.
+    void takeStartedHidden(bool hidden);
     void publish(const TreeCount::Totals& totals, bool done);
     void finishApplying(const QStringList& failures, bool hidden, bool locked);
     int folderCount() const;

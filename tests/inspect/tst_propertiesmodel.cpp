@@ -248,8 +248,9 @@ private Q_SLOTS:
 
         FolderEvents events(dir.path());
         PropertiesModel model(items);
+        QTRY_VERIFY(model.startedHidden());
+        QVERIFY(model.hidden());
         events.read();
-        QVERIFY(model.startedHidden());
         QCOMPARE(events.opened.count(".hidden"), 1);
     }
 
