@@ -26,23 +26,35 @@ namespace {
 
 TreeCount::Clock g_clock;
 
-// Every read of an item below goes through PathProbe: the window is drawn on the main thread,
-// and an item on a volume that stopped answering must not freeze it. Such an item reads as
-// unreadable.
-
-// Whether `path` is a folder, a link to one included; false when it cannot be read.
-bool isDirectory(const QString& path)
+// What the rows say of the items themselves, read in one go on a thread of PathProbe's: the
+// window is drawn on the main thread, a selection of many items would hold it for a stat each at
+// every redraw, and an item on a volume that stopped answering must not freeze it. Such an item
+// reads as unreadable.
+PropertiesModel::Facts readFacts(const QStringList& paths)
 {
-    return PathProbe::kind(path) == PathProbe::Kind::folder;
-}
-
-bool exists(const QString& path)
-{
-    const QByteArray bytes = Paths::encoded(path);
-    return PathProbe::answer<bool>(path, [bytes] {
-               struct stat info {};
-               return ::lstat(bytes.constData(), &info) == 0;
-           }).value_or(false);
+    PropertiesModel::Facts facts;
+    FileKinds kinds;
+    QSet<QString> texts;
+    facts.allLocked = !paths.isEmpty();
+    for (const QString& path : paths) {
+        const QByteArray bytes = Paths::encoded(path);
+        struct stat info {};
+        const bool exists = ::lstat(bytes.constData(), &info) == 0;
+        // A link to a folder counts as a folder.
+        const bool folder = exists && ::stat(bytes.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+        if (folder)
+            ++facts.folders;
+        if (exists && texts.size() < 2) {
+            const QString text = folder ? Lang::text(u"Pasta de arquivos"_s) : kinds.of(Paths::fileName(path));
+            if (!text.isEmpty())
+                texts.insert(text);
+        }
+        facts.allLocked = facts.allLocked && ItemAttributes::isLocked(path);
+    }
+    facts.firstIsFolder = paths.size() == 1 && facts.folders == 1;
+    facts.kind = texts.size() == 1 ? *texts.cbegin() : Lang::text(u"Vários tipos"_s);
+    facts.allHidden = !paths.isEmpty() && ItemAttributes::areAllHidden(paths);
+    return facts;
 }
 
 QDateTime fromTimespec(const struct timespec& time)
@@ -98,35 +110,35 @@ PropertiesModel::PropertiesModel(const QStringList& paths, QObject* parent)
     : QObject(parent)
     , m_urls(paths)
 {
-    bool allLocked = !paths.isEmpty();
-    for (const QString& path : paths) {
-        allLocked = allLocked
-                    && PathProbe::answer<bool>(path, [path] { return ItemAttributes::isLocked(path); }).value_or(false);
-    }
-    m_startedLocked = m_locked = allLocked;
     if (paths.isEmpty())
         return;
-    // Many items can take longer to look up than the probe waits, on a volume that answers all
-    // the same: their state is then taken when it comes.
+    // A volume that answers slowly, or many items, may take longer than the probe waits: the
+    // facts are then taken when they come.
     const QPointer<QObject> context(this);
-    auto answer = std::make_shared<std::atomic<bool>>(false);
-    const bool inTime = PathProbe::run(paths.constFirst(), [this, context, paths, answer] {
-        const bool hidden = ItemAttributes::areAllHidden(paths);
-        answer->store(hidden);
+    auto read = std::make_shared<Facts>();
+    const bool inTime = PathProbe::run(paths.constFirst(), [this, context, paths, read] {
+        *read = readFacts(paths);
         // Run only while the model lives.
-        Queues::onMain(context, [this, hidden] { takeStartedHidden(hidden); });
+        Queues::onMain(context, [this, facts = *read] { takeFacts(facts); });
     });
     if (inTime)
-        m_startedHidden = m_hidden = answer->load();
+        takeFacts(*read);
 }
 
-void PropertiesModel::takeStartedHidden(bool hidden)
+void PropertiesModel::takeFacts(const Facts& facts)
 {
-    const bool untouched = m_hidden == m_startedHidden;
-    m_startedHidden = hidden;
-    if (untouched)
-        m_hidden = hidden;
+    if (m_facts)
+        return;
+    m_facts = facts;
+    // A choice the user made before the facts came stays.
+    if (m_hidden == m_startedHidden)
+        m_hidden = facts.allHidden;
+    m_startedHidden = facts.allHidden;
+    if (m_locked == m_startedLocked)
+        m_locked = facts.allLocked;
+    m_startedLocked = facts.allLocked;
     Q_EMIT hiddenChanged();
+    Q_EMIT lockedChanged();
 }
 
 PropertiesModel::~PropertiesModel()
@@ -158,12 +170,12 @@ QString PropertiesModel::windowTitle() const
 
 bool PropertiesModel::isFolder() const
 {
-    return m_urls.size() == 1 && isDirectory(m_urls.constFirst());
+    return m_facts && m_facts->firstIsFolder;
 }
 
 int PropertiesModel::folderCount() const
 {
-    return int(std::count_if(m_urls.cbegin(), m_urls.cend(), isDirectory));
+    return m_facts ? m_facts->folders : 0;
 }
 
 QString PropertiesModel::name() const
@@ -177,18 +189,7 @@ QString PropertiesModel::name() const
 
 QString PropertiesModel::kind() const
 {
-    FileKinds kinds;
-    QSet<QString> texts;
-    for (const QString& path : m_urls) {
-        if (!exists(path))
-            continue;
-        const QString text = isDirectory(path) ? Lang::text(u"Pasta de arquivos"_s) : kinds.of(Paths::fileName(path));
-        if (!text.isEmpty())
-            texts.insert(text);
-        if (texts.size() > 1)
-            break;
-    }
-    return texts.size() == 1 ? *texts.cbegin() : Lang::text(u"Vários tipos"_s);
+    return m_facts ? m_facts->kind : QString();
 }
 
 QString PropertiesModel::location() const

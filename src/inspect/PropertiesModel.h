@@ -20,6 +20,15 @@
 class PropertiesModel : public QObject {
     Q_OBJECT
 public:
+    // What the window shows of the items themselves, read once when it opens.
+    struct Facts {
+        int folders = 0;
+        bool firstIsFolder = false; // the one item shown is a folder
+        QString kind;
+        bool allLocked = false;
+        bool allHidden = false;
+    };
+
     enum class DateKey { created, modified, accessed };
 
     // Reads the items' attributes at once; `paths` are canonical, sorted by the caller.
@@ -92,9 +101,7 @@ Q_SIGNALS:
     void applyingChanged();
 
 private:
-    // The items' hidden state as read when the window opened, taken whenever the read comes
-    // back; a choice the user made meanwhile stays.
-    void takeStartedHidden(bool hidden);
+    void takeFacts(const Facts& facts);
     void publish(const TreeCount::Totals& totals, bool done);
     void finishApplying(const QStringList& failures, bool hidden, bool locked);
     int folderCount() const;
@@ -110,6 +117,8 @@ private:
     bool m_startedHidden = false;
     bool m_startedLocked = false;
     bool m_applying = false;
+    // None until the items have been read.
+    std::optional<Facts> m_facts;
     // The count; it outlives the model when the window closes mid-walk.
     const std::shared_ptr<LongJob> m_job = LongJob::create();
 };
