@@ -29,8 +29,13 @@ namespace {
 // Longer than anything here needs the mount to stay stalled. Code that does wait on the mount
 // hangs this long, then goes on and fails the stall bound, instead of hanging the test run.
 constexpr int kHoldMs = 20'000;
-// No turn of the event loop may take longer: a person would see the window freeze.
+// No turn of the event loop may take longer: a person would see the window freeze. The
+// sanitizers' checks slow every turn severalfold, so their runs allow for that.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kLongestStallMs = 300;
+#else
 constexpr qint64 kLongestStallMs = 100;
+#endif
 } // namespace
 
 // A volume that stopped answering (a share whose server went away, a failing USB disk) is
