@@ -320,7 +320,7 @@ QVariant VisibleItemsModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         return Text::plainToolTip(text(file, col));
     case Qt::DecorationRole:
-        return col == Column::name ? QVariant(Icons::icon(file.id)) : QVariant();
+        return col == Column::name ? QVariant(Icons::icon(file.id, file.isFolder)) : QVariant();
     case Qt::TextAlignmentRole:
         return col == Column::size ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                    : QVariant(Qt::AlignLeft | Qt::AlignVCenter);

@@ -146,7 +146,7 @@ QWidget* PreviewPane::one(const FileItem& item)
         auto* icon = new QLabel(body);
         icon->setObjectName(u"itemIcon"_s);
         icon->setAlignment(Qt::AlignCenter);
-        icon->setPixmap(Icons::icon(item.id).pixmap(FilePreview::kIconSize, FilePreview::kIconSize));
+        icon->setPixmap(Icons::folderIcon(item.id).pixmap(FilePreview::kIconSize, FilePreview::kIconSize));
         icon->setContentsMargins(0, kIconGap, 0, kIconGap);
         icon->setFixedHeight(FilePreview::kIconSize + 2 * kIconGap);
         column->addWidget(icon);

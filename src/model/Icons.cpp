@@ -149,11 +149,16 @@ QIcon icon(const QString& path)
     return found(path, PathProbe::kind(path));
 }
 
-QIcon folderIcon(const QString& path)
+QIcon icon(const QString& path, bool isFolder)
 {
     if (const QIcon* cached = cache().object(path))
         return *cached;
-    return found(path, PathProbe::Kind::folder);
+    return found(path, isFolder ? PathProbe::Kind::folder : PathProbe::Kind::other);
+}
+
+QIcon folderIcon(const QString& path)
+{
+    return icon(path, true);
 }
 
 bool keep(const QImage& image, const QString& path)

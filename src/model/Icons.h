@@ -14,8 +14,9 @@ namespace Icons {
 // is comes from the file system, read off the main thread (see PathProbe): while its volume
 // does not answer, the icon goes by the name alone and is not kept.
 QIcon icon(const QString& path);
-// The same for a path the caller knows to be a folder (a pinned folder, a volume, a folder
-// place): nothing asks the file system what it is.
+// The same for a path whose kind the caller knows (a listed item, a pinned folder, a volume, a
+// folder place): nothing asks the file system what it is.
+QIcon icon(const QString& path, bool isFolder);
 QIcon folderIcon(const QString& path);
 
 // Stores `image`, redrawn at 512 x 512, as the custom icon of `path`. The new PNG is

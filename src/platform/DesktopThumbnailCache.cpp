@@ -69,7 +69,7 @@ bool isFreshFor(const QImage& image, const Original& original)
 }
 
 // Makes `path` and whatever folder above it is missing, each private to the user as the
-// freedesktop.org thumbnail specification asks of the cache's folders.
+// freedesktop.org thumbnail standard asks of the cache's folders.
 bool ensureFolder(const QString& path)
 {
     const QByteArray bytes = Paths::encoded(path);

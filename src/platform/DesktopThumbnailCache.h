@@ -7,7 +7,7 @@
 #include <optional>
 
 // The desktop's shared thumbnail cache in $XDG_CACHE_HOME/thumbnails, kept as the
-// freedesktop.org thumbnail specification lays it out: one PNG per file, named by the MD5 of
+// freedesktop.org thumbnail standard lays it out: one PNG per file, named by the MD5 of
 // the file's URI and carrying that URI and the file's modification time, so a picture any
 // program made serves every other. Pelmora reads fresh entries of every size and keeps what it
 // makes itself at the normal (128) and large (256) sizes, and notes under fail/ the files it
