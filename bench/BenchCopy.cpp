@@ -13,10 +13,14 @@
 
 namespace {
 
-// `copy SRC... DEST`: one FileTransfer run, from the call to its completion, the size count
-// before the copy included.
-int run(const QStringList& arguments)
+// `copy [--move] SRC... DEST`: one FileTransfer run, from the call to its completion, the size
+// count before the copy included.
+int run(const QStringList& givenArguments)
 {
+    QStringList arguments = givenArguments;
+    const bool move = !arguments.isEmpty() && arguments.first() == QLatin1String("--move");
+    if (move)
+        arguments.removeFirst();
     if (arguments.size() < 2)
         return 2;
     QStringList paths;
@@ -33,7 +37,7 @@ int run(const QStringList& arguments)
     QStringList failures;
     QElapsedTimer timer;
     timer.start();
-    FileTransfer::run(sources, dest, false, [&](const QList<FileTransfer::Pair>& pairs, const QStringList& lines) {
+    FileTransfer::run(sources, dest, move, [&](const QList<FileTransfer::Pair>& pairs, const QStringList& lines) {
         items = pairs.size();
         failures = lines;
         loop.quit();
@@ -42,11 +46,11 @@ int run(const QStringList& arguments)
     const qint64 ms = timer.elapsed();
     for (const QString& line : failures)
         std::fprintf(stderr, "%s\n", qPrintable(line));
-    std::printf("copy items=%lld bytes=%lld ms=%lld\n", static_cast<long long>(items), static_cast<long long>(bytes),
-                static_cast<long long>(ms));
+    std::printf("%s items=%lld bytes=%lld ms=%lld\n", move ? "move" : "copy", static_cast<long long>(items),
+                static_cast<long long>(bytes), static_cast<long long>(ms));
     return failures.isEmpty() ? 0 : 1;
 }
 
-const Bench::Registrar registrar("copy", "SRC... DEST", run, Bench::Needs::eventLoop);
+const Bench::Registrar registrar("copy", "[--move] SRC... DEST", run, Bench::Needs::eventLoop);
 
 } // namespace
