@@ -221,6 +221,33 @@ int copyNewFile(int source, const struct stat& info, int targetFolder, const cha
     return file.publish(name);
 }
 
+// One entry of a folder, listed as a regular file, on a thread of the pool: copied when it is
+// small, else handed back open.
+SmallFileCopies::Outcome copySmallFile(int sourceFolder, const char* name, int targetFolder, const std::atomic<bool>& stopped)
+{
+    SmallFileCopies::Outcome outcome;
+    FileDescriptor opened(openat(sourceFolder, name, kOpenFileFlags));
+    if (!opened.valid()) {
+        // A link swapped in: the long way copies it as a link.
+        if (errno == ELOOP)
+            outcome.handedBack = true;
+        else
+            outcome.error = errno;
+        return outcome;
+    }
+    if (fstat(opened.get(), &outcome.info) != 0) {
+        outcome.error = errno;
+        return outcome;
+    }
+    if (!S_ISREG(outcome.info.st_mode) || outcome.info.st_size > SmallFileCopies::kLargestFile) {
+        outcome.handedBack = true;
+        outcome.source = opened.release();
+        return outcome;
+    }
+    outcome.error = copyNewFile(opened.get(), outcome.info, targetFolder, name, [&stopped] { return stopped.load(); }, nullptr, outcome.copied);
+    return outcome;
+}
+
 } // namespace
 
 int FileCopier::copy(const QString& source, const QString& target)
@@ -260,20 +287,22 @@ int FileCopier::copyEntry(int sourceFolder, const char* sourceName, int targetFo
     if (stopped() || (m_smallFiles && m_smallFiles->stopped()))
         return ECANCELED;
     // A regular file, as its folder's listing says, is opened at once: one status call less
-    // per file. One swapped for a link meanwhile is refused by O_NOFOLLOW, and one swapped for
-    // anything else is looked at again, the long way.
+    // per file. Inside a folder, the pool opens it. One swapped for a link meanwhile is refused
+    // by O_NOFOLLOW, and one swapped for anything else is looked at again, the long way.
+    if (type == DT_REG && files) {
+        for (SmallFileCopies::HandedBack& entry : smallFiles().add(*files, sourceFolder, QByteArray(sourceName), targetFolder)) {
+            if (const int error = copyHandedBack(sourceFolder, entry, targetFolder))
+                return error;
+        }
+        return 0;
+    }
     if (type == DT_REG) {
         FileDescriptor opened(openat(sourceFolder, sourceName, kOpenFileFlags));
         if (!opened.valid() && errno != ELOOP)
             return errno;
         struct stat info {};
-        if (opened.valid() && fstat(opened.get(), &info) == 0 && S_ISREG(info.st_mode)) {
-            if (files && info.st_size <= SmallFileCopies::kLargestFile) {
-                smallFiles().add(*files, opened.release(), info, targetFolder, QByteArray(targetName));
-                return 0;
-            }
+        if (opened.valid() && fstat(opened.get(), &info) == 0 && S_ISREG(info.st_mode))
             return copyFile(opened.get(), info, targetFolder, targetName);
-        }
     }
     struct stat info {};
     if (fstatat(sourceFolder, sourceName, &info, AT_SYMLINK_NOFOLLOW) != 0)
@@ -328,14 +357,17 @@ void FileCopier::fileDone(qint64 bytes)
 
 SmallFileCopies& FileCopier::smallFiles()
 {
-    if (!m_smallFiles) {
-        m_smallFiles = std::make_unique<SmallFileCopies>(
-            [](int source, const struct stat& info, int targetFolder, const char* name, const std::atomic<bool>& stopped, qint64& copied) {
-                return copyNewFile(source, info, targetFolder, name, [&stopped] { return stopped.load(); }, nullptr, copied);
-            },
-            [this](qint64 bytes) { fileDone(bytes); });
-    }
+    if (!m_smallFiles)
+        m_smallFiles = std::make_unique<SmallFileCopies>(copySmallFile, [this](qint64 bytes) { fileDone(bytes); });
     return *m_smallFiles;
+}
+
+int FileCopier::copyHandedBack(int sourceFolder, SmallFileCopies::HandedBack& entry, int targetFolder)
+{
+    const FileDescriptor opened(entry.source);
+    if (opened.valid() && S_ISREG(entry.info.st_mode))
+        return copyFile(opened.get(), entry.info, targetFolder, entry.name.constData());
+    return copyEntry(sourceFolder, entry.name.constData(), targetFolder, entry.name.constData(), DT_UNKNOWN);
 }
 
 int FileCopier::copyFolder(int source, const struct stat& info, int targetFolder, const char* targetName)
@@ -365,7 +397,9 @@ int FileCopier::copyFolder(int source, const struct stat& info, int targetFolder
     if (m_smallFiles) {
         if (error)
             m_smallFiles->stop();
-        const int filesError = m_smallFiles->wait(files, isCancelled);
+        const int filesError = m_smallFiles->wait(files, isCancelled, [this, &source, &target](SmallFileCopies::HandedBack& entry) {
+            return copyHandedBack(source, entry, target.get());
+        });
         if (!error || (error == ECANCELED && filesError))
             error = filesError;
     }

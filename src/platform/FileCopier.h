@@ -48,6 +48,8 @@ private:
     [[nodiscard]] int copyFolder(int source, const struct stat& info, int targetFolder, const char* targetName);
     [[nodiscard]] int copyLink(int sourceFolder, const char* sourceName, const struct stat& info, int targetFolder, const char* targetName);
     [[nodiscard]] int copyFifo(const struct stat& info, int targetFolder, const char* targetName);
+    // An entry the pool handed back, copied here the long way.
+    [[nodiscard]] int copyHandedBack(int sourceFolder, SmallFileCopies::HandedBack& entry, int targetFolder);
     void fileDone(qint64 bytes);
     SmallFileCopies& smallFiles();
     void noteCreated(int targetFolder);

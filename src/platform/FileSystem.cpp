@@ -1,7 +1,7 @@
 #include "FileSystem.h"
 
-#include "DirectoryStream.h"
 #include "Paths.h"
+#include "TreeEmptying.h"
 
 #include <algorithm>
 #include <array>
@@ -14,68 +14,6 @@
 #include <unistd.h>
 
 namespace FileSystem {
-
-namespace {
-
-enum class FolderAccess { asItIs, openToOwner };
-
-// Owner read, write and search on the folder `name` of `parent`, described by `info`, so that
-// it can be opened and its entries removed: done before opening, since a folder without read
-// permission cannot even be opened.
-int openToOwner(int parent, const char* name, const struct stat& info, FolderAccess access)
-{
-    if (access == FolderAccess::asItIs || (info.st_mode & S_IRWXU) == S_IRWXU)
-        return 0;
-    return fchmodat(parent, name, (info.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
-}
-
-// Empties the folder open at `folder` (the descriptor is taken over and closed); stops with
-// ECANCELED at the first entry after `cancelled` is raised.
-int emptyFolder(int folder, FolderAccess access, const std::atomic<bool>* cancelled)
-{
-    DirectoryStream listing(folder, DirectoryStream::Descriptor::takeOver);
-    if (!listing.isOpen())
-        return listing.error();
-    int firstError = 0;
-    const auto note = [&firstError](int error) {
-        if (firstError == 0)
-            firstError = error;
-    };
-    while (const dirent* entry = listing.next()) {
-        if (cancelled && cancelled->load(std::memory_order_relaxed))
-            return ECANCELED;
-        const char* name = entry->d_name;
-        struct stat info {};
-        if (fstatat(listing.fd(), name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            note(errno);
-            continue;
-        }
-        if (S_ISDIR(info.st_mode)) {
-            if (const int error = openToOwner(listing.fd(), name, info, access)) {
-                note(error);
-                continue;
-            }
-            const int child = openat(listing.fd(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child < 0) {
-                note(errno);
-                continue;
-            }
-            if (const int error = emptyFolder(child, access, cancelled)) {
-                if (error == ECANCELED)
-                    return error;
-                note(error);
-            }
-            if (unlinkat(listing.fd(), name, AT_REMOVEDIR) != 0)
-                note(errno);
-        } else if (unlinkat(listing.fd(), name, 0) != 0) {
-            note(errno);
-        }
-    }
-    note(listing.error());
-    return firstError;
-}
-
-} // namespace
 
 bool isPseudoFileSystem(int folder)
 {
@@ -135,7 +73,7 @@ int moveNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* 
 
 namespace {
 
-int removeTreeWith(const QString& path, FolderAccess access, const std::atomic<bool>* cancelled = nullptr)
+int removeTreeWith(const QString& path, TreeEmptying::Access access, const std::atomic<bool>* cancelled = nullptr)
 {
     const QByteArray bytes = Paths::encoded(path);
     struct stat info {};
@@ -143,12 +81,12 @@ int removeTreeWith(const QString& path, FolderAccess access, const std::atomic<b
         return errno;
     if (!S_ISDIR(info.st_mode))
         return unlink(bytes.constData()) == 0 ? 0 : errno;
-    if (const int error = openToOwner(AT_FDCWD, bytes.constData(), info, access))
+    if (const int error = TreeEmptying::openToOwner(AT_FDCWD, bytes.constData(), info.st_mode, access))
         return error;
     const int folder = open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0)
         return errno;
-    const int error = emptyFolder(folder, access, cancelled);
+    const int error = TreeEmptying(access, cancelled).run(folder);
     if (error == ECANCELED)
         return error;
     if (rmdir(bytes.constData()) != 0)
@@ -160,12 +98,12 @@ int removeTreeWith(const QString& path, FolderAccess access, const std::atomic<b
 
 int removeTree(const QString& path, const std::atomic<bool>* cancelled)
 {
-    return removeTreeWith(path, FolderAccess::asItIs, cancelled);
+    return removeTreeWith(path, TreeEmptying::Access::asItIs, cancelled);
 }
 
 int removeCreatedTree(const QString& path)
 {
-    return removeTreeWith(path, FolderAccess::openToOwner);
+    return removeTreeWith(path, TreeEmptying::Access::openToOwner);
 }
 
 void tidyCreatedTree(const QString& path)

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 namespace {
-// Enough files queued to keep every thread busy; few enough that their descriptors stay far
-// below the process's limit.
-constexpr size_t kMostQueued = 64;
+// Enough entries queued to keep every thread busy while the walk lists the next folder; a
+// queued entry holds no descriptor.
+constexpr size_t kMostQueued = 1024;
 constexpr unsigned kMostThreads = 8;
 // How often a wait looks at the cancel flag.
 constexpr std::chrono::milliseconds kCancelPoll(50);
@@ -30,8 +30,6 @@ SmallFileCopies::~SmallFileCopies()
         const std::lock_guard lock(m_mutex);
         m_ending = true;
         // Nobody waits for what is still queued: the copy has ended without it.
-        for (const Task& task : m_tasks)
-            close(task.source);
         m_tasks.clear();
     }
     m_queued.notify_all();
@@ -39,22 +37,44 @@ SmallFileCopies::~SmallFileCopies()
         thread.join();
 }
 
-void SmallFileCopies::add(Batch& batch, int source, const struct stat& info, int targetFolder, QByteArray name)
+std::vector<SmallFileCopies::HandedBack> SmallFileCopies::add(Batch& batch, int sourceFolder, QByteArray name,
+                                                             int targetFolder)
 {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_tasks.size() < kMostQueued; });
     ++batch.pending;
-    m_tasks.push_back(Task{&batch, source, info, targetFolder, std::move(name)});
-    reportDone(lock);
+    m_tasks.push_back(Task{&batch, sourceFolder, targetFolder, std::move(name)});
     m_queued.notify_one();
+    std::vector<HandedBack> handedBack;
+    handedBack.swap(batch.handedBack);
+    reportDone(lock);
+    return handedBack;
 }
 
-int SmallFileCopies::wait(Batch& batch, const std::function<bool()>& isCancelled)
+int SmallFileCopies::wait(Batch& batch, const std::function<bool()>& isCancelled, const TakeBack& takeBack)
 {
     std::unique_lock lock(m_mutex);
-    while (batch.pending > 0) {
-        m_changed.wait_for(lock, kCancelPoll);
+    while (batch.pending > 0 || !batch.handedBack.empty()) {
+        if (batch.handedBack.empty())
+            m_changed.wait_for(lock, kCancelPoll);
+        std::vector<HandedBack> handedBack;
+        handedBack.swap(batch.handedBack);
         reportDone(lock);
+        if (!handedBack.empty()) {
+            lock.unlock();
+            int error = 0;
+            for (HandedBack& entry : handedBack) {
+                if (!error && !m_stopped.load())
+                    error = takeBack(entry);
+                else if (entry.source >= 0)
+                    close(entry.source);
+            }
+            lock.lock();
+            if (error && error != ECANCELED && !batch.error)
+                batch.error = error;
+            if (error)
+                m_stopped.store(true);
+        }
         if (!m_stopped.load() && isCancelled && isCancelled())
             stop();
     }
@@ -89,20 +109,19 @@ void SmallFileCopies::work()
         m_changed.notify_all();
         lock.unlock();
 
-        qint64 copied = 0;
-        const int error = m_stopped.load()
-            ? ECANCELED
-            : m_copyOne(task.source, task.info, task.targetFolder, task.name.constData(), m_stopped, copied);
-        close(task.source);
+        const Outcome outcome = m_stopped.load() ? Outcome{.error = ECANCELED}
+                                                 : m_copyOne(task.sourceFolder, task.name.constData(), task.targetFolder, m_stopped);
 
         lock.lock();
-        if (error) {
+        if (outcome.handedBack) {
+            task.batch->handedBack.push_back(HandedBack{outcome.source, outcome.info, std::move(task.name)});
+        } else if (outcome.error) {
             if (!task.batch->error)
-                task.batch->error = error;
+                task.batch->error = outcome.error;
             // One file that cannot be copied ends the whole copy, as it does without the pool.
             m_stopped.store(true);
         } else {
-            m_done.push_back(copied);
+            m_done.push_back(outcome.copied);
         }
         --task.batch->pending;
         m_changed.notify_all();
