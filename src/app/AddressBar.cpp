@@ -5,8 +5,8 @@
 #include "TextFieldFrame.h"
 
 #include "content/LayoutItems.h"
-#include "content/PlatformColours.h"
-#include "content/SymbolImage.h"
+#include "look/PlatformColours.h"
+#include "look/SymbolImage.h"
 #include "model/Lang.h"
 #include "model/Places.h"
 #include "model/TarrowState.h"

@@ -1,6 +1,6 @@
 #include "BarDivider.h"
 
-#include "content/PlatformColours.h"
+#include "look/PlatformColours.h"
 
 #include <QPainter>
 

@@ -4,8 +4,8 @@
 #include "CommandIcon.h"
 #include "SymbolButton.h"
 
-#include "content/PlatformColours.h"
-#include "content/SymbolImage.h"
+#include "look/PlatformColours.h"
+#include "look/SymbolImage.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
 #include "platform/Paths.h"

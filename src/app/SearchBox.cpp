@@ -3,8 +3,8 @@
 #include "SymbolButton.h"
 #include "TextFieldFrame.h"
 
-#include "content/PlatformColours.h"
-#include "content/SymbolImage.h"
+#include "look/PlatformColours.h"
+#include "look/SymbolImage.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
 

@@ -3,8 +3,8 @@
 #include "SidebarRow.h"
 #include "TarrowWindows.h"
 
-#include "content/PlatformColours.h"
-#include "content/SymbolImage.h"
+#include "look/PlatformColours.h"
+#include "look/SymbolImage.h"
 #include "model/FileDropLoader.h"
 #include "model/Icons.h"
 #include "model/Lang.h"

@@ -1,6 +1,6 @@
 #include "SidebarRow.h"
 
-#include "content/PlatformColours.h"
+#include "look/PlatformColours.h"
 #include "model/TarrowTheme.h"
 
 #include <QPainter>

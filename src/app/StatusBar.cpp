@@ -2,8 +2,8 @@
 
 #include "SymbolButton.h"
 
-#include "content/PlatformColours.h"
-#include "content/SymbolImage.h"
+#include "look/PlatformColours.h"
+#include "look/SymbolImage.h"
 #include "model/Formatters.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"

@@ -1,7 +1,7 @@
 #include "SymbolButton.h"
 
-#include "content/PlatformColours.h"
-#include "content/SymbolImage.h"
+#include "look/PlatformColours.h"
+#include "look/SymbolImage.h"
 
 #include <QCursor>
 #include <QEnterEvent>

@@ -1,6 +1,6 @@
 #include "TextFieldFrame.h"
 
-#include "content/PlatformColours.h"
+#include "look/PlatformColours.h"
 
 #include <QPainter>
 #include <QPainterPath>

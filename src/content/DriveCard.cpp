@@ -1,6 +1,6 @@
 #include "DriveCard.h"
 
-#include "PageText.h"
+#include "look/PageText.h"
 #include "model/Formatters.h"
 #include "model/Icons.h"
 #include "model/Lang.h"

@@ -1,8 +1,8 @@
 #include "GalleryGrid.h"
 
 #include "GalleryTile.h"
-#include "PageText.h"
 #include "Thumbnails.h"
+#include "look/PageText.h"
 #include "model/TarrowState.h"
 #include "model/TarrowTheme.h"
 #include "platform/Paths.h"

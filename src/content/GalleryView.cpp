@@ -2,9 +2,9 @@
 
 #include "GalleryGrid.h"
 #include "GalleryModel.h"
-#include "PageText.h"
-#include "PlatformColours.h"
-#include "SymbolImage.h"
+#include "look/PageText.h"
+#include "look/PlatformColours.h"
+#include "look/SymbolImage.h"
 #include "model/FileClipboard.h"
 #include "model/FileOps.h"
 #include "model/Lang.h"

@@ -1,6 +1,6 @@
 #include "RecentRow.h"
 
-#include "PageText.h"
+#include "look/PageText.h"
 #include "model/Icons.h"
 #include "model/Lang.h"
 #include "model/Places.h"

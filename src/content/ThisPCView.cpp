@@ -4,7 +4,7 @@
 #include "DriveCard.h"
 #include "FolderCard.h"
 #include "LayoutItems.h"
-#include "PageText.h"
+#include "look/PageText.h"
 #include "model/Lang.h"
 #include "model/Places.h"
 #include "model/TarrowState.h"

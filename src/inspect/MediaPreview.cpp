@@ -1,7 +1,7 @@
 #include "MediaPreview.h"
 
-#include "content/PlatformColours.h"
-#include "content/SymbolImage.h"
+#include "look/PlatformColours.h"
+#include "look/SymbolImage.h"
 
 #include <QAudioOutput>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "PreviewPanel.h"
 
 #include "FilePreview.h"
-#include "content/PageText.h"
+#include "look/PageText.h"
 #include "platform/Paths.h"
 
 #include <QApplication>

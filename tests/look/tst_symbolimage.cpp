@@ -1,7 +1,7 @@
 #include <QApplication>
 
 #include "TestEnvironment.h"
-#include "content/SymbolImage.h"
+#include "look/SymbolImage.h"
 #include "model/Icons.h"
 
 #include <QDir>
