@@ -9,61 +9,14 @@
 #include "model/Places.h"
 #include "model/TarrowState.h"
 #include "platform/MountWatch.h"
-#include "platform/Queues.h"
-#include "platform/Volumes.h"
 
-#include <QHash>
 #include <QLabel>
-#include <QSet>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int kPageInset = 22;
 constexpr int kExtraHeadingInset = 6;
-
-// Volume reads may never return (a hung mount): they get threads of their own, and the pool is
-// never joined, so such a read cannot hold up quitting or any other work.
-QThreadPool& volumeReads()
-{
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(8);
-        return p;
-    }();
-    return *pool;
-}
-
-// What is being read right now, process-wide: a volume that does not answer ties up one
-// thread, however often the page is drawn. Main thread only.
-QSet<QString>& readsUnderWay()
-{
-    static QSet<QString> reads;
-    return reads;
-}
-
-const QString kListRead = QStringLiteral("\n volumes");
-
-struct VolumeFigures {
-    QString name;
-    Volumes::Capacity capacity;
-};
-
-// The last answer of every volume, shown by a new card until its own read comes back, so
-// going from page to page does not blink. Main thread only.
-QHash<QString, VolumeFigures>& lastKnown()
-{
-    static QHash<QString, VolumeFigures> figures;
-    return figures;
-}
-
-// The pages on screen, which all take every answer. Main thread only.
-QSet<ThisPCView*>& livePages()
-{
-    static QSet<ThisPCView*> pages;
-    return pages;
-}
 
 template <typename Card>
 QList<Card*> cardsOf(const CardGridLayout* grid)
@@ -78,8 +31,8 @@ QList<Card*> cardsOf(const CardGridLayout* grid)
 
 } // namespace
 
-ThisPCView::ThisPCView(TarrowState* state, QWidget* parent)
-    : QScrollArea(parent), m_state(state), m_refresh(new QTimer(this))
+ThisPCView::ThisPCView(TarrowState* state, QWidget* parent, VolumeFigures& volumes)
+    : QScrollArea(parent), m_state(state), m_volumes(volumes), m_refresh(new QTimer(this))
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -112,13 +65,9 @@ ThisPCView::ThisPCView(TarrowState* state, QWidget* parent)
                         &TarrowState::showPreviewChanged})
         connect(state, signal, m_refresh, qOverload<>(&QTimer::start));
     connect(&MountWatch::shared(), &MountWatch::changed, m_refresh, qOverload<>(&QTimer::start));
-    livePages().insert(this);
+    connect(&volumes, &VolumeFigures::listRead, this, &ThisPCView::showVolumes);
+    connect(&volumes, &VolumeFigures::figuresRead, this, &ThisPCView::showFigures);
     refresh();
-}
-
-ThisPCView::~ThisPCView()
-{
-    livePages().remove(this);
 }
 
 QList<FolderCard*> ThisPCView::folderCards() const
@@ -134,17 +83,7 @@ QList<DriveCard*> ThisPCView::driveCards() const
 void ThisPCView::refresh()
 {
     showFolders();
-    if (readsUnderWay().contains(kListRead))
-        return;
-    readsUnderWay().insert(kListRead);
-    volumeReads().start([] {
-        const QStringList mountPoints = Volumes::mounted();
-        Queues::onMain([mountPoints] {
-            readsUnderWay().remove(kListRead);
-            for (ThisPCView* page : std::as_const(livePages()))
-                page->showVolumes(mountPoints);
-        });
-    });
+    m_volumes.readList();
 }
 
 void ThisPCView::showFolders()
@@ -178,8 +117,7 @@ void ThisPCView::showVolumes(const QStringList& mountPoints)
                 if (state)
                     state->go(Place::folder(mountPoint));
             }, m_drives->parentWidget());
-            const auto known = lastKnown().constFind(mountPoint);
-            if (known != lastKnown().cend()) {
+            if (const auto known = m_volumes.lastKnown(mountPoint)) {
                 card->setName(known->name);
                 card->setCapacity(known->capacity);
             }
@@ -187,13 +125,13 @@ void ThisPCView::showVolumes(const QStringList& mountPoints)
         }
     }
     for (const QString& mountPoint : mountPoints)
-        readVolume(mountPoint);
+        m_volumes.readVolume(mountPoint);
 }
 
 void ThisPCView::showFigures(const QString& mountPoint)
 {
-    const auto known = lastKnown().constFind(mountPoint);
-    if (known == lastKnown().cend())
+    const auto known = m_volumes.lastKnown(mountPoint);
+    if (!known)
         return;
     for (DriveCard* card : driveCards()) {
         if (card->mountPoint() == mountPoint) {
@@ -201,21 +139,4 @@ void ThisPCView::showFigures(const QString& mountPoint)
             card->setCapacity(known->capacity);
         }
     }
-}
-
-void ThisPCView::readVolume(const QString& mountPoint)
-{
-    if (readsUnderWay().contains(mountPoint))
-        return;
-    readsUnderWay().insert(mountPoint);
-    volumeReads().start([mountPoint] {
-        // Both reads ask the file system and may block; neither touches a widget.
-        VolumeFigures figures{Places::volumeName(mountPoint), Volumes::capacity(mountPoint)};
-        Queues::onMain([mountPoint, figures] {
-            readsUnderWay().remove(mountPoint);
-            lastKnown().insert(mountPoint, figures);
-            for (ThisPCView* page : std::as_const(livePages()))
-                page->showFigures(mountPoint);
-        });
-    });
 }

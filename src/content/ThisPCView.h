@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/VolumeFigures.h"
+
 #include <QList>
 #include <QPointer>
 #include <QScrollArea>
@@ -12,13 +14,12 @@ class TarrowState;
 
 // The page of this computer: the standard folders ("Pastas") as folder cards and the mounted
 // volumes ("Dispositivos e unidades") as drive cards. Everything is read anew whenever the
-// window's state publishes a change; the volumes, their names and their capacities are read
-// off the main thread, so a volume that does not answer cannot freeze the window.
+// window's state publishes a change; the volumes, their names and their capacities come from
+// `volumes`, which reads them off the main thread.
 class ThisPCView : public QScrollArea {
     Q_OBJECT
 public:
-    explicit ThisPCView(TarrowState* state, QWidget* parent = nullptr);
-    ~ThisPCView() override;
+    ThisPCView(TarrowState* state, QWidget* parent = nullptr, VolumeFigures& volumes = VolumeFigures::shared());
 
     QList<FolderCard*> folderCards() const;
     QList<DriveCard*> driveCards() const;
@@ -30,10 +31,9 @@ private:
     void showFolders();
     void showVolumes(const QStringList& mountPoints);
     void showFigures(const QString& mountPoint);
-    // Starts a read of the volume's name and capacities unless one is under way already.
-    static void readVolume(const QString& mountPoint);
 
     QPointer<TarrowState> m_state;
+    VolumeFigures& m_volumes;
     CardGridLayout* m_folders;
     CardGridLayout* m_drives;
     QTimer* m_refresh;

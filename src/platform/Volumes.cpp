@@ -13,7 +13,6 @@ namespace Volumes {
 namespace {
 QMutex g_seamMutex;
 std::optional<QStringList> g_forTesting;
-std::optional<CapacityReader> g_capacityForTesting;
 
 struct Mount {
     QString point;
@@ -149,23 +148,10 @@ void setMountedForTesting(std::optional<QStringList> mountPoints)
 
 Capacity capacity(const QString& mountPoint)
 {
-    std::optional<CapacityReader> reader;
-    {
-        QMutexLocker lock(&g_seamMutex);
-        reader = g_capacityForTesting;
-    }
-    if (reader)
-        return (*reader)(mountPoint);
     const QStorageInfo volume(mountPoint);
     if (!volume.isValid() || !volume.isReady())
         return {};
     return {volume.bytesTotal(), volume.bytesAvailable(), volume.bytesFree()};
-}
-
-void setCapacityForTesting(std::optional<CapacityReader> reader)
-{
-    QMutexLocker lock(&g_seamMutex);
-    g_capacityForTesting = std::move(reader);
 }
 
 } // namespace Volumes

@@ -42,9 +42,8 @@ struct Capacity {
 // which a hung network mount never does: call it off the main thread.
 Capacity capacity(const QString& mountPoint);
 
-// Replaces what capacity() reads; a reader that never returns stands for a hung mount.
-// nullopt restores the system's own figures.
+// What reads a volume's capacities in capacity()'s place; one that never returns stands for a
+// hung mount.
 using CapacityReader = std::function<Capacity(const QString& mountPoint)>;
-void setCapacityForTesting(std::optional<CapacityReader> reader);
 
 } // namespace Volumes

@@ -7,6 +7,7 @@
 #include "model/Places.h"
 #include "model/TarrowState.h"
 #include "model/TarrowTheme.h"
+#include "model/VolumeFigures.h"
 #include "platform/Volumes.h"
 
 #include <QDir>
@@ -22,11 +23,7 @@ constexpr qint64 GB = 1000LL * 1000 * 1000;
 class ThisPCTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup()
-    {
-        Volumes::setMountedForTesting(std::nullopt);
-        Volumes::setCapacityForTesting(std::nullopt);
-    }
+    void cleanup() { Volumes::setMountedForTesting(std::nullopt); }
 
     void capacity_data()
     {
@@ -80,15 +77,16 @@ private Q_SLOTS:
         QTemporaryDir fast;
         QTemporaryDir hung;
         QSemaphore release;
-        Volumes::setMountedForTesting(QStringList{fast.path(), hung.path()});
+        const QStringList mountPoints{fast.path(), hung.path()};
         const QString hungPath = hung.path();
-        Volumes::setCapacityForTesting([&release, hungPath](const QString& mountPoint) -> Volumes::Capacity {
-            if (mountPoint == hungPath)
-                release.acquire();
-            return {100 * GB, 40 * GB, 40 * GB};
-        });
+        VolumeFigures volumes([mountPoints] { return mountPoints; },
+                              [&release, hungPath](const QString& mountPoint) -> Volumes::Capacity {
+                                  if (mountPoint == hungPath)
+                                      release.acquire();
+                                  return {100 * GB, 40 * GB, 40 * GB};
+                              });
         TarrowState state(Place::thisPC());
-        ThisPCView page(&state);
+        ThisPCView page(&state, nullptr, volumes);
         QTRY_COMPARE(page.driveCards().size(), 2);
         DriveCard* fastCard = page.driveCards().at(0);
         DriveCard* hungCard = page.driveCards().at(1);

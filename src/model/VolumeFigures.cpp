@@ -1,0 +1,76 @@
+#include "VolumeFigures.h"
+
+#include "Places.h"
+#include "platform/Queues.h"
+
+#include <QPointer>
+#include <QThreadPool>
+
+namespace {
+// Volume reads may never return (a hung mount): they get threads of their own, and the pool is
+// never joined, so such a read cannot hold up quitting or any other work.
+QThreadPool& volumeReads()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(8);
+        return p;
+    }();
+    return *pool;
+}
+} // namespace
+
+VolumeFigures::VolumeFigures(Lister list, Volumes::CapacityReader capacity, QObject* parent)
+    : QObject(parent)
+    , m_list(list ? std::move(list) : Lister(&Volumes::mounted))
+    , m_capacity(capacity ? std::move(capacity) : Volumes::CapacityReader(&Volumes::capacity))
+{
+}
+
+VolumeFigures& VolumeFigures::shared()
+{
+    static auto* figures = new VolumeFigures;
+    return *figures;
+}
+
+void VolumeFigures::readList()
+{
+    if (m_listing)
+        return;
+    m_listing = true;
+    const QPointer<QObject> self(this);
+    volumeReads().start([self, list = m_list] {
+        const QStringList mountPoints = list();
+        Queues::onMain(self, [self, mountPoints] {
+            auto* figures = static_cast<VolumeFigures*>(self.data());
+            figures->m_listing = false;
+            Q_EMIT figures->listRead(mountPoints);
+        });
+    });
+}
+
+void VolumeFigures::readVolume(const QString& mountPoint)
+{
+    if (m_reading.contains(mountPoint))
+        return;
+    m_reading.insert(mountPoint);
+    const QPointer<QObject> self(this);
+    volumeReads().start([self, mountPoint, capacity = m_capacity] {
+        // Both reads ask the file system and may block; neither touches the object.
+        Figures read{Places::volumeName(mountPoint), capacity(mountPoint)};
+        Queues::onMain(self, [self, mountPoint, read] {
+            auto* figures = static_cast<VolumeFigures*>(self.data());
+            figures->m_reading.remove(mountPoint);
+            figures->m_lastKnown.insert(mountPoint, read);
+            Q_EMIT figures->figuresRead(mountPoint);
+        });
+    });
+}
+
+std::optional<VolumeFigures::Figures> VolumeFigures::lastKnown(const QString& mountPoint) const
+{
+    const auto known = m_lastKnown.constFind(mountPoint);
+    if (known == m_lastKnown.cend())
+        return std::nullopt;
+    return *known;
+}
