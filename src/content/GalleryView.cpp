@@ -2,6 +2,7 @@
 
 #include "GalleryGrid.h"
 #include "GalleryModel.h"
+#include "GalleryTileSize.h"
 #include "look/PageText.h"
 #include "look/PlatformColours.h"
 #include "look/SymbolImage.h"
@@ -11,7 +12,6 @@
 #include "model/TarrowState.h"
 #include "platform/Notifications.h"
 #include "platform/Paths.h"
-#include "platform/Settings.h"
 #include "platform/Workspace.h"
 
 #include <QGridLayout>
@@ -24,21 +24,9 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <cmath>
-
 namespace {
-const QString kSizeKey = QStringLiteral("Tarrow.gallerySize");
-constexpr qreal kDefaultTileSize = 150;
 constexpr int kSliderWidth = 140;
 constexpr qreal kCountSize = 11.5;
-
-// Every gallery page on screen follows the one setting. Main thread only.
-QSet<GalleryView*>& livePages()
-{
-    static QSet<GalleryView*> pages;
-    return pages;
-}
 
 QLabel* photoSymbol(int size, QWidget* parent)
 {
@@ -90,21 +78,18 @@ GalleryView::GalleryView(TarrowState* state, QWidget* parent)
     row->addStretch(1);
     row->addWidget(photoSymbol(9, bar));
     m_slider = new QSlider(Qt::Horizontal, bar);
-    m_slider->setRange(kSmallestTile, kLargestTile);
+    m_slider->setRange(GalleryTileSize::kSmallest, GalleryTileSize::kLargest);
     m_slider->setFixedWidth(kSliderWidth);
     m_slider->setToolTip(Lang::text(QStringLiteral("Tamanho das miniaturas")));
     row->addWidget(m_slider);
     row->addWidget(photoSymbol(14, bar));
     column->addWidget(bar);
 
-    const qreal size = savedTileSize();
+    const qreal size = GalleryTileSize::saved();
     m_slider->setValue(qRound(size));
     m_grid->setTileSize(size);
-    connect(m_slider, &QSlider::valueChanged, this, [](int value) {
-        Settings::setValue(kSizeKey, double(value));
-        for (GalleryView* page : std::as_const(livePages()))
-            page->applyTileSize(value);
-    });
+    connect(m_slider, &QSlider::valueChanged, &GalleryTileSize::shared(), &GalleryTileSize::set);
+    connect(&GalleryTileSize::shared(), &GalleryTileSize::changed, this, &GalleryView::applyTileSize);
 
     connect(m_model, &GalleryModel::monthsChanged, this, [this] { m_grid->setMonths(m_model->months()); });
     connect(m_model, &GalleryModel::countChanged, this, &GalleryView::updateOverlay);
@@ -121,22 +106,7 @@ GalleryView::GalleryView(TarrowState* state, QWidget* parent)
         fillMenu(menu, photo);
         menu.exec(globalPos);
     });
-    livePages().insert(this);
     updateOverlay();
-}
-
-GalleryView::~GalleryView()
-{
-    livePages().remove(this);
-}
-
-qreal GalleryView::savedTileSize()
-{
-    const qreal size = Settings::value(kSizeKey, kDefaultTileSize).toDouble();
-    // A broken value (none, zero, not a number) must not collapse the grid.
-    if (!std::isfinite(size))
-        return kDefaultTileSize;
-    return std::clamp<qreal>(size, kSmallestTile, kLargestTile);
 }
 
 void GalleryView::applyTileSize(int size)

@@ -22,7 +22,6 @@ class GalleryView : public QWidget {
     Q_OBJECT
 public:
     explicit GalleryView(TarrowState* state, QWidget* parent = nullptr);
-    ~GalleryView() override;
 
     GalleryModel* model() const { return m_model; }
     GalleryGrid* grid() const { return m_grid; }
@@ -34,8 +33,6 @@ public:
 
     // The bar's count: empty while loading, else "1 item" or "N itens".
     static QString countText(bool loading, int count);
-    // The setting's tile size, kept within the slider's range.
-    static qreal savedTileSize();
 
     // A click on a photo: Ctrl toggles it in the selection; otherwise (Shift included) it
     // becomes the only selected photo.
@@ -44,9 +41,6 @@ public:
     // else the photo alone.
     QStringList menuTargets(const GalleryPhoto& photo) const;
     void fillMenu(QMenu& menu, const GalleryPhoto& photo);
-
-    static constexpr int kSmallestTile = 90;
-    static constexpr int kLargestTile = 300;
 
 protected:
     void showEvent(QShowEvent* event) override;

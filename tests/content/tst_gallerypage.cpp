@@ -4,6 +4,7 @@
 #include "TestFiles.h"
 #include "content/GalleryGrid.h"
 #include "content/GalleryModel.h"
+#include "content/GalleryTileSize.h"
 #include "content/GalleryView.h"
 #include "model/FileClipboard.h"
 #include "model/TarrowState.h"
@@ -108,9 +109,9 @@ private Q_SLOTS:
         QCOMPARE(other.grid()->tileSize(), 220.0);
 
         Settings::setValue(kSize, 1000.0);
-        QCOMPARE(GalleryView::savedTileSize(), 300.0);
+        QCOMPARE(GalleryTileSize::saved(), 300.0);
         Settings::setValue(kSize, 0.0);
-        QCOMPARE(GalleryView::savedTileSize(), 90.0);
+        QCOMPARE(GalleryTileSize::saved(), 90.0);
     }
 
     void select_data()
