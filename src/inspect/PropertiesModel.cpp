@@ -24,8 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TreeCount::Clock g_clock;
-
 // What the rows say of the items themselves, read in one go on a thread of PathProbe's: the
 // window is drawn on the main thread, a selection of many items would hold it for a stat each at
 // every redraw, and an item on a volume that stopped answering must not freeze it. Such an item
@@ -106,9 +104,10 @@ QStringList writeAttributes(const QStringList& urls, const AttributeWrites& writ
 
 } // namespace
 
-PropertiesModel::PropertiesModel(const QStringList& paths, QObject* parent)
+PropertiesModel::PropertiesModel(const QStringList& paths, QObject* parent, TreeCount::Clock clock)
     : QObject(parent)
     , m_urls(paths)
+    , m_clock(std::move(clock))
 {
     if (paths.isEmpty())
         return;
@@ -237,7 +236,7 @@ void PropertiesModel::start()
 {
     running().insert(m_urls, this);
     const QPointer<QObject> self(this);
-    m_job->start([self, urls = m_urls, clock = g_clock](const LongJob& job) {
+    m_job->start([self, urls = m_urls, clock = m_clock](const LongJob& job) {
         TreeCount::run(
             urls, job.cancelFlag(),
             [self](const TreeCount::Totals& totals, bool done) {
@@ -312,9 +311,4 @@ QHash<QStringList, QPointer<PropertiesModel>>& PropertiesModel::running()
 {
     static QHash<QStringList, QPointer<PropertiesModel>> table;
     return table;
-}
-
-void PropertiesModel::setClockForTesting(TreeCount::Clock clock)
-{
-    g_clock = std::move(clock);
 }

@@ -31,8 +31,9 @@ public:
 
     enum class DateKey { created, modified, accessed };
 
-    // Reads the items' attributes at once; `paths` are canonical, sorted by the caller.
-    explicit PropertiesModel(const QStringList& paths, QObject* parent = nullptr);
+    // Reads the items' attributes at once; `paths` are canonical, sorted by the caller. The count
+    // throttles its publishing by `clock`; an empty one is the steady clock.
+    explicit PropertiesModel(const QStringList& paths, QObject* parent = nullptr, TreeCount::Clock clock = {});
     ~PropertiesModel() override;
 
     const QStringList& urls() const { return m_urls; }
@@ -84,10 +85,6 @@ public:
     // The running counts by their lists of items. Main thread only.
     static QHash<QStringList, QPointer<PropertiesModel>>& running();
 
-    // The clock the counts started from now on throttle their publishing by; an empty one
-    // restores the steady clock.
-    static void setClockForTesting(TreeCount::Clock clock);
-
 Q_SIGNALS:
     void bytesChanged();
     void onDiskChanged();
@@ -107,6 +104,7 @@ private:
     int folderCount() const;
 
     const QStringList m_urls;
+    const TreeCount::Clock m_clock;
     qint64 m_bytes = 0;
     qint64 m_onDisk = 0;
     qint64 m_files = 0;

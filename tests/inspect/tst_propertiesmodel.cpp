@@ -77,7 +77,6 @@ private Q_SLOTS:
     void cleanup()
     {
         TestEnvironment::setSuiteText(kLanguage, std::nullopt);
-        PropertiesModel::setClockForTesting({});
     }
 
     void derivedTexts_data()
@@ -180,8 +179,7 @@ private Q_SLOTS:
         for (int i = 0; i < 2000; ++i)
             TestFiles::touch(dir.filePath(u"f%1/%2"_s.arg(i % 20).arg(i)));
         auto minutes = std::make_shared<std::atomic<qint64>>(0);
-        PropertiesModel::setClockForTesting([minutes] { return minutes->fetch_add(60'000'000'000); });
-        auto* model = new PropertiesModel({dir.path()});
+        auto* model = new PropertiesModel({dir.path()}, nullptr, [minutes] { return minutes->fetch_add(60'000'000'000); });
         model->start();
         delete model;
         settle();
