@@ -12,7 +12,10 @@
 
 #include <QDir>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -99,6 +102,37 @@ private Q_SLOTS:
         QVERIFY(!hungCard->capacity());
         release.release();
         QTRY_VERIFY(hungCard->capacity().has_value());
+    }
+
+    // A page that comes later shows the figures read for an earlier one at once, while its own
+    // read of them still hangs.
+    void aLaterPageShowsTheLastFiguresAtOnce()
+    {
+        QTemporaryDir volume;
+        const QStringList mountPoints{volume.path()};
+        QSemaphore release;
+        std::atomic<bool> hang = false;
+        VolumeFigures volumes([mountPoints] { return mountPoints; },
+                              [&release, &hang](const QString&) -> Volumes::Capacity {
+                                  if (hang)
+                                      release.acquire();
+                                  return {100 * GB, 25 * GB, 25 * GB};
+                              });
+        TarrowState state(Place::thisPC());
+        {
+            ThisPCView first(&state, nullptr, volumes);
+            QTRY_COMPARE(first.driveCards().size(), 1);
+            QTRY_VERIFY(first.driveCards().first()->capacity().has_value());
+        }
+        hang = true;
+        ThisPCView later(&state, nullptr, volumes);
+        QTRY_COMPARE(later.driveCards().size(), 1);
+        const std::optional<Volumes::Capacity> shown = later.driveCards().first()->capacity();
+        QVERIFY(shown.has_value());
+        QCOMPARE(DriveCard::used(*shown), 0.75);
+        const QSignalSpy answered(&volumes, &VolumeFigures::figuresRead);
+        release.release();
+        QTRY_COMPARE(answered.count(), 1);
     }
 
     // The standard folders as cards that take the window into the folder; the start-up
