@@ -97,11 +97,11 @@ QRect ItemName::textRect(const QRect& rect, const FileItem& item, const QFont& s
 InlineNameField* ItemName::makeEditor(const FileItem& item, const QFont& surrounding, QWidget* parent)
 {
     QPointer<TarrowState> state = m_state;
-    const QString name = state && state->renameDraft() ? *state->renameDraft() : Paths::fileName(item.id);
+    const QString name = state && state->inPlaceRename().renameDraft() ? *state->inPlaceRename().renameDraft() : Paths::fileName(item.id);
     const qreal fontSize = m_style.fontSize ? *m_style.fontSize : QFontInfo(surrounding).pixelSize();
     auto typed = [state](const QString& text) {
         if (state)
-            state->setRenameDraft(text);
+            state->inPlaceRename().setRenameDraft(text);
     };
     auto done = [state, item](const std::optional<QString>& text) {
         if (state)

@@ -30,11 +30,6 @@ int doubleClickIntervalMs()
     return testSource() ? testSource()->doubleClickIntervalMs() : QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }
 
-QDateTime now()
-{
-    return testSource() ? testSource()->now() : QDateTime::currentDateTime();
-}
-
 void setSourceForTesting(std::optional<Source> source)
 {
     testSource() = std::move(source);

@@ -2,7 +2,6 @@
 
 #include "ItemLists.h"
 #include "Lang.h"
-#include "platform/DelayedWork.h"
 #include "platform/FileSystem.h"
 #include "platform/MetadataQuery.h"
 #include "platform/Notifications.h"
@@ -30,11 +29,11 @@ TarrowState::TarrowState(const Place& place, std::optional<QString> select, QObj
     , m_viewMode(ViewMode::fromRawValue(Settings::value(kViewModeKey, QString()).toString()).value_or(ViewMode::details))
     , m_showHidden(Settings::value(kShowHiddenKey, false).toBool())
     , m_showPreview(Settings::value(kPreviewKey, false).toBool())
-    , m_selectedAt(QDateTime::currentDateTime())
-    , m_lastOpenAt(FileItem::distantPast())
+    , m_rename(new InPlaceRename(this))
     , m_loader(new FolderLoader(this))
     , m_visible(new VisibleItems(this))
 {
+    connect(m_rename, &InPlaceRename::renamingChanged, this, &TarrowState::renamingChanged);
     connect(m_loader, &FolderLoader::changed, this, &TarrowState::folderChanged);
     connect(m_loader, &FolderLoader::listed, this, &TarrowState::publishListing);
     connect(m_visible, &VisibleItems::changed, this, &TarrowState::visibleItemsChanged);
@@ -70,11 +69,8 @@ void TarrowState::setSelection(const QSet<QString>& selection)
 {
     const bool changed = selection != m_selection;
     m_selection = selection;
-    if (changed) {
-        m_selectedAt = QDateTime::currentDateTime();
-        if (m_pendingRename)
-            m_pendingRename->cancel();
-    }
+    if (changed)
+        m_rename->selectionChanged();
     Q_EMIT selectionChanged();
 }
 
@@ -97,16 +93,6 @@ void TarrowState::setSearch(const QString& text)
     m_search = text;
     updateVisible();
     Q_EMIT searchChanged();
-}
-
-void TarrowState::setRenaming(const std::optional<FileItem>& item)
-{
-    const auto idOf = [](const std::optional<FileItem>& i) { return i ? std::optional<QString>(i->id) : std::nullopt; };
-    const bool otherItem = idOf(item) != idOf(m_renaming);
-    m_renaming = item;
-    if (otherItem)
-        m_renameDraft.reset();
-    Q_EMIT renamingChanged();
 }
 
 void TarrowState::setMessage(const std::optional<QString>& message)
@@ -196,10 +182,8 @@ void TarrowState::zoom(bool bigger)
 
 void TarrowState::reload()
 {
-    if (m_renaming) {
-        m_reloadAfterRename = true;
+    if (m_rename->holdReload())
         return;
-    }
     // Folder events and finished file jobs during a listing only mark it: it publishes what it
     // read, then lists once more. Superseding it instead would start a listing per burst of
     // events in a large, busy folder, none of them ever publishing.
@@ -214,11 +198,11 @@ void TarrowState::folderChanged()
 {
     // A few entries created, removed or renamed in a large folder are read again alone, while
     // nothing else is under way that a whole reload would carry.
-    if (!m_renaming && m_loader->isListing() && m_place.isFolder()) {
+    if (!renaming() && m_loader->isListing() && m_place.isFolder()) {
         m_loader->markDirty(false);
         return;
     }
-    const bool quiet = !m_renaming && m_place.isFolder() && !m_outstandingSelect && !m_outstandingClear && !m_visible->isPending();
+    const bool quiet = !renaming() && m_place.isFolder() && !m_outstandingSelect && !m_outstandingClear && !m_visible->isPending();
     if (quiet && m_loader->refresh(m_items, VisibleItems::Computed{m_visible->list(), visibleRecipe()})) {
         setLoading(true);
         return;

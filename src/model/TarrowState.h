@@ -2,12 +2,12 @@
 
 #include "FileItem.h"
 #include "FolderLoader.h"
+#include "InPlaceRename.h"
 #include "Place.h"
 #include "SortComparator.h"
 #include "ViewMode.h"
 #include "VisibleItems.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -17,14 +17,13 @@
 #include <memory>
 #include <optional>
 
-class DelayedWork;
 class MetadataQuery;
 
 // The model of one browser window: what it shows, what it listed, what is selected, how it
-// is sorted, filtered and drawn, an in-place rename, the pending message and delete
-// confirmation, and the history. Main thread only. Every published field has a setter that
-// runs the field's change handling and emits its NOTIFY signal at every assignment, also of
-// an equal value. Paths (item ids, selections) are canonical (see Paths).
+// is sorted, filtered and drawn, an in-place rename (see InPlaceRename), the pending message
+// and delete confirmation, and the history. Main thread only. Every published field has a
+// setter that runs the field's change handling and emits its NOTIFY signal at every
+// assignment, also of an equal value. Paths (item ids, selections) are canonical (see Paths).
 class TarrowState : public QObject {
     Q_OBJECT
 public:
@@ -49,8 +48,8 @@ public:
     void setViewMode(ViewMode mode);
     const QString& search() const { return m_search; }
     void setSearch(const QString& text);
-    const std::optional<FileItem>& renaming() const { return m_renaming; }
-    void setRenaming(const std::optional<FileItem>& item);
+    const std::optional<FileItem>& renaming() const { return m_rename->renaming(); }
+    void setRenaming(const std::optional<FileItem>& item) { m_rename->setRenaming(item); }
     const std::optional<QString>& message() const { return m_message; }
     void setMessage(const std::optional<QString>& message);
     const std::optional<QStringList>& confirmDelete() const { return m_confirmDelete; }
@@ -63,27 +62,13 @@ public:
     void setShowPreview(bool show);
 
     // --- unpublished fields -------------------------------------------------------------
-    // When the selection last changed; a name click on an item selected longer ago renames.
-    const QDateTime& selectedAt() const { return m_selectedAt; }
-    // The slow-click rename waiting for the double-click interval to pass, if any.
-    const std::shared_ptr<DelayedWork>& pendingRename() const { return m_pendingRename; }
-    // When items were last opened; a click this soon after belongs to the open's double click.
-    const QDateTime& lastOpenAt() const { return m_lastOpenAt; }
-    // Whether a reload was asked for while a rename was open; the rename's end reloads.
-    bool reloadAfterRename() const { return m_reloadAfterRename; }
-    // The text typed so far into the open name editor, which writes it at every change without
-    // a redraw; navigating commits it.
-    const std::optional<QString>& renameDraft() const { return m_renameDraft; }
-    void setRenameDraft(const QString& text) { m_renameDraft = text; }
+    // The rest of the in-place rename: the typed draft, the items renamed together, the
+    // slow-click rename under way and its moments, and the clock they are read from.
+    InPlaceRename& inPlaceRename() { return *m_rename; }
+    const InPlaceRename& inPlaceRename() const { return *m_rename; }
     // The places behind and ahead of this one in the window's history.
     const QList<Place>& back() const { return m_back; }
     const QList<Place>& forward() const { return m_forward; }
-    // The items renamed together when a rename started on two or more of them; else empty.
-    const QList<FileItem>& renamingMany() const { return m_renamingMany; }
-
-    // Tests of the slow-click rule move these moments back instead of waiting for them.
-    void setSelectedAtForTesting(const QDateTime& at) { m_selectedAt = at; }
-    void setLastOpenAtForTesting(const QDateTime& at) { m_lastOpenAt = at; }
 
     // --- derived lists and view operations ----------------------------------------------
     // The items filtered by the search text, sorted by sortOrder, folders first. A small list
@@ -180,22 +165,16 @@ private:
     SortOrder m_sortOrder;
     ViewMode m_viewMode = ViewMode::details;
     QString m_search;
-    std::optional<FileItem> m_renaming;
     std::optional<QString> m_message;
     std::optional<QStringList> m_confirmDelete;
     bool m_showHidden = false;
     bool m_loading = false;
     bool m_showPreview = false;
 
-    QDateTime m_selectedAt;
-    std::shared_ptr<DelayedWork> m_pendingRename;
-    QDateTime m_lastOpenAt;
-    bool m_reloadAfterRename = false;
-    std::optional<QString> m_renameDraft;
     QList<Place> m_back;
     QList<Place> m_forward;
-    QList<FileItem> m_renamingMany;
 
+    InPlaceRename* m_rename = nullptr;
     FolderLoader* m_loader = nullptr;
     VisibleItems* m_visible = nullptr;
 

@@ -3,7 +3,6 @@
 
 #include "Hooks.h"
 #include "Places.h"
-#include "platform/DelayedWork.h"
 #include "platform/Paths.h"
 #include "platform/Volumes.h"
 #include "platform/Workspace.h"
@@ -12,10 +11,10 @@
 
 void TarrowState::commitOpenRename()
 {
-    if (!m_renaming)
+    if (!renaming())
         return;
-    const FileItem item = *m_renaming;
-    finishRename(item, m_renameDraft ? *m_renameDraft : Paths::fileName(item.id));
+    const FileItem item = *renaming();
+    finishRename(item, m_rename->renameDraft().value_or(Paths::fileName(item.id)));
 }
 
 void TarrowState::go(const Place& place, std::optional<QString> select)
@@ -112,9 +111,7 @@ QList<Place> TarrowState::breadcrumb() const
 
 void TarrowState::open(const QSet<QString>& ids)
 {
-    m_lastOpenAt = QDateTime::currentDateTime();
-    if (m_pendingRename)
-        m_pendingRename->cancel();
+    m_rename->opened();
     QList<FileItem> targets;
     for (const FileItem& item : m_items) {
         if (ids.contains(item.id))

@@ -1,30 +1,18 @@
-// In-place rename of a window's model: when a rename starts, how it ends, and how a typed
-// name is applied to one item or, with numbers, to several.
+// In-place rename of a window's model: what a rename starts on, and how a typed name is applied
+// to one item or, with numbers, to several.
 #include "TarrowState.h"
 
 #include "FileOps.h"
 #include "Icons.h"
-#include "InputState.h"
 #include "Lang.h"
 #include "TarrowUndo.h"
 #include "UndoAction.h"
-#include "platform/DelayedWork.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
 namespace {
-
-// The first click selects; only a click on an item selected longer ago than this renames.
-constexpr qint64 kSelectionSettleMs = 600;
-// A rename waits this long past the double-click interval, so a double click (an open) wins.
-constexpr int kDoubleClickMarginMs = 50;
-// A click this soon after an open belongs to the open's double click, not to a rename.
-constexpr qint64 kAfterOpenMs = 1000;
-// Shift, Control, Alt and Meta make a click a selection gesture; Caps Lock and keypad do not.
-constexpr Qt::KeyboardModifiers kGestureModifiers =
-    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
 QString invalidNameText()
 {
@@ -45,55 +33,27 @@ void TarrowState::startRename()
         if (m_selection.contains(item.id))
             chosen.append(item);
     }
-    if (chosen.isEmpty())
-        return;
-    m_renamingMany = chosen.size() >= 2 ? chosen : QList<FileItem>();
-    setRenaming(chosen.first());
+    m_rename->start(chosen);
 }
 
 void TarrowState::nameClicked(const FileItem& item, int clickCount)
 {
-    if (m_pendingRename)
-        m_pendingRename->cancel();
-    if (m_renaming)
-        return;
-    if (clickCount > 1)
-        return;
-    if (m_selection != QSet<QString>{item.id})
-        return;
-    if (m_selectedAt.msecsTo(InputState::now()) <= kSelectionSettleMs)
-        return;
-    if (InputState::modifiers() & kGestureModifiers)
-        return;
-    // The timer belongs to this model, so a closed window's rename never fires.
-    m_pendingRename = DelayedWork::schedule(InputState::doubleClickIntervalMs() + kDoubleClickMarginMs, this, [this, item] {
-        if (m_selection != QSet<QString>{item.id} || m_renaming)
-            return;
-        if (InputState::pressedButtons() != Qt::NoButton)
-            return;
-        if (m_lastOpenAt.msecsTo(InputState::now()) <= kAfterOpenMs)
-            return;
-        setRenaming(item);
-    });
+    m_rename->nameClicked(item, clickCount, m_selection);
 }
 
 void TarrowState::finishRename(const FileItem& item, const std::optional<QString>& name)
 {
-    if (!m_renaming || m_renaming->id != item.id)
+    const std::optional<QList<FileItem>> many = m_rename->end(item);
+    if (!many)
         return;
-    setRenaming(std::nullopt);
-    const QList<FileItem> many = m_renamingMany;
-    m_renamingMany.clear();
     if (name) {
-        if (many.size() < 2)
+        if (many->size() < 2)
             rename(item, *name);
         else
-            renameMany(many, *name);
+            renameMany(*many, *name);
     }
-    if (m_reloadAfterRename) {
-        m_reloadAfterRename = false;
+    if (m_rename->takeOwedReload())
         reload();
-    }
 }
 
 void TarrowState::rename(const FileItem& item, const QString& name)
@@ -167,7 +127,7 @@ void TarrowState::insertAndRename(const QString& path, bool isFolder)
                         Paths::fileName(path),
                         isFolder,
                         isFolder ? -1 : 0,
-                        InputState::now(),
+                        m_rename->now(),
                         Lang::text(isFolder ? QStringLiteral("Pasta de arquivos") : QStringLiteral("Documento de texto"))};
     const bool listed = std::any_of(m_items.cbegin(), m_items.cend(), [&](const FileItem& listedItem) { return listedItem.id == path; });
     if (!listed)

@@ -211,7 +211,8 @@ private Q_SLOTS:
         QVERIFY(table);
         const QString clicked = state()->visibleItems().at(1).id;
         state()->setSelection(onlySelected ? QSet<QString>{clicked} : QSet<QString>{clicked, state()->visibleItems().at(2).id});
-        state()->setSelectedAtForTesting(QDateTime::currentDateTime().addSecs(-5));
+        // Five seconds on, the selection has settled.
+        state()->inPlaceRename().setClock([] { return QDateTime::currentDateTime().addSecs(5); });
 
         QRect cell = table->visualRect(table->model()->index(1, column));
         if (belowTheRows)

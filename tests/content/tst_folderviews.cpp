@@ -511,7 +511,7 @@ private Q_SLOTS:
         listed.state->setSelection({listed.path(u"a.txt"_s)});
         listed.state->startRename();
         QVERIFY(listed.state->renaming().has_value());
-        listed.state->setRenameDraft(QStringLiteral("renamed.txt"));
+        listed.state->inPlaceRename().setRenameDraft(QStringLiteral("renamed.txt"));
         // Beside the name, where no editor stands.
         const QRect cell = view.visualRect(view.model()->index(clickedRow, 0));
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 3, cell.center().y()));
@@ -620,13 +620,14 @@ private Q_SLOTS:
         show(view);
         const QString id = listed.path(u"notes.txt"_s);
         listed.state->setSelection({id});
-        listed.state->setSelectedAtForTesting(QDateTime::currentDateTime().addSecs(-5));
+        // Five seconds on, the selection has settled.
+        listed.state->inPlaceRename().setClock([] { return QDateTime::currentDateTime().addSecs(5); });
         const QRect cell = view.visualRect(view.model()->index(0, 0));
 
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 12, cell.center().y()));
-        QVERIFY(!listed.state->pendingRename());
+        QVERIFY(!listed.state->inPlaceRename().pendingRename());
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 40, cell.center().y()));
-        QVERIFY(listed.state->pendingRename() && !listed.state->pendingRename()->isCancelled());
+        QVERIFY(listed.state->inPlaceRename().pendingRename() && !listed.state->inPlaceRename().pendingRename()->isCancelled());
         QCOMPARE(listed.state->selection(), QSet<QString>{id});
         QTRY_VERIFY(listed.state->renaming().has_value());
         QCOMPARE(listed.state->renaming()->id, id);

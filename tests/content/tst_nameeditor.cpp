@@ -165,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(field->text(), QStringLiteral("notes.txt"));
         QCOMPARE(field->selectedText(), QStringLiteral("notes"));
         QTest::keyClicks(field, QStringLiteral("diary"));
-        QCOMPARE(state.renameDraft(), std::optional<QString>(QStringLiteral("diary.txt")));
+        QCOMPARE(state.inPlaceRename().renameDraft(), std::optional<QString>(QStringLiteral("diary.txt")));
 
         // A new sort order resets the rows; a change of the items alone would only publish rows.
         state.setSortOrder({SortComparator{SortComparator::Field::modified}});

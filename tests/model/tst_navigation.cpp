@@ -108,7 +108,7 @@ private Q_SLOTS:
         QTRY_COMPARE(state.items().size(), 2);
         const FileItem a = *TarrowState::makeItem(dir.filePath(u"a.txt"_s));
         state.setRenaming(a);
-        state.setRenameDraft(QStringLiteral("b.txt"));
+        state.inPlaceRename().setRenameDraft(QStringLiteral("b.txt"));
         state.go(Place::home());
         QVERIFY(!state.renaming());
         QVERIFY(QFile::exists(dir.filePath(u"b.txt"_s)));
@@ -218,16 +218,16 @@ private Q_SLOTS:
         state.setItems({file, a, g, b});
         // A slow second click on the selected item's name schedules the rename.
         state.setSelection({file.id});
-        state.setSelectedAtForTesting(QDateTime::currentDateTime().addSecs(-5));
+        state.inPlaceRename().setClock([] { return QDateTime::currentDateTime().addSecs(5); });
         state.nameClicked(file, 1);
-        QVERIFY(state.pendingRename());
+        QVERIFY(state.inPlaceRename().pendingRename());
         QSet<QString> ids;
         for (const QString& name : opened)
             ids.insert(dir.filePath(name));
         state.open(ids);
 
-        QVERIFY(state.pendingRename()->isCancelled());
-        QVERIFY(state.lastOpenAt() > FileItem::distantPast());
+        QVERIFY(state.inPlaceRename().pendingRename()->isCancelled());
+        QVERIFY(state.inPlaceRename().lastOpenAt() > FileItem::distantPast());
         QCOMPARE(state.place(), placeAfter.isEmpty() ? Place::home() : Place::folder(dir.filePath(placeAfter)));
         QList<Place> expectedWindows;
         for (const QString& name : windows)

@@ -70,26 +70,33 @@ struct Window {
     }
 };
 
-// The clock and the input the slow-click rename reads.
+// The clock and the input a window's slow-click rename reads.
 struct FakeInput {
+    TarrowState& state;
     QDateTime now = QDateTime::currentDateTime();
     int clickCount = 1;
     Qt::KeyboardModifiers modifiers;
     Qt::MouseButtons buttons;
     int doubleClickMs = 10;
 
-    FakeInput()
+    explicit FakeInput(TarrowState& window)
+        : state(window)
     {
         InputState::setSourceForTesting(InputState::Source{
-            [this] { return modifiers; }, [this] { return buttons; },
-            [this] { return doubleClickMs; }, [this] { return now; }});
+            [this] { return modifiers; }, [this] { return buttons; }, [this] { return doubleClickMs; }});
+        state.inPlaceRename().setClock([this] { return now; });
     }
-    ~FakeInput() { InputState::setSourceForTesting(std::nullopt); }
+    ~FakeInput()
+    {
+        InputState::setSourceForTesting(std::nullopt);
+        state.inPlaceRename().setClock(&QDateTime::currentDateTime);
+    }
+    void advance(qint64 ms) { now = now.addMSecs(ms); }
 };
 
 bool renamePending(const TarrowState& state)
 {
-    return state.pendingRename() && !state.pendingRename()->isCancelled() && !state.pendingRename()->hasRun();
+    return state.inPlaceRename().pendingRename() && !state.inPlaceRename().pendingRename()->isCancelled() && !state.inPlaceRename().pendingRename()->hasRun();
 }
 
 } // namespace
@@ -122,7 +129,7 @@ private Q_SLOTS:
         state.setSelection({window.path(QStringLiteral("a.txt"))});
         state.startRename();
         QCOMPARE(state.renaming()->id, window.path(QStringLiteral("a.txt")));
-        QVERIFY(state.renamingMany().isEmpty());
+        QVERIFY(state.inPlaceRename().renamingMany().isEmpty());
 
         state.finishRename(window.item(QStringLiteral("a.txt")), typed);
         QVERIFY(!state.renaming());
@@ -151,12 +158,12 @@ private Q_SLOTS:
         state.startRename();
         makeFile(window.path(QStringLiteral("new.txt")));
         state.reload();
-        QVERIFY(state.reloadAfterRename());
+        QVERIFY(state.inPlaceRename().reloadAfterRename());
         QVERIFY(window.item(QStringLiteral("new.txt")).id.isEmpty());
 
         QSignalSpy messages(&state, &TarrowState::messageChanged);
         state.finishRename(window.item(QStringLiteral("a.txt")), QStringLiteral("a.txt"));
-        QVERIFY(!state.reloadAfterRename());
+        QVERIFY(!state.inPlaceRename().reloadAfterRename());
         QTRY_VERIFY(!window.item(QStringLiteral("new.txt")).id.isEmpty());
         QVERIFY(messages.isEmpty());
     }
@@ -185,7 +192,7 @@ private Q_SLOTS:
         state.setSelection({window.path(QStringLiteral("z.png")), window.path(QStringLiteral("a.jpg")), window.path(QStringLiteral("m"))});
         state.startRename();
         QCOMPARE(state.renaming()->id, window.path(QStringLiteral("m")));
-        QCOMPARE(state.renamingMany().size(), 3);
+        QCOMPARE(state.inPlaceRename().renamingMany().size(), 3);
 
         state.finishRename(*state.renaming(), QStringLiteral(" Foto.gif "));
         QCOMPARE(window.names(), expectedNames);
@@ -193,7 +200,7 @@ private Q_SLOTS:
         QVERIFY(state.selection().contains(window.path(QStringLiteral("Foto (1)"))));
         QVERIFY(state.selection().contains(window.path(QStringLiteral("Foto (3).png"))));
         QCOMPARE(state.selection().size(), extra.isEmpty() ? 3 : 2);
-        QVERIFY(state.renamingMany().isEmpty());
+        QVERIFY(state.inPlaceRename().renamingMany().isEmpty());
 
         QCOMPARE(TarrowUndo::undo(), std::nullopt);
         QCOMPARE(window.names(), before);
@@ -309,18 +316,18 @@ private Q_SLOTS:
         QFETCH(bool, scheduled);
         Window window({QStringLiteral("a.txt")});
         TarrowState& state = *window.state;
-        FakeInput input;
+        FakeInput input(state);
         input.clickCount = clickCount;
         input.modifiers = Qt::KeyboardModifiers(modifiers);
         state.setSelection({window.path(QStringLiteral("a.txt"))});
-        state.setSelectedAtForTesting(input.now.addMSecs(-sinceSelectedMs));
+        input.advance(sinceSelectedMs);
 
         state.nameClicked(window.item(QStringLiteral("a.txt")), input.clickCount);
         QCOMPARE(renamePending(state), scheduled);
         if (scheduled) {
             QTRY_VERIFY(state.renaming());
             QCOMPARE(state.renaming()->id, window.path(QStringLiteral("a.txt")));
-            QVERIFY(state.renamingMany().isEmpty());
+            QVERIFY(state.inPlaceRename().renamingMany().isEmpty());
         }
     }
 
@@ -328,10 +335,10 @@ private Q_SLOTS:
     {
         Window window({QStringLiteral("a.txt")});
         TarrowState& state = *window.state;
-        FakeInput input;
+        FakeInput input(state);
         input.doubleClickMs = 400;
         state.setSelection({window.path(QStringLiteral("a.txt"))});
-        state.setSelectedAtForTesting(input.now.addSecs(-5));
+        input.advance(5000);
         const QList<QTimer*> before = state.findChildren<QTimer*>();
         state.nameClicked(window.item(QStringLiteral("a.txt")), input.clickCount);
         QList<QTimer*> added;
@@ -359,12 +366,17 @@ private Q_SLOTS:
         QFETCH(QString, interference);
         Window window({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
         TarrowState& state = *window.state;
-        FakeInput input;
+        FakeInput input(state);
         const FileItem a = window.item(QStringLiteral("a.txt"));
         state.setSelection({a.id});
-        state.setSelectedAtForTesting(input.now.addSecs(-5));
+        input.advance(4000);
+        // An open, unlike the other interferences, comes before the click: after it, it would
+        // cancel the rename itself, and the rename's own look at the time would go untested.
+        if (interference == QLatin1String("recent open"))
+            state.open({window.path(QStringLiteral("missing"))});
+        input.advance(1000);
         state.nameClicked(a, input.clickCount);
-        const std::shared_ptr<DelayedWork> pending = state.pendingRename();
+        const std::shared_ptr<DelayedWork> pending = state.inPlaceRename().pendingRename();
         QVERIFY(renamePending(state));
 
         if (interference == QLatin1String("click")) {
@@ -376,9 +388,7 @@ private Q_SLOTS:
             state.open({window.path(QStringLiteral("missing"))});
         } else if (interference == QLatin1String("button")) {
             input.buttons = Qt::LeftButton;
-        } else if (interference == QLatin1String("recent open")) {
-            state.setLastOpenAtForTesting(input.now.addMSecs(-1000));
-        } else {
+        } else if (interference == QLatin1String("renaming")) {
             state.setRenaming(window.item(QStringLiteral("b.txt")));
         }
         // A cancelled item never runs; one that ran has made its checks.

@@ -190,32 +190,32 @@ private Q_SLOTS:
         TarrowState state(Place::home());
         state.setSelection({QStringLiteral("/pasta/a")});
         // A slow second click on the selected item's name schedules the rename.
-        state.setSelectedAtForTesting(QDateTime::currentDateTime().addSecs(-5));
-        const QDateTime before = state.selectedAt();
+        state.inPlaceRename().setClock([] { return QDateTime::currentDateTime().addSecs(5); });
+        const QDateTime before = state.inPlaceRename().selectedAt();
         state.nameClicked(item(u"a"_s), 1);
-        QVERIFY(state.pendingRename());
+        QVERIFY(state.inPlaceRename().pendingRename());
         QSignalSpy announced(&state, &TarrowState::selectionChanged);
         state.setSelection({QStringLiteral("/pasta/a")});
         QCOMPARE(announced.count(), 1);
-        QVERIFY(!state.pendingRename()->isCancelled());
-        QCOMPARE(state.selectedAt(), before);
+        QVERIFY(!state.inPlaceRename().pendingRename()->isCancelled());
+        QCOMPARE(state.inPlaceRename().selectedAt(), before);
         state.setSelection({QStringLiteral("/pasta/b")});
-        QVERIFY(state.pendingRename()->isCancelled());
-        QVERIFY(state.selectedAt() >= before);
+        QVERIFY(state.inPlaceRename().pendingRename()->isCancelled());
+        QVERIFY(state.inPlaceRename().selectedAt() >= before);
     }
 
     void renamingAnotherItemDropsTheDraft()
     {
         TarrowState state(Place::home());
         state.setRenaming(item(u"a"_s));
-        state.setRenameDraft(QStringLiteral("novo"));
+        state.inPlaceRename().setRenameDraft(QStringLiteral("novo"));
         state.setRenaming(item(u"a"_s));
-        QCOMPARE(state.renameDraft(), std::optional<QString>(QStringLiteral("novo")));
+        QCOMPARE(state.inPlaceRename().renameDraft(), std::optional<QString>(QStringLiteral("novo")));
         state.setRenaming(item(u"b"_s));
-        QVERIFY(!state.renameDraft());
-        state.setRenameDraft(QStringLiteral("outro"));
+        QVERIFY(!state.inPlaceRename().renameDraft());
+        state.inPlaceRename().setRenameDraft(QStringLiteral("outro"));
         state.setRenaming(std::nullopt);
-        QVERIFY(!state.renameDraft());
+        QVERIFY(!state.inPlaceRename().renameDraft());
     }
 
     void aReloadDuringARenameWaitsForIt()
@@ -227,10 +227,10 @@ private Q_SLOTS:
         QSignalSpy loading(&state, &TarrowState::loadingChanged);
         Notifications::shared().postFilesChanged();
         Notifications::shared().postFilesChanged();
-        QVERIFY(state.reloadAfterRename());
+        QVERIFY(state.inPlaceRename().reloadAfterRename());
         QCOMPARE(loading.count(), 0);
         state.finishRename(item(u"a"_s), std::nullopt);
-        QVERIFY(!state.reloadAfterRename());
+        QVERIFY(!state.inPlaceRename().reloadAfterRename());
         QTRY_VERIFY(!state.loading());
         // One reload: loading set, then cleared.
         QCOMPARE(loading.count(), 2);
