@@ -18,6 +18,7 @@ BrowserWindow::BrowserWindow(TarrowState* state, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     auto* root = new TarrowRoot(state, this);
     connect(root, &TarrowRoot::alertShowing, this, &BrowserWindow::alertShowing);
+    connect(root, &TarrowRoot::openInNewWindowRequested, this, &BrowserWindow::openInNewWindowRequested);
     layout->addWidget(root);
     // Children go in the order they were added: the views end before the model they show.
     state->setParent(this);

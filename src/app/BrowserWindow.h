@@ -20,6 +20,8 @@ Q_SIGNALS:
     void titleChanged();
     // One of the window's alerts is about to show.
     void alertShowing();
+    // The window asks for `folder` in a new browser window; the registry opens it.
+    void openInNewWindowRequested(const QString& folder);
 
 private:
     TarrowState* m_state = nullptr;

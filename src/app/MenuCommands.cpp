@@ -2,8 +2,6 @@
 
 #include "PlatformText.h"
 #include "TabbedWindow.h"
-#include "TarrowApp.h"
-#include "TarrowWindows.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
 #include "model/TarrowUndo.h"
@@ -46,13 +44,13 @@ MenuCommands& MenuCommands::shared()
 MenuCommands::MenuCommands()
 {
     m_newWindow = makeAction(Lang::text(QStringLiteral("Nova janela")), QKeySequence(Qt::CTRL | Qt::Key_N));
-    connect(m_newWindow, &QAction::triggered, this, [] { TarrowWindows::shared().openWindow(Place::home()); });
+    connect(m_newWindow, &QAction::triggered, this, &MenuCommands::newWindowRequested);
     m_newTab = makeAction(Lang::text(QStringLiteral("Nova aba")), QKeySequence(Qt::CTRL | Qt::Key_T));
-    connect(m_newTab, &QAction::triggered, this, [] { TarrowWindows::shared().openTab(Place::home()); });
+    connect(m_newTab, &QAction::triggered, this, &MenuCommands::newTabRequested);
     m_closeWindow = makeAction(PlatformText::text(QStringLiteral("Fechar janela")), QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(m_closeWindow, &QAction::triggered, this, &MenuCommands::closeWindow);
     m_quit = makeAction(PlatformText::text(QStringLiteral("Sair")), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(m_quit, &QAction::triggered, this, &TarrowApp::quit);
+    connect(m_quit, &QAction::triggered, this, &MenuCommands::quitRequested);
 
     m_undo = makeAction(Lang::text(QStringLiteral("Desfazer")), QKeySequence(Qt::CTRL | Qt::Key_Z));
     connect(m_undo, &QAction::triggered, this, [this] { edit(Edit::undo); });
@@ -67,8 +65,8 @@ MenuCommands::MenuCommands()
 
     for (const ViewMode mode : ViewMode::allCases()) {
         QAction* action = makeAction(mode.title(), QKeySequence());
-        connect(action, &QAction::triggered, this, [mode] {
-            if (TarrowState* state = TarrowWindows::shared().active())
+        connect(action, &QAction::triggered, this, [this, mode] {
+            if (TarrowState* state = activeState())
                 state->setViewMode(mode);
         });
         m_viewModes.append(action);
@@ -122,7 +120,7 @@ void MenuCommands::edit(Edit command)
 {
     if (textFieldTakes(command))
         return;
-    TarrowState* state = TarrowWindows::shared().active();
+    TarrowState* state = activeState();
     if (!state)
         return;
     switch (command) {
@@ -163,6 +161,11 @@ bool MenuCommands::textFieldTakes(Edit command)
     if (auto* plain = qobject_cast<QPlainTextEdit*>(focused))
         return applyToField(plain, command);
     return false;
+}
+
+TarrowState* MenuCommands::activeState() const
+{
+    return m_activeState ? m_activeState() : nullptr;
 }
 
 void MenuCommands::closeWindow()

@@ -1,7 +1,6 @@
 #include "Sidebar.h"
 
 #include "SidebarRow.h"
-#include "TarrowWindows.h"
 
 #include "look/PlatformColours.h"
 #include "look/SymbolImage.h"
@@ -289,7 +288,7 @@ void Sidebar::contextMenuEvent(QContextMenuEvent* event)
     const QString path = item->data(SidebarRow::PlaceRole).value<Place>().url();
     QMenu menu(this);
     connect(menu.addAction(Lang::text(u"Abrir em nova janela"_s)), &QAction::triggered, this,
-            [path] { TarrowWindows::shared().openWindow(Place::folder(path)); });
+            [this, path] { Q_EMIT openInNewWindowRequested(path); });
     connect(menu.addAction(Lang::text(u"Desafixar do Acesso rápido"_s)), &QAction::triggered, this,
             [path] { Places::togglePin(path); });
     menu.exec(event->globalPos());

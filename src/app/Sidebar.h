@@ -34,6 +34,10 @@ public:
     // The data format of a pinned row being dragged: its offset in the pinned list.
     static const QString& pinnedRowFormat();
 
+Q_SIGNALS:
+    // A pinned row's menu asks for `folder` in a new browser window.
+    void openInNewWindowRequested(const QString& folder);
+
 protected:
     QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -1,6 +1,7 @@
 #include "TarrowApp.h"
 
 #include "FileManagerService.h"
+#include "MenuCommands.h"
 #include "OpenRequestChannel.h"
 #include "PlatformText.h"
 #include "ProgressWindows.h"
@@ -80,6 +81,7 @@ int TarrowApp::run(QApplication& app)
     app.setQuitOnLastWindowClosed(m_delegate.applicationShouldTerminateAfterLastWindowClosed());
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::received, &app, &TarrowApp::quit);
+    QObject::connect(&MenuCommands::shared(), &MenuCommands::quitRequested, &app, &TarrowApp::quit);
 
     Trace::watchStalls();
     m_delegate.applicationDidFinishLaunching();

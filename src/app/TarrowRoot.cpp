@@ -3,7 +3,6 @@
 #include "CommandBar.h"
 #include "Sidebar.h"
 #include "StatusBar.h"
-#include "TarrowWindows.h"
 #include "TopBar.h"
 
 #include "content/ContentArea.h"
@@ -56,13 +55,13 @@ TarrowRoot::TarrowRoot(TarrowState* state, QWidget* parent)
     m_commandBar = new CommandBar(state, this);
     m_commandBar->setObjectName(QStringLiteral("commandBar"));
     m_commandBar->setFixedHeight(kCommandBarHeight);
-    m_sidebar = new Sidebar(state, this);
+    auto* sidebar = new Sidebar(state, this);
+    connect(sidebar, &Sidebar::openInNewWindowRequested, this, &TarrowRoot::openInNewWindowRequested);
+    m_sidebar = sidebar;
     m_sidebar->setObjectName(QStringLiteral("sidebar"));
     m_sidebar->setFixedWidth(kSidebarWidth);
     auto* contentArea = new ContentArea(state, this);
-    connect(contentArea, &ContentArea::openInNewWindowRequested, this, [](const QString& folder) {
-        TarrowWindows::shared().openWindow(Place::folder(folder), std::nullopt);
-    });
+    connect(contentArea, &ContentArea::openInNewWindowRequested, this, &TarrowRoot::openInNewWindowRequested);
     m_contentArea = contentArea;
     m_contentArea->setObjectName(QStringLiteral("contentArea"));
     m_contentArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -34,6 +34,8 @@ public:
 Q_SIGNALS:
     // An alert is about to show; its window is modal to it from then on.
     void alertShowing();
+    // The sidebar or a page asks for `folder` in a new browser window.
+    void openInNewWindowRequested(const QString& folder);
 
 private:
     void updateRegions();

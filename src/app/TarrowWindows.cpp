@@ -25,6 +25,10 @@ TarrowWindows& TarrowWindows::shared()
 
 TarrowWindows::TarrowWindows()
 {
+    MenuCommands& commands = MenuCommands::shared();
+    commands.setActiveState([this] { return active(); });
+    connect(&commands, &MenuCommands::newWindowRequested, this, [this] { openWindow(Place::home()); });
+    connect(&commands, &MenuCommands::newTabRequested, this, [this] { openTab(Place::home()); });
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
         if (window)
             m_awaitingActivation = nullptr;
@@ -127,7 +131,10 @@ BrowserWindow* TarrowWindows::makeBrowserWindow(const Place& place, std::optiona
         // a listing slower than this delay no longer leaves it unselected.
         QTimer::singleShot(kSelectDelayMs, state, [state, item = *select] { state->setSelection({item}); });
     }
-    return new BrowserWindow(state);
+    auto* window = new BrowserWindow(state);
+    connect(window, &BrowserWindow::openInNewWindowRequested, this,
+            [this](const QString& folder) { openWindow(Place::folder(folder)); });
+    return window;
 }
 
 void TarrowWindows::registerWindow(BrowserWindow* window, TabbedWindow* host)

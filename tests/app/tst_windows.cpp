@@ -83,6 +83,8 @@ private Q_SLOTS:
     void windowsOfOneRequestStepEachFromTheLast();
     void onlyTheFirstWindowSavesItsFrame();
     void titleFollowsThePlace();
+    void aRegionsRequestOpensANewWindow_data();
+    void aRegionsRequestOpensANewWindow();
     void newTab();
     void closingTheLastTabClosesItsWindow();
     void tabKeys_data();
@@ -104,6 +106,9 @@ private:
 void WindowsTest::initTestCase()
 {
     Lang::setPreferredLanguagesForTesting(QStringList{QStringLiteral("pt-BR")});
+    // The menu commands ask the registry for windows; it answers from its start, which in the
+    // application comes before any menu exists.
+    registry();
     QVERIFY(m_dir.isValid());
     TestFiles::createFiles(m_dir.path(), {{u"dir/sub/"_s}, {u"dir/f.txt"_s}, {u"dir/g.txt"_s}, {u"dir/h.txt"_s}});
     QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("dir/sub")), m_dir.filePath(QStringLiteral("linkToFolder"))));
@@ -436,6 +441,27 @@ void WindowsTest::titleFollowsThePlace()
     QCOMPARE(window->window()->windowTitle(), QStringLiteral("Início"));
     window->state()->go(Place::folder(m_dir.filePath(QStringLiteral("dir"))));
     QCOMPARE(window->window()->windowTitle(), QStringLiteral("dir"));
+}
+
+void WindowsTest::aRegionsRequestOpensANewWindow_data()
+{
+    QTest::addColumn<QString>("region");
+    QTest::newRow("sidebar") << QStringLiteral("sidebar");
+    QTest::newRow("content area") << QStringLiteral("contentArea");
+}
+
+void WindowsTest::aRegionsRequestOpensANewWindow()
+{
+    QFETCH(QString, region);
+    BrowserWindow* first = registry().openWindow(Place::home());
+    QWidget* asking = first->findChild<QWidget*>(region);
+    QVERIFY(asking);
+    const QString folder = Paths::canonical(m_dir.filePath(QStringLiteral("dir")));
+    QVERIFY(QMetaObject::invokeMethod(asking, "openInNewWindowRequested", Q_ARG(QString, folder)));
+    QCOMPARE(registry().windows().size(), 2);
+    QVERIFY(newest() != first);
+    QCOMPARE(newest()->state()->place(), Place::folder(folder));
+    QCOMPARE(first->state()->place(), Place::home());
 }
 
 void WindowsTest::newTab()
