@@ -13,7 +13,7 @@
 #include <QPalette>
 
 #include <optional>
-#include <tuple>
+#include <utility>
 
 namespace {
 SortComparator::Field fieldOf(VisibleItemsModel::Column column)
@@ -37,84 +37,8 @@ bool sameComparator(const SortComparator& a, const SortComparator& b)
     return a.field == b.field && a.comparison == b.comparison;
 }
 
-// Texts equal by code units. A list patched from the one shown shares its texts with it,
-// which a reload of a large folder then compares without reading them.
-bool sameText(const QString& a, const QString& b)
-{
-    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
-}
-
-// Whether a row shows the same values: all a row can show differently.
-bool sameValues(const FileItem& a, const FileItem& b)
-{
-    return sameText(a.name, b.name) && a.isFolder == b.isFolder && a.size == b.size && a.modified == b.modified
-        && sameText(a.kind, b.kind);
-}
-
-// Beyond this many separate row ranges a reset is cheaper for the views than the ranges, and a
-// change that large (a new filter in a busy folder) has no scroll position worth keeping.
-constexpr qsizetype kMostRanges = 64;
-
 // Lookups of a row by id after a change that walk the rows before the ids are indexed.
 constexpr int kWalksBeforeIndex = 4;
-
-// The rows of `before` in [first, second) kept as rows of `after` in its [first, second), as
-// pairs of their old and new index in the order of both lists; none when the lists part more
-// than kMostRanges times. Both are walked in step while their ids match; where they part, the
-// rows where they meet again, with the fewest rows skipped, are looked for in windows that
-// double from the parting point. A few rows changed anywhere in a large list thus cost a walk
-// of both lists, not an index of every id.
-std::optional<QList<std::pair<qsizetype, qsizetype>>> keptRows(const VisibleList& before,
-                                                               std::pair<qsizetype, qsizetype> oldRows,
-                                                               const VisibleList& after,
-                                                               std::pair<qsizetype, qsizetype> newRows)
-{
-    QList<std::pair<qsizetype, qsizetype>> kept;
-    auto [from, oldEnd] = oldRows;
-    auto [to, newEnd] = newRows;
-    qsizetype partings = 0;
-    while (from < oldEnd && to < newEnd) {
-        if (sameText(before.at(from).id, after.at(to).id)) {
-            kept.append({from++, to++});
-            continue;
-        }
-        if (++partings > kMostRanges)
-            return std::nullopt;
-        std::optional<std::pair<qsizetype, qsizetype>> meeting;
-        for (qsizetype window = 2; !meeting; window *= 2) {
-            const qsizetype oldLast = std::min(oldEnd, from + window);
-            const qsizetype newLast = std::min(newEnd, to + window);
-            QHash<QString, qsizetype> newIndex;
-            newIndex.reserve(newLast - to);
-            for (qsizetype row = to; row < newLast; ++row)
-                newIndex.insert(after.at(row).id, row);
-            for (qsizetype row = from; row < oldLast; ++row) {
-                const qsizetype match = newIndex.value(before.at(row).id, -1);
-                if (match >= 0 && (!meeting || row + match < meeting->first + meeting->second))
-                    meeting = {row, match};
-            }
-            if (oldLast == oldEnd && newLast == newEnd)
-                break;
-        }
-        if (!meeting)
-            break;
-        std::tie(from, to) = *meeting;
-    }
-    return kept;
-}
-
-// Consecutive numbers as [first, last] ranges.
-QList<std::pair<qsizetype, qsizetype>> rangesOf(const QList<qsizetype>& sorted)
-{
-    QList<std::pair<qsizetype, qsizetype>> ranges;
-    for (qsizetype number : sorted) {
-        if (!ranges.isEmpty() && ranges.last().second + 1 == number)
-            ranges.last().second = number;
-        else
-            ranges.append({number, number});
-    }
-    return ranges;
-}
 } // namespace
 
 QList<VisibleItemsModel::Column> VisibleItemsModel::folderColumns()
@@ -146,7 +70,22 @@ void VisibleItemsModel::refresh()
     const bool wholesale = m_state->place() != m_place || m_state->sortOrder() != m_order;
     m_place = m_state->place();
     m_order = m_state->sortOrder();
-    if (wholesale || !publishChanges(items))
+    if (m_items.isSharedWith(items) && !wholesale)
+        return;
+    // Rows filled from none or all emptied keep nothing worth a row range: the views take
+    // them afresh.
+    if (wholesale || m_items.isEmpty() || items.isEmpty()) {
+        reset(items);
+        return;
+    }
+    // The change the list's maker told is taken as it is; one it did not tell (a new filter, a
+    // list made afresh) is found by the rows' ids.
+    const std::optional<VisibleChange>& told = m_state->visibleItemsChange();
+    const std::optional<VisibleChange> change =
+        told && told->isBetween(m_items, items) ? told : VisibleChange::between(m_items, items);
+    if (change && change->rangeCount() <= VisibleChange::kMostRanges)
+        publish(items, *change);
+    else
         reset(items);
 }
 
@@ -158,94 +97,44 @@ void VisibleItemsModel::reset(const VisibleList& items)
     endResetModel();
 }
 
-bool VisibleItemsModel::publishChanges(const VisibleList& items)
+void VisibleItemsModel::publish(const VisibleList& items, const VisibleChange& change)
 {
-    if (m_items.isSharedWith(items))
-        return true;
-    if (m_items.isEmpty() || items.isEmpty())
-        return false;
-    // The rows kept, as pairs of their old and new index, in the order of both lists: a common
-    // head and tail by a plain walk (a reload that adds or removes a few items), then the
-    // middle. An item that moved against the others counts as removed and inserted.
-    const qsizetype oldCount = m_items.size();
-    const qsizetype newCount = items.size();
-    qsizetype head = 0;
-    while (head < oldCount && head < newCount && sameText(m_items.at(head).id, items.at(head).id))
-        ++head;
-    qsizetype tail = 0;
-    while (tail < oldCount - head && tail < newCount - head
-           && sameText(m_items.at(oldCount - 1 - tail).id, items.at(newCount - 1 - tail).id))
-        ++tail;
-    const std::optional<QList<std::pair<qsizetype, qsizetype>>> middle =
-        keptRows(m_items, {head, oldCount - tail}, items, {head, newCount - tail});
-    if (!middle)
-        return false;
-    const QList<std::pair<qsizetype, qsizetype>>& keptMiddle = *middle;
-    if (head + tail + keptMiddle.size() == 0)
-        return false;
-
-    // Between two kept rows, the old rows there are removed and the new ones inserted: one
-    // gap, with its old and new rows as [begin, end) ranges.
-    struct Gap {
-        qsizetype oldBegin, oldEnd, newBegin, newEnd;
-    };
-    QList<Gap> gaps;
-    qsizetype ranges = 0;
-    const auto addGap = [&](qsizetype oldBegin, qsizetype oldEnd, qsizetype newBegin, qsizetype newEnd) {
-        if (oldBegin == oldEnd && newBegin == newEnd)
-            return;
-        gaps.append({oldBegin, oldEnd, newBegin, newEnd});
-        ranges += (oldBegin < oldEnd ? 1 : 0) + (newBegin < newEnd ? 1 : 0);
-    };
-    std::pair<qsizetype, qsizetype> previous{head - 1, head - 1};
-    for (const auto& kept : keptMiddle) {
-        addGap(previous.first + 1, kept.first, previous.second + 1, kept.second);
-        previous = kept;
-    }
-    addGap(previous.first + 1, oldCount - tail, previous.second + 1, newCount - tail);
-    if (ranges > kMostRanges)
-        return false;
-
-    // Kept rows whose values changed, by their new index.
-    QList<qsizetype> changed;
-    for (qsizetype row = 0; row < head; ++row) {
-        if (!sameValues(m_items.at(row), items.at(row)))
-            changed.append(row);
-    }
-    for (const auto& kept : keptMiddle) {
-        if (!sameValues(m_items.at(kept.first), items.at(kept.second)))
-            changed.append(kept.second);
-    }
-    for (qsizetype back = tail; back > 0; --back) {
-        if (!sameValues(m_items.at(oldCount - back), items.at(newCount - back)))
-            changed.append(newCount - back);
-    }
-
-    // The gaps go from the top down, so that the rows above the one being changed are always
+    // The ranges go from the top down, so that the rows above the one being changed are always
     // the new list's and the rows below it the old list's: both lists are shared as they are,
     // where a list for each step would copy every item of a large folder.
     m_stale = std::exchange(m_items, items);
+    m_split = 0;
+    m_staleFrom = 0;
     forgetRows();
-    for (const Gap& gap : gaps) {
-        m_split = gap.newBegin;
-        m_staleFrom = gap.oldBegin;
-        if (gap.oldBegin < gap.oldEnd) {
-            beginRemoveRows({}, int(gap.newBegin), int(gap.newBegin + gap.oldEnd - gap.oldBegin - 1));
-            m_staleFrom = gap.oldEnd;
+    auto removed = change.removed().cbegin();
+    auto inserted = change.inserted().cbegin();
+    const auto removedEnd = change.removed().cend();
+    const auto insertedEnd = change.inserted().cend();
+    while (removed != removedEnd || inserted != insertedEnd) {
+        // The old rows kept before the next range become new rows; a removal and an insertion
+        // at one row remove first.
+        const bool removing = inserted == insertedEnd
+            || (removed != removedEnd && m_split + removed->first - m_staleFrom <= inserted->first);
+        if (removing) {
+            m_split += removed->first - m_staleFrom;
+            m_staleFrom = removed->first;
+            beginRemoveRows({}, int(m_split), int(m_split + removed->last - removed->first));
+            m_staleFrom = removed->last + 1;
             endRemoveRows();
-        }
-        if (gap.newBegin < gap.newEnd) {
-            beginInsertRows({}, int(gap.newBegin), int(gap.newEnd - 1));
-            m_split = gap.newEnd;
+            ++removed;
+        } else {
+            m_staleFrom += inserted->first - m_split;
+            m_split = inserted->first;
+            beginInsertRows({}, int(inserted->first), int(inserted->last));
+            m_split = inserted->last + 1;
             endInsertRows();
+            ++inserted;
         }
     }
     m_stale.reset();
-    std::sort(changed.begin(), changed.end());
     const int lastColumn = int(m_columns.size()) - 1;
-    for (const auto& [first, last] : rangesOf(changed))
-        Q_EMIT dataChanged(index(int(first), 0), index(int(last), lastColumn));
-    return true;
+    for (const VisibleChange::Rows& rows : change.changed())
+        Q_EMIT dataChanged(index(int(rows.first), 0), index(int(rows.last), lastColumn));
 }
 
 int VisibleItemsModel::rowCount(const QModelIndex& parent) const

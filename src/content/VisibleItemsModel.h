@@ -3,6 +3,7 @@
 #include "model/FileItem.h"
 #include "model/Place.h"
 #include "model/SortComparator.h"
+#include "model/VisibleChange.h"
 #include "model/VisibleList.h"
 
 #include <QAbstractTableModel>
@@ -17,8 +18,8 @@ class TarrowState;
 // The rows of a window's visibleItems for the folder views, one row per item in display order
 // (the row index is the index in visibleItems). A new place or sort order resets it; any other
 // change of the list (a reload, the filter) publishes the rows removed, inserted and changed,
-// found by id, so the scroll position, the selection and an open name editor stay. A selection
-// change never touches it.
+// as the list's maker told them or else found by id, so the scroll position, the selection and
+// an open name editor stay. A selection change never touches it.
 class VisibleItemsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -63,9 +64,8 @@ public:
 private:
     void refresh();
     void reset(const VisibleList& items);
-    // Publishes the way from the rows shown to `items` row range by row range; false, having
-    // changed nothing, when that way is no shorter than a reset.
-    bool publishChanges(const VisibleList& items);
+    // Publishes the way from the rows shown to `items`, `change`, row range by row range.
+    void publish(const VisibleList& items, const VisibleChange& change);
     void forgetRows();
 
     QPointer<TarrowState> m_state;
@@ -74,7 +74,7 @@ private:
     // The place and sort order the rows were last taken under.
     Place m_place;
     SortOrder m_order;
-    // While a change is published gap by gap: the rows above `m_split` are those of `m_items`,
+    // While a change is published range by range: the rows above `m_split` are those of `m_items`,
     // the rows below it those of the list shown before, from `m_staleFrom` on.
     std::optional<VisibleList> m_stale;
     qsizetype m_split = 0;

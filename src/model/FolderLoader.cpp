@@ -203,10 +203,9 @@ FolderLoader::Listing relistEntries(const QString& folder, bool showHidden, cons
         appended.emplace_back(items.size(), item);
     const std::vector<qsizetype> removed = ItemLists::indexesOf(items, gone);
     result.items = ItemLists::spliced(items, removed, appended);
-    result.visible = VisibleItems::Computed{visible && visible->recipe == recipe
-                                                ? VisibleItems::patch(visible->list, result.items, removed, added.size(), recipe)
-                                                : VisibleItems::compute(result.items, recipe),
-                                            recipe};
+    result.visible = visible && visible->recipe == recipe
+        ? VisibleItems::patch(visible->list, result.items, removed, added.size(), recipe)
+        : VisibleItems::Computed{VisibleItems::compute(result.items, recipe), recipe};
     return result;
 }
 } // namespace

@@ -77,6 +77,8 @@ public:
     const VisibleList& visibleItems() const;
     // Whether a large visible list for the newest change is still on its way.
     bool visibleItemsPending() const { return m_visible->isPending(); }
+    // How visibleItems differs from the list before it, when whoever made it said so.
+    const std::optional<VisibleChange>& visibleItemsChange() const { return m_visible->change(); }
     // The selected items in listing order.
     QList<FileItem> selectedItems() const;
     void selectAll();

@@ -193,6 +193,34 @@ QList<quint32> sortedIndexes(const QList<FileItem>& items, const Kept& kept, con
     return indexes;
 }
 
+// Settles one gap of a patch: the old rows `gone` went, the new rows from `first` to the end
+// of `order` came. An entry read again is both; while it keeps its place among the rows it
+// stays in its row with new values, so that a view keeps its selection and editor there.
+void settleGap(VisibleChange& change, const VisibleList& visible, const std::vector<qsizetype>& gone,
+               const QList<FileItem>& items, const QList<quint32>& order, qsizetype first)
+{
+    const auto come = [&](qsizetype row) -> const FileItem& { return items.at(order.at(row)); };
+    const qsizetype end = order.size();
+    size_t g = 0;
+    qsizetype row = first;
+    while (g < gone.size() || row < end) {
+        if (g < gone.size() && row < end && visible.at(gone[g]).id == come(row).id) {
+            change.keep(row, visible.at(gone[g]), come(row));
+            ++g;
+            ++row;
+            continue;
+        }
+        // A row gone that comes back further down waits there for its match.
+        bool comesBack = false;
+        for (qsizetype later = row + 1; g < gone.size() && later < end && !comesBack; ++later)
+            comesBack = visible.at(gone[g]).id == come(later).id;
+        if (row < end && (g == gone.size() || comesBack))
+            change.insert(row++);
+        else
+            change.remove(gone[g++]);
+    }
+}
+
 bool inOrder(const QList<quint32>& indexes)
 {
     for (qsizetype p = 0; p < indexes.size(); ++p) {
@@ -212,7 +240,7 @@ VisibleList VisibleItems::compute(const QList<FileItem>& items, const Recipe& re
     return VisibleList(items, std::move(indexes));
 }
 
-VisibleList VisibleItems::patch(const VisibleList& visible, const QList<FileItem>& items,
+VisibleItems::Computed VisibleItems::patch(const VisibleList& visible, const QList<FileItem>& items,
                                 const std::vector<qsizetype>& removed, qsizetype added, const Recipe& recipe)
 {
     const QString needle = Text::nfc(recipe.filter);
@@ -245,9 +273,18 @@ VisibleList VisibleItems::patch(const VisibleList& visible, const QList<FileItem
         return a.isFolder != b.isFolder ? a.isFolder : precedes(a, b);
     });
 
-    // A kept item moves up in `items` by the items removed before it.
+    // A kept item moves up in `items` by the items removed before it. Between two kept rows,
+    // the rows gone and the rows come are one gap of the change.
     QList<quint32> order;
     order.reserve(visible.size() + qsizetype(inserted.size()));
+    VisibleChange change(visible);
+    std::vector<qsizetype> goneRows;
+    qsizetype gapStart = 0;
+    const auto closeGap = [&] {
+        if (!goneRows.empty() || gapStart < order.size())
+            settleGap(change, visible, goneRows, items, order, gapStart);
+        goneRows.clear();
+    };
     auto next = inserted.cbegin();
     for (qsizetype row = 0; row <= visible.size(); ++row) {
         for (; next != inserted.cend() && next->first == row; ++next)
@@ -256,11 +293,18 @@ VisibleList VisibleItems::patch(const VisibleList& visible, const QList<FileItem
             break;
         const qsizetype index = visible.itemIndex(row);
         const auto before = std::lower_bound(removed.cbegin(), removed.cend(), index);
-        if (before != removed.cend() && *before == index)
+        if (before != removed.cend() && *before == index) {
+            goneRows.push_back(row);
             continue;
+        }
+        closeGap();
         order.append(quint32(index - (before - removed.cbegin())));
+        gapStart = order.size();
     }
-    return VisibleList(items, std::move(order));
+    closeGap();
+    VisibleList list(items, std::move(order));
+    change.madeInto(list);
+    return {std::move(list), recipe, std::move(change)};
 }
 
 VisibleItems::VisibleItems(QObject* parent)
@@ -300,9 +344,11 @@ void VisibleItems::update(const QList<FileItem>& items, const Recipe& recipe, st
     const bool same = items.constData() == m_items.constData() && items.size() == m_items.size() && recipe == m_recipe;
     m_items = items;
     m_recipe = recipe;
+    m_change.reset();
     if (computed && computed->recipe == recipe) {
         m_latest->fetch_add(1);
         m_list = std::move(computed->list);
+        m_change = std::move(computed->change);
         m_stale = false;
         m_pending = false;
     } else if (!same && items.size() < kComputedOnTheSpot) {
@@ -334,6 +380,7 @@ void VisibleItems::computeLater()
             if (visible->m_latest->load() != generation)
                 return;
             VisibleList previous = std::exchange(visible->m_list, std::move(list));
+            visible->m_change.reset();
             visible->m_pending = false;
             Q_EMIT visible->changed();
             freeBeside({{}, std::move(previous)});

@@ -2,6 +2,7 @@
 
 #include "FileItem.h"
 #include "SortComparator.h"
+#include "VisibleChange.h"
 #include "VisibleList.h"
 
 #include <QList>
@@ -26,10 +27,12 @@ public:
         SortOrder order;
         bool operator==(const Recipe& other) const = default;
     };
-    // A list made off the main thread, with what it was made from.
+    // A list made off the main thread, with what it was made from, and how it differs from
+    // the list it was patched from; no change when it was made afresh.
     struct Computed {
         VisibleList list;
         Recipe recipe;
+        std::optional<VisibleChange> change = std::nullopt;
     };
 
     // Below this many items a list is computed on the spot: it takes a few milliseconds, and
@@ -41,14 +44,16 @@ public:
 
     // The list compute() makes from `items`: `visible`'s items without those at `removed`
     // (ascending indexes) and with `added` items after them; `visible` was made by `recipe`. A
-    // few changed entries of a large folder cost a walk of the list instead of a sort. Safe on
-    // any thread.
-    static VisibleList patch(const VisibleList& visible, const QList<FileItem>& items,
+    // few changed entries of a large folder cost a walk of the list instead of a sort, and
+    // the walk tells the rows it removed and inserted. Safe on any thread.
+    static Computed patch(const VisibleList& visible, const QList<FileItem>& items,
                              const std::vector<qsizetype>& removed, qsizetype added, const Recipe& recipe);
 
     explicit VisibleItems(QObject* parent = nullptr);
 
     const VisibleList& list() const;
+    // How list() differs from the list before it, when whoever made it said so.
+    const std::optional<VisibleChange>& change() const { return m_change; }
     // The items of the list for the newest inputs, in no particular order: the list itself,
     // or, while a large one is on its way, the items its filter keeps.
     VisibleList members() const;
@@ -68,6 +73,7 @@ private:
     QList<FileItem> m_items;
     Recipe m_recipe;
     mutable VisibleList m_list;
+    std::optional<VisibleChange> m_change;
     mutable bool m_stale = false;
     bool m_pending = false;
     // The generation of the newest inputs: a list computed for older ones is dropped.

@@ -1,6 +1,7 @@
 #include "VisibleList.h"
 
 #include <algorithm>
+#include <atomic>
 
 VisibleList::VisibleList(QList<FileItem> items)
     : m_items(std::move(items))
@@ -24,4 +25,11 @@ bool VisibleList::isSharedWith(const VisibleList& other) const
 bool VisibleList::operator==(const VisibleList& other) const
 {
     return isSharedWith(other) || (size() == other.size() && std::equal(begin(), end(), other.begin()));
+}
+
+quint64 VisibleList::nextSerial()
+{
+    // Lists are made on the pool and on the window's thread.
+    static std::atomic<quint64> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }

@@ -58,6 +58,9 @@ public:
     const QList<FileItem>& items() const { return m_items; }
     // Whether both lists are one list, shared: then they are equal without a look at any item.
     bool isSharedWith(const VisibleList& other) const;
+    // Which list this is: its copies share the number, a list made apart never does. A change
+    // made to a list names the list by it, which keeps no list alive that the pool would free.
+    quint64 serial() const { return m_serial; }
 
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
@@ -68,7 +71,10 @@ public:
     bool operator==(const VisibleList& other) const;
 
 private:
+    static quint64 nextSerial();
+
     QList<FileItem> m_items;
     QList<quint32> m_order;
     bool m_inOrder = true;
+    quint64 m_serial = nextSerial();
 };

@@ -170,7 +170,7 @@ private Q_SLOTS:
                 after.append(listedItem);
         }
         after.append(added);
-        QVERIFY(VisibleItems::patch(visible, after, ItemLists::indexesOf(before, gone), added.size(), recipe)
+        QVERIFY(VisibleItems::patch(visible, after, ItemLists::indexesOf(before, gone), added.size(), recipe).list
                 == VisibleItems::compute(after, recipe));
     }
 };
