@@ -2,13 +2,18 @@
 
 #include "ListedWindow.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "content/DetailsView.h"
 #include "content/VisibleItemsModel.h"
 #include "model/TarrowState.h"
 
+#include <QAbstractItemModelTester>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -118,6 +123,95 @@ private Q_SLOTS:
             QCOMPARE(model.item(model.row(u"/nowhere/"_s + changedSize)).size, 100);
         if (!reset && after.contains(before.last()))
             QCOMPARE(last.data().toString(), before.last());
+    }
+
+    // Entries created, removed or replaced in a shown folder are read again alone, and the
+    // rows follow what that reading told, range by range, without a reset: every row kept
+    // keeps its persistent index, also a file replaced where it stood, which only shows its
+    // new values.
+    void aFolderChangeIsPublishedAsTold_data()
+    {
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<QStringList>("created");
+        QTest::addColumn<QStringList>("replaced");
+        QTest::newRow("first and last removed") << QStringList{u"a"_s, u"h"_s} << QStringList{} << QStringList{};
+        QTest::newRow("created among") << QStringList{} << QStringList{u"cc"_s, u"0"_s, u"z"_s} << QStringList{};
+        QTest::newRow("created and removed") << QStringList{u"c"_s, u"d"_s, u"f"_s} << QStringList{u"cc"_s, u"g2"_s} << QStringList{};
+        QTest::newRow("replaced in place") << QStringList{} << QStringList{} << QStringList{u"d"_s, u"g"_s};
+        QTest::newRow("all of it") << QStringList{u"b"_s} << QStringList{u"e2"_s} << QStringList{u"e"_s};
+    }
+    void aFolderChangeIsPublishedAsTold()
+    {
+        QFETCH(QStringList, removed);
+        QFETCH(QStringList, created);
+        QFETCH(QStringList, replaced);
+        QTemporaryDir dir;
+        QStringList names{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"g"_s, u"h"_s};
+        for (const QString& name : names)
+            TestFiles::write(dir.filePath(name));
+        const std::unique_ptr<TarrowState> state = listedWindow(dir.path());
+        QVERIFY(state);
+        VisibleItemsModel model(state.get(), VisibleItemsModel::folderColumns());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(rowNames(model), names);
+        const VisibleList before = state->visibleItems();
+        QList<QPersistentModelIndex> rows;
+        for (int row = 0; row < model.rowCount(); ++row)
+            rows.append(model.index(row, 0));
+        QSignalSpy insertions(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QStringList shown = names;
+        bool consistent = true;
+        connect(&model, &QAbstractItemModel::rowsRemoved, this, [&](const QModelIndex&, int first, int last) {
+            shown.remove(first, last - first + 1);
+            consistent = consistent && rowNames(model) == shown;
+        });
+        connect(&model, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex&, int first, int last) {
+            for (int row = first; row <= last; ++row)
+                shown.insert(row, model.item(row).name);
+            consistent = consistent && rowNames(model) == shown;
+        });
+
+        for (const QString& name : removed)
+            QVERIFY(QFile::remove(dir.filePath(name)));
+        for (const QString& name : created)
+            TestFiles::write(dir.filePath(name));
+        // As an editor saves: a new file moved over the old one.
+        for (const QString& name : replaced) {
+            TestFiles::write(dir.filePath(name + u".new"_s), "grown content");
+            QCOMPARE(std::rename(qPrintable(dir.filePath(name + u".new"_s)), qPrintable(dir.filePath(name))), 0);
+        }
+        QStringList expected = names;
+        for (const QString& name : removed)
+            expected.removeOne(name);
+        expected += created;
+        expected.sort();
+        const qint64 grown = qint64(sizeof("grown content") - 1);
+        const auto settled = [&] {
+            for (const QString& name : replaced) {
+                const int row = model.row(dir.filePath(name));
+                if (row < 0 || model.item(row).size != grown)
+                    return false;
+            }
+            return !state->loading() && rowNames(model) == expected;
+        };
+        QTRY_VERIFY(settled());
+
+        QCOMPARE(resets.count(), 0);
+        QVERIFY(consistent);
+        const std::optional<VisibleChange>& change = state->visibleItemsChange();
+        QVERIFY(change && change->isBetween(before, state->visibleItems()));
+        QCOMPARE(removals.count(), change->removed().size());
+        QCOMPARE(insertions.count(), change->inserted().size());
+        QCOMPARE(changes.count(), change->changed().size());
+        for (qsizetype was = 0; was < names.size(); ++was) {
+            const QString& name = names.at(was);
+            QCOMPARE(rows.at(was).isValid(), !removed.contains(name));
+            if (rows.at(was).isValid())
+                QCOMPARE(rows.at(was).data().toString(), name);
+        }
     }
 
     // Sorting anew or showing another place starts the rows afresh.

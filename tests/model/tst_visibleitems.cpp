@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 #include "model/ItemLists.h"
+#include "model/VisibleChange.h"
 #include "model/VisibleItems.h"
 #include "platform/Text.h"
 
@@ -84,6 +85,20 @@ QList<FileItem> listed()
     return {item(u"f10"_s, false, 5, 1), item(u"A"_s, false, 5, 2), item(u"pasta"_s, true, 0, 3),
             item(u"f2"_s, false, 7, 1), item(u"a"_s, false, 1, 2), item(u"b"_s, true, 0, 1),
             item(u"Ω"_s, false, 7, 4), item(u"ab"_s, false, 3, 3)};
+}
+
+// Ranges as "first-last" texts, for tables that read as the rows they name.
+QString rangesText(const QList<VisibleChange::Rows>& ranges)
+{
+    QStringList texts;
+    for (const VisibleChange::Rows& rows : ranges)
+        texts.append(u"%1-%2"_s.arg(rows.first).arg(rows.last));
+    return texts.join(u' ');
+}
+
+bool inRanges(const QList<VisibleChange::Rows>& ranges, qsizetype row)
+{
+    return std::any_of(ranges.cbegin(), ranges.cend(), [row](const VisibleChange::Rows& r) { return r.first <= row && row <= r.last; });
 }
 } // namespace
 
@@ -172,6 +187,91 @@ private Q_SLOTS:
         after.append(added);
         QVERIFY(VisibleItems::patch(visible, after, ItemLists::indexesOf(before, gone), added.size(), recipe).list
                 == VisibleItems::compute(after, recipe));
+    }
+
+    // A patch tells the rows it removed (old rows) and inserted (new rows), sorted and apart;
+    // an entry read again where it was keeps its row with its new values. The rows neither
+    // removed nor inserted are the same items in both lists, in the same order.
+    void aPatchTellsItsRows_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("gone");
+        QTest::addColumn<QStringList>("come");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<QString>("changed");
+        const QStringList letters{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"g"_s, u"h"_s};
+        QTest::newRow("first removed") << letters << QStringList{u"a"_s} << QStringList{} << QString() << u"0-0"_s << QString() << QString();
+        QTest::newRow("last removed") << letters << QStringList{u"h"_s} << QStringList{} << QString() << u"7-7"_s << QString() << QString();
+        QTest::newRow("middle removed") << letters << QStringList{u"c"_s, u"d"_s} << QStringList{} << QString() << u"2-3"_s << QString() << QString();
+        QTest::newRow("separate ranges") << letters << QStringList{u"b"_s, u"e"_s, u"f"_s, u"h"_s} << QStringList{} << QString()
+                                         << u"1-1 4-5 7-7"_s << QString() << QString();
+        QTest::newRow("inserted among") << letters << QStringList{} << QStringList{u"ee"_s, u"0"_s, u"cc"_s} << QString()
+                                        << QString() << u"0-0 4-4 7-7"_s << QString();
+        QTest::newRow("removed and inserted") << letters << QStringList{u"c"_s, u"g"_s} << QStringList{u"cc"_s, u"z"_s, u"ca"_s}
+                                              << QString() << u"2-2 6-6"_s << u"2-3 8-8"_s << QString();
+        QTest::newRow("read again in place") << letters << QStringList{u"d"_s, u"e"_s} << QStringList{u"e+"_s, u"d+"_s}
+                                             << QString() << QString() << QString() << u"3-4"_s;
+        QTest::newRow("read again, unchanged") << letters << QStringList{u"d"_s} << QStringList{u"d"_s} << QString()
+                                               << QString() << QString() << QString();
+        QTest::newRow("read again beside new") << letters << QStringList{u"c"_s, u"d"_s} << QStringList{u"cc"_s, u"d+"_s, u"c"_s}
+                                               << QString() << QString() << u"3-3"_s << u"4-4"_s;
+        QTest::newRow("a filter hides some") << QStringList{u"ab"_s, u"b"_s, u"cb"_s, u"d"_s} << QStringList{u"b"_s, u"d"_s}
+                                             << QStringList{u"bb"_s, u"x"_s, u"db"_s} << u"b"_s << u"1-1"_s << u"1-1 3-3"_s << QString();
+        QTest::newRow("all removed") << letters.mid(0, 2) << letters.mid(0, 2) << QStringList{} << QString() << u"0-1"_s << QString() << QString();
+    }
+    void aPatchTellsItsRows()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, gone);
+        QFETCH(QStringList, come);
+        QFETCH(QString, filter);
+        // A name ending in "+" comes back grown.
+        const auto fileOf = [](QString name) {
+            const bool grown = name.endsWith(u'+');
+            name.remove(u'+');
+            return item(name, false, grown ? 9 : 1, 1);
+        };
+        QList<FileItem> listedBefore;
+        for (const QString& name : before)
+            listedBefore.append(fileOf(name));
+        QSet<QString> goneIds;
+        for (const QString& name : gone)
+            goneIds.insert(fileOf(name).id);
+        QList<FileItem> after;
+        for (const FileItem& listedItem : listedBefore) {
+            if (!goneIds.contains(listedItem.id))
+                after.append(listedItem);
+        }
+        for (const QString& name : come)
+            after.append(fileOf(name));
+        const VisibleItems::Recipe recipe{filter, SortOrder{SortComparator{}}};
+        const VisibleList visible = VisibleItems::compute(listedBefore, recipe);
+
+        const VisibleItems::Computed patched =
+            VisibleItems::patch(visible, after, ItemLists::indexesOf(listedBefore, goneIds), come.size(), recipe);
+        QVERIFY(patched.list == VisibleItems::compute(after, recipe));
+        QVERIFY(patched.change && patched.change->isBetween(visible, patched.list));
+        const VisibleChange& change = *patched.change;
+        QTEST(rangesText(change.removed()), "removed");
+        QTEST(rangesText(change.inserted()), "inserted");
+        QTEST(rangesText(change.changed()), "changed");
+        QList<FileItem> keptBefore;
+        for (qsizetype row = 0; row < visible.size(); ++row) {
+            if (!inRanges(change.removed(), row))
+                keptBefore.append(visible.at(row));
+        }
+        qsizetype kept = 0;
+        for (qsizetype row = 0; row < patched.list.size(); ++row) {
+            if (inRanges(change.inserted(), row))
+                continue;
+            QVERIFY(kept < keptBefore.size());
+            const FileItem& was = keptBefore.at(kept++);
+            QCOMPARE(patched.list.at(row).id, was.id);
+            QCOMPARE(patched.list.at(row) != was, inRanges(change.changed(), row));
+        }
+        QCOMPARE(kept, keptBefore.size());
     }
 };
 
