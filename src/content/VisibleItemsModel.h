@@ -74,8 +74,8 @@ private:
     // The place and sort order the rows were last taken under.
     Place m_place;
     SortOrder m_order;
-    // While a change is published range by range: the rows above `m_split` are those of `m_items`,
-    // the rows below it those of the list shown before, from `m_staleFrom` on.
+    // While a change is published range by range: the rows above `m_split` are those of
+    // `m_items`, the rows below it those of the list shown before, from `m_staleFrom` on.
     std::optional<VisibleList> m_stale;
     qsizetype m_split = 0;
     qsizetype m_staleFrom = 0;

@@ -241,7 +241,8 @@ VisibleList VisibleItems::compute(const QList<FileItem>& items, const Recipe& re
 }
 
 VisibleItems::Computed VisibleItems::patch(const VisibleList& visible, const QList<FileItem>& items,
-                                const std::vector<qsizetype>& removed, qsizetype added, const Recipe& recipe)
+                                           const std::vector<qsizetype>& removed, qsizetype added,
+                                           const Recipe& recipe)
 {
     const QString needle = Text::nfc(recipe.filter);
     const QCollator collator = Text::standardCollator();

@@ -98,7 +98,8 @@ QString rangesText(const QList<VisibleChange::Rows>& ranges)
 
 bool inRanges(const QList<VisibleChange::Rows>& ranges, qsizetype row)
 {
-    return std::any_of(ranges.cbegin(), ranges.cend(), [row](const VisibleChange::Rows& r) { return r.first <= row && row <= r.last; });
+    return std::any_of(ranges.cbegin(), ranges.cend(),
+                       [row](const VisibleChange::Rows& rows) { return rows.first <= row && row <= rows.last; });
 }
 } // namespace
 
