@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileOpsNames.h"
 #include "SingleFolderLift.h"
 
 #include <QString>
@@ -10,15 +11,8 @@
 #include <optional>
 
 // The small file services shared by the window model, the copy engine, the menus and the
-// root view. Error lines read "<last path component>: <reason>"; callers join them with "\n".
+// root view (the name rules are in FileOpsNames.h). Error lines read "<last path component>: <reason>"; callers join them with "\n".
 namespace FileOps {
-
-// `folder` + `name` when nothing occupies it, else the first free "base (n).ext", n = 2, 3, ...
-// A dangling link occupies its name. Safe from any thread (it only reads the disk).
-QString uniqueURL(const QString& name, const QString& folder);
-
-// Whether a typed name can be an item's name: not blank, no "/" or ":", not "." or "..".
-bool validName(const QString& name);
 
 // Moves the items to the Trash and records the ones that got there as one undo step.
 // Always posts files-changed, also for an empty list.

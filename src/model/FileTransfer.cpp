@@ -1,7 +1,7 @@
 #include "FileTransfer.h"
 
 #include "FileOperation.h"
-#include "FileOps.h"
+#include "FileOpsNames.h"
 #include "Hooks.h"
 #include "Icons.h"
 #include "Lang.h"

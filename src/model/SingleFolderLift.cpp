@@ -1,6 +1,6 @@
 #include "SingleFolderLift.h"
 
-#include "FileOps.h"
+#include "FileOpsNames.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
