@@ -236,19 +236,32 @@ void PropertiesModel::start()
 {
     running().insert(m_urls, this);
     const QPointer<QObject> self(this);
-    m_job->start([self, urls = m_urls, clock = m_clock](const LongJob& job) {
-        TreeCount::run(
-            urls, job.cancelFlag(),
-            [self](const TreeCount::Totals& totals, bool done) {
-                Queues::onMain(self, [self, totals, done] {
-                    auto* model = static_cast<PropertiesModel*>(self.data());
-                    // Totals already on their way when the window closed are dropped too.
-                    if (!model->isCancelled())
-                        model->publish(totals, done);
-                });
-            },
-            clock);
-    });
+    m_job->start(
+        [self, urls = m_urls, clock = m_clock](const LongJob& job) {
+            std::optional<TreeCount::Totals> last;
+            TreeCount::run(
+                urls, job.cancelFlag(),
+                [self, &last](const TreeCount::Totals& totals, bool done) {
+                    if (done) {
+                        last = totals;
+                        return;
+                    }
+                    Queues::onMain(self, [self, totals] {
+                        auto* model = static_cast<PropertiesModel*>(self.data());
+                        // Totals already on their way when the window closed are dropped too.
+                        if (!model->isCancelled())
+                            model->publish(totals, false);
+                    });
+                },
+                clock);
+            return last;
+        },
+        // Queued behind the running totals, so it is always the last of them.
+        [this](const std::optional<std::optional<TreeCount::Totals>>& totals) {
+            if (!isCancelled() && totals && *totals)
+                publish(**totals, true);
+        },
+        this);
 }
 
 void PropertiesModel::cancel()
@@ -281,19 +294,19 @@ void PropertiesModel::apply(Applied done)
     m_applying = true;
     Q_EMIT applyingChanged();
     const QPointer<QObject> self(this);
-    LongJob::create()->start([self, urls = m_urls, writes, hidden = m_hidden, locked = m_locked,
-                              done = std::move(done)](const LongJob& job) {
-        const QStringList failures = writeAttributes(urls, writes, job);
-        Queues::onMain([self, failures, hidden, locked, done] {
-            Notifications::shared().postFilesChanged();
-            auto* model = static_cast<PropertiesModel*>(self.data());
-            if (!model)
-                return;
-            model->finishApplying(failures, hidden, locked);
-            if (done)
-                done(failures.isEmpty() ? std::nullopt : std::optional<QString>(failures.join(u'\n')));
-        });
-    });
+    const std::shared_ptr<LongJob> job = LongJob::create();
+    job->start([urls = m_urls, writes](const LongJob& job) { return writeAttributes(urls, writes, job); },
+               [self, job, hidden = m_hidden, locked = m_locked, done = std::move(done)](
+                   const std::optional<QStringList>& written) {
+                   const QStringList failures = written ? *written : QStringList{job->error()};
+                   Notifications::shared().postFilesChanged();
+                   auto* model = static_cast<PropertiesModel*>(self.data());
+                   if (!model)
+                       return;
+                   model->finishApplying(failures, hidden, locked);
+                   if (done)
+                       done(failures.isEmpty() ? std::nullopt : std::optional<QString>(failures.join(u'\n')));
+               });
 }
 
 void PropertiesModel::finishApplying(const QStringList& failures, bool hidden, bool locked)

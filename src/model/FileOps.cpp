@@ -7,7 +7,6 @@
 #include "platform/FileSystem.h"
 #include "platform/LongJob.h"
 #include "platform/Notifications.h"
-#include "platform/Queues.h"
 #include "platform/Trash.h"
 
 namespace FileOps {
@@ -31,21 +30,27 @@ QStringList trash(const QStringList& paths)
 
 void deletePermanently(const QStringList& paths, std::function<void(const QStringList& lines)> done)
 {
-    LongJob::create()->start([paths, done = std::move(done)](const LongJob& job) {
-        QStringList lines;
-        for (const QString& path : paths) {
-            // A quit stops the removal; what is gone by then stays gone.
-            if (job.isCancelled())
+    const std::shared_ptr<LongJob> job = LongJob::create();
+    job->start(
+        [paths](const LongJob& job) {
+            QStringList lines;
+            for (const QString& path : paths) {
+                // A quit stops the removal; what is gone by then stays gone.
+                if (job.isCancelled())
+                    break;
+                if (const int error = FileSystem::removeTree(path, &job.cancelFlag()))
+                    lines.append(FileError{path, error}.line());
+            }
+            return lines;
+        },
+        [job, done = std::move(done)](const std::optional<QStringList>& lines) {
+            // Only a quit cancels a removal, and it leaves nobody to tell.
+            if (job->isCancelled())
                 return;
-            if (const int error = FileSystem::removeTree(path, &job.cancelFlag()))
-                lines.append(FileError{path, error}.line());
-        }
-        Queues::onMain([lines, done] {
             Notifications::shared().postFilesChanged();
             if (done)
-                done(lines);
+                done(lines ? *lines : QStringList{job->error()});
         });
-    });
 }
 
 } // namespace FileOps

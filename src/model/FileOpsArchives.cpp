@@ -7,7 +7,6 @@
 #include "platform/LongJob.h"
 #include "platform/Notifications.h"
 #include "platform/Paths.h"
-#include "platform/Queues.h"
 #include "platform/Text.h"
 
 #include <QDir>
@@ -61,22 +60,21 @@ void zip(const QStringList& urls, const QString& folder, std::function<void(cons
     // Several items go in through one top folder named like the archive.
     const QString stagingRoot = Paths::child(QDir::tempPath(), QUuid::createUuid().toString(QUuid::WithoutBraces));
     const QString staging = Paths::child(stagingRoot, Text::baseName(Paths::fileName(archive)));
-    LongJob::create()->start([urls, archive, stagingRoot, staging, done = std::move(done)](const LongJob& job) {
-        const std::atomic<bool>& cancelled = job.cancelFlag();
-        bool ok = false;
-        if (urls.size() == 1) {
-            ok = Archives::writeZip(urls.first(), archive, cancelled);
-        } else {
-            ok = stage(urls, staging, cancelled) && Archives::writeZip(staging, archive, cancelled);
+    LongJob::create()->start(
+        [urls, archive, stagingRoot, staging](const LongJob& job) {
+            const std::atomic<bool>& cancelled = job.cancelFlag();
+            if (urls.size() == 1)
+                return Archives::writeZip(urls.first(), archive, cancelled);
+            const bool ok = stage(urls, staging, cancelled) && Archives::writeZip(staging, archive, cancelled);
             // The staging copies keep their folders' modes; read-only ones must go too.
             FileSystem::tidyCreatedTree(stagingRoot);
-        }
-        Queues::onMain([ok, archive, done] {
+            return ok;
+        },
+        [archive, done = std::move(done)](std::optional<bool> ok) {
             Notifications::shared().postFilesChanged();
             if (done)
-                done(ok ? std::optional<QString>(archive) : std::nullopt);
+                done(ok.value_or(false) ? std::optional<QString>(archive) : std::nullopt);
         });
-    });
 }
 
 std::optional<SingleFolderLift::Result> extractBeside(const QString& archive, const std::atomic<bool>& cancelled)

@@ -90,6 +90,12 @@ int copy(const QString& source, const QString& target, FileOperation& op, qint64
     return error;
 }
 
+// What a run did: the items that got to their place, and why the others did not.
+struct Outcome {
+    QList<Pair> pairs;
+    QList<Failure> failures;
+};
+
 // Where the items of a run go: each under a free name in one folder, or each to a path of its
 // own (an item moved back to where it was).
 struct Destination {
@@ -189,32 +195,37 @@ void start(const QStringList& sources, const Destination& destination, bool move
             Hooks::showProgress(op);
     });
 
-    op->job().start([op, guard, sources, destination, move, shown, done = std::move(done)](const LongJob&) {
-        QList<qint64> sizes;
-        qint64 total = 0;
-        for (const QString& source : sources) {
-            sizes << TreeCount::size(source);
-            total += sizes.last();
-        }
-        op->setTotalBytes(total);
-        auto pairs = std::make_shared<QList<Pair>>();
-        auto failures = std::make_shared<QList<Failure>>();
-        work(*op, guard, sources, sizes, destination, move, *pairs, *failures);
-        // The last touch of the record from here: it may be gone once this is queued.
-        Queues::onMain(guard, [op, shown, pairs, failures, done] {
+    op->job().start(
+        [op, guard, sources, destination, move](const LongJob&) {
+            QList<qint64> sizes;
+            qint64 total = 0;
+            for (const QString& source : sources) {
+                sizes << TreeCount::size(source);
+                total += sizes.last();
+            }
+            op->setTotalBytes(total);
+            Outcome outcome;
+            work(*op, guard, sources, sizes, destination, move, outcome.pairs, outcome.failures);
+            return outcome;
+        },
+        [op, shown, done = std::move(done)](const std::optional<Outcome>& outcome) {
             op->setFinished(true);
             if (*shown && Hooks::closeProgress)
                 Hooks::closeProgress(op);
             Notifications::shared().postFilesChanged();
             op->deleteLater();
-            if (done) {
-                QStringList lines;
-                for (const Failure& failure : *failures)
-                    lines << failure.line();
-                done(*pairs, lines);
+            if (!done)
+                return;
+            if (!outcome) {
+                done({}, {op->job().error()});
+                return;
             }
-        });
-    });
+            QStringList lines;
+            for (const Failure& failure : outcome->failures)
+                lines << failure.line();
+            done(outcome->pairs, lines);
+        },
+        op);
 }
 
 } // namespace

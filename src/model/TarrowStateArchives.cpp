@@ -7,7 +7,6 @@
 #include "TarrowUndo.h"
 #include "platform/LongJob.h"
 #include "platform/Notifications.h"
-#include "platform/Queues.h"
 
 #include <QPointer>
 
@@ -35,26 +34,27 @@ void TarrowState::extract(const QString& archive)
 {
     setLoading(true);
     const QPointer<TarrowState> self(this);
-    LongJob::create()->start([self, archive](const LongJob& job) {
-        const std::optional<SingleFolderLift::Result> extracted = FileOps::extractBeside(archive, job.cancelFlag());
-        Queues::onMain([self, extracted] {
-            if (self)
-                self->setLoading(false);
-            // Recorded also when the window has closed: the folder is there all the same.
-            if (extracted)
-                TarrowUndo::record(UndoAction::create(extracted->folder));
-            Notifications::shared().postFilesChanged();
-            if (!self)
-                return;
-            if (!extracted) {
-                self->setMessage(Lang::text(QStringLiteral("Não foi possível extrair este arquivo.")));
-                return;
-            }
-            self->go(Place::folder(extracted->folder));
-            if (extracted->failure)
-                self->setMessage(extracted->failure->line());
-        });
-    });
+    // Not bound to the window: a folder finished as the window went must still be recorded.
+    LongJob::create()->start(
+               [archive](const LongJob& job) { return FileOps::extractBeside(archive, job.cancelFlag()); },
+               [self](const std::optional<std::optional<SingleFolderLift::Result>>& outcome) {
+                   const std::optional<SingleFolderLift::Result> extracted = outcome.value_or(std::nullopt);
+                   if (self)
+                       self->setLoading(false);
+                   // Recorded also when the window has closed: the folder is there all the same.
+                   if (extracted)
+                       TarrowUndo::record(UndoAction::create(extracted->folder));
+                   Notifications::shared().postFilesChanged();
+                   if (!self)
+                       return;
+                   if (!extracted) {
+                       self->setMessage(Lang::text(QStringLiteral("Não foi possível extrair este arquivo.")));
+                       return;
+                   }
+                   self->go(Place::folder(extracted->folder));
+                   if (extracted->failure)
+                       self->setMessage(extracted->failure->line());
+               });
 }
 
 const QSet<QString>& TarrowState::archiveExtensions()

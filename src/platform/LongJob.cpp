@@ -3,6 +3,7 @@
 #include "Queues.h"
 
 #include <QDebug>
+#include <QPointer>
 
 #include <condition_variable>
 #include <exception>
@@ -19,7 +20,11 @@ struct Registry {
 
 Registry& registry()
 {
-    static Registry* instance = new Registry;
+    static Registry* instance = [] {
+        // The pools are joined only once every job has been told to stop and has tidied up.
+        Queues::setLongJobStopper(LongJob::cancelAllAndWait);
+        return new Registry;
+    }();
     return *instance;
 }
 
@@ -53,7 +58,8 @@ std::shared_ptr<LongJob> LongJob::create()
     return std::shared_ptr<LongJob>(new LongJob);
 }
 
-void LongJob::start(Work work, QThreadPool* pool)
+void LongJob::run(std::function<void(const LongJob& job)> work, std::function<void()> deliver, QObject* owner,
+                  QThreadPool* pool)
 {
     std::shared_ptr<LongJob> self = shared_from_this();
     {
@@ -61,19 +67,32 @@ void LongJob::start(Work work, QThreadPool* pool)
         const std::lock_guard lock(r.lock);
         r.running.insert(self);
     }
-    (pool ? *pool : Queues::longJobs()).start([self, work = std::move(work)]() mutable {
-        const Withdrawal withdrawal(self);
-        try {
-            work(*self);
-        } catch (const std::exception& error) {
-            qWarning("A background job failed: %s", error.what());
-        } catch (...) {
-            qWarning("A background job failed.");
-        }
-        // What the work captured goes before the job is withdrawn, so the quit never finds
-        // a finished job still holding it.
-        work = nullptr;
-    });
+    // Made here, on the main thread: a worker cannot tell an owner that has just gone from one
+    // that was never given.
+    const QPointer<QObject> guard(owner);
+    (pool ? *pool : Queues::longJobs())
+        .start([self, work = std::move(work), deliver = std::move(deliver), guard, guarded = owner != nullptr]() mutable {
+            const Withdrawal withdrawal(self);
+            try {
+                work(*self);
+            } catch (const std::exception& error) {
+                self->m_error = QString::fromLocal8Bit(error.what());
+                qWarning("A background job failed: %s", error.what());
+            } catch (...) {
+                self->m_error = QStringLiteral("unknown failure");
+                qWarning("A background job failed.");
+            }
+            // What the work captured goes before the job is withdrawn, so the quit never finds
+            // a finished job still holding it; the delivery is queued by then, and belongs to
+            // the main thread from here on.
+            work = nullptr;
+            if (!deliver)
+                return;
+            if (guarded)
+                Queues::onMain(guard, std::move(deliver));
+            else
+                Queues::onMain(std::move(deliver));
+        });
 }
 
 void LongJob::cancelAllAndWait()

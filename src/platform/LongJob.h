@@ -1,35 +1,54 @@
 #pragma once
 
+#include <QObject>
+#include <QString>
 #include <QThreadPool>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <type_traits>
 
-// One background job that must not outlive the program: a copy, an archive job, a count, an
-// undo's copy. It holds the job's cancel flag and is among the running jobs from `start`
-// until its work has returned or thrown, so the quit can cancel every job and wait for each
-// to tidy up (a copy cut off by the process ending would leave a partial file).
+// One background job that must not outlive the program: a copy, an archive job, a count, a
+// removal, a search. It holds the job's cancel flag and is among the running jobs from `start`
+// until its work has ended, so the quit can cancel every job and wait for each to tidy up (a
+// copy cut off by the process ending would leave a partial file). Whoever starts a job keeps
+// it, to cancel it when its reason to run goes away.
 //
-// The work must not own the last reference to a QObject: what it hands to the main thread
-// may be dropped unrun at quit, and a QObject released then would post its deletion while
-// the application holds its event lock. Keep such objects on the main thread and give the
-// work and its completion QPointers.
+// The work returns its result and the job hands it to the main thread, once, whichever way the
+// work ended: finished, cancelled (the work returns what it has) or thrown. Owners never post
+// their own way back.
+//
+// The work must not own the last reference to a QObject: the delivery may be dropped unrun at
+// quit, and a QObject released then would post its deletion while the application holds its
+// event lock. Keep such objects on the main thread and give the work and its completion
+// QPointers.
 class LongJob : public std::enable_shared_from_this<LongJob> {
 public:
-    using Work = std::function<void(const LongJob& job)>;
+    template <typename Work>
+    using Result = std::invoke_result_t<Work&, const LongJob&>;
+    // Main thread: the work's result, or none when it threw (see `error`).
+    template <typename Work>
+    using Done = std::function<void(std::optional<Result<Work>> result)>;
 
     static std::shared_ptr<LongJob> create();
 
-    // Runs `work` on `pool` (the long-job pool unless told). Registered before this returns,
-    // withdrawn once `work` has returned or thrown (what it throws is logged and dropped). Once.
-    void start(Work work, QThreadPool* pool = nullptr);
+    // Runs `work` on `pool` (the long-job pool unless told), then calls `done` on the main
+    // thread with what it returned. With an `owner`, `done` is dropped when the owner is gone by
+    // then, also when the work was still running as it went. Registered before this returns,
+    // withdrawn once the work has ended and its result is on its way. Once per job. Main thread.
+    template <typename Work>
+    void start(Work work, Done<Work> done = {}, QObject* owner = nullptr, QThreadPool* pool = nullptr);
 
     // Safe from any thread, also before `start`; the work sees it at its next check.
     void cancel() { m_cancelled.store(true, std::memory_order_relaxed); }
     bool isCancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
     // The flag itself, for the services that poll one.
     const std::atomic<bool>& cancelFlag() const { return m_cancelled; }
+
+    // What the work threw, when it threw; empty otherwise. Read it in `done`, where it is set.
+    const QString& error() const { return m_error; }
 
     // Cancels every running job and returns once all have withdrawn. Main thread, at quit.
     static void cancelAllAndWait();
@@ -39,6 +58,24 @@ public:
 private:
     LongJob() = default;
 
+    // The untyped core of `start`: `work` fills what `deliver` hands on.
+    void run(std::function<void(const LongJob& job)> work, std::function<void()> deliver, QObject* owner,
+             QThreadPool* pool);
+
     // Only ever goes from false to true, so relaxed ordering is enough.
     std::atomic<bool> m_cancelled{false};
+    // Written by the worker before the delivery is posted, read by the delivery.
+    QString m_error;
 };
+
+template <typename Work>
+void LongJob::start(Work work, Done<Work> done, QObject* owner, QThreadPool* pool)
+{
+    static_assert(!std::is_void_v<Result<Work>>, "a long job's work returns what its owner gets");
+    auto result = std::make_shared<std::optional<Result<Work>>>();
+    std::function<void()> deliver;
+    if (done)
+        deliver = [result, done = std::move(done)] { done(std::move(*result)); };
+    run([result, work = std::move(work)](const LongJob& job) mutable { result->emplace(work(job)); },
+        std::move(deliver), owner, pool);
+}

@@ -4,14 +4,12 @@
 #include "FolderWalker.h"
 #include "NameMatcher.h"
 #include "Paths.h"
-#include "Queues.h"
 #include "RecentlyUsed.h"
 
 #include <QDir>
 #include <QHash>
 #include <QMimeDatabase>
 #include <QMutex>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -213,34 +211,35 @@ void MetadataQuery::start()
     if (m_started)
         return;
     m_started = true;
-    const QPointer<QObject> self(this);
     // A job like a copy: the quit stops a walk of a large tree instead of waiting for its end.
-    m_job->start([self, job = m_job, scopes = m_scopes, predicate = m_predicate, sort = m_sort, filter = m_filter,
-                  limit = m_limit](const LongJob&) {
-        const std::atomic<bool>& stop = job->cancelFlag();
-        QList<Item> results;
-        switch (predicate.m_kind) {
-        case Predicate::Kind::fileName:
-            results = walkForNames(scopes, predicate.m_pattern, filter, limit, stop);
-            break;
-        case Predicate::Kind::media:
-            results = walkForMedia(scopes, filter, limit, stop);
-            break;
-        case Predicate::Kind::recent:
-            results = readRecent(scopes, predicate.m_since, filter);
-            break;
-        }
-        if (sort == Sort::lastUsedNewestFirst)
-            std::stable_sort(results.begin(), results.end(),
-                             [](const Item& a, const Item& b) { return a.lastUsed > b.lastUsed; });
-        if (limit > 0 && results.size() > limit)
-            results.resize(limit);
-        Queues::onMain(self, [self, job, results = std::move(results)] {
+    m_job->start(
+        [scopes = m_scopes, predicate = m_predicate, sort = m_sort, filter = m_filter, limit = m_limit](const LongJob& job) {
+            const std::atomic<bool>& stop = job.cancelFlag();
+            QList<Item> results;
+            switch (predicate.m_kind) {
+            case Predicate::Kind::fileName:
+                results = walkForNames(scopes, predicate.m_pattern, filter, limit, stop);
+                break;
+            case Predicate::Kind::media:
+                results = walkForMedia(scopes, filter, limit, stop);
+                break;
+            case Predicate::Kind::recent:
+                results = readRecent(scopes, predicate.m_since, filter);
+                break;
+            }
+            if (sort == Sort::lastUsedNewestFirst)
+                std::stable_sort(results.begin(), results.end(),
+                                 [](const Item& a, const Item& b) { return a.lastUsed > b.lastUsed; });
+            if (limit > 0 && results.size() > limit)
+                results.resize(limit);
+            return results;
+        },
+        [this](const std::optional<QList<Item>>& results) {
             // Stopped while the delivery was on its way: the owner no longer wants it.
-            if (self && !job->isCancelled())
-                Q_EMIT static_cast<MetadataQuery*>(self.data())->gatheringFinished(results);
-        });
-    });
+            if (!m_job->isCancelled())
+                Q_EMIT gatheringFinished(results.value_or(QList<Item>()));
+        },
+        this);
 }
 
 void MetadataQuery::stop()

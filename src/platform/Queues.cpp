@@ -1,7 +1,5 @@
 #include "Queues.h"
 
-#include "LongJob.h"
-
 #include <QCoreApplication>
 
 namespace Queues {
@@ -23,6 +21,12 @@ QThreadPool* makePool(int threads)
     auto* pool = new QThreadPool;
     pool->setMaxThreadCount(threads);
     return pool;
+}
+
+std::function<void()>& longJobStopper()
+{
+    static std::function<void()> stop;
+    return stop;
 }
 
 } // namespace
@@ -51,10 +55,16 @@ void shutDown()
     thumbnails().clear();
     // Waiting long jobs are not dropped: each is registered and withdraws only by running,
     // which a cancelled job does at once.
-    LongJob::cancelAllAndWait();
+    if (longJobStopper())
+        longJobStopper()();
     listing().waitForDone();
     thumbnails().waitForDone();
     longJobs().waitForDone();
+}
+
+void setLongJobStopper(std::function<void()> stop)
+{
+    longJobStopper() = std::move(stop);
 }
 
 void onMain(std::function<void()> work)

@@ -15,11 +15,15 @@ QThreadPool& listing();
 QThreadPool& longJobs();
 QThreadPool& thumbnails();
 
-// Cancels every long job, drops the listings and thumbnails still waiting and returns once no
+// Stops every long job, drops the listings and thumbnails still waiting and returns once no
 // pool runs anything. Called when the event loop has ended, before the application object
 // goes (decoders use image plugins it unloads; copies must remove their partial files); also
 // run by the application's destructor for programs that do not call it. Main thread.
 void shutDown();
+
+// How shutDown stops the long jobs before it joins the pools: a call that cancels every one
+// and returns once all have tidied up. Set by the long-job registry when it is made; main thread.
+void setLongJobStopper(std::function<void()> stop);
 
 // Runs `work` on the main thread as soon as the event loop gets to it. Safe from any thread.
 void onMain(std::function<void()> work);

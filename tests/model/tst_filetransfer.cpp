@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <stdexcept>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -183,6 +184,24 @@ private Q_SLOTS:
         QCOMPARE(closed.size(), 1);
         QCOMPARE(closed.first(), shown.first());
         QCOMPARE(shown.size(), 1);
+    }
+
+    // A run whose worker throws still ends: its done hears of it once, with what went wrong,
+    // and files-changed goes out as after any run.
+    void thrownRunStillEnds()
+    {
+        QTemporaryDir dir;
+        TestFiles::write(dir.filePath(QStringLiteral("a.bin")), QByteArray(1 << 20, 'a'));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("dest"))));
+        FileTransfer::setProgressProbeForTesting([](FileOperation&, const QString&, qint64) {
+            throw std::runtime_error("disk on fire");
+        });
+        QTest::ignoreMessage(QtWarningMsg, "A background job failed: disk on fire");
+        QSignalSpy posts(&Notifications::shared(), &Notifications::filesChanged);
+        const auto result = start({dir.filePath(QStringLiteral("a.bin"))}, dir.filePath(QStringLiteral("dest")), false);
+        QTRY_VERIFY(result->called);
+        QCOMPARE(result->lines, QStringList{QStringLiteral("disk on fire")});
+        QCOMPARE(posts.count(), 1);
     }
 
     // At quit the program cancels and waits: when the call returns, no partial copy is left.

@@ -34,6 +34,7 @@ private Q_SLOTS:
                 throw std::runtime_error("disk on fire");
             if (ending == 2)
                 throw 42;
+            return ending;
         });
         QCOMPARE(LongJob::runningCount(), 1);
         release->release();
@@ -53,6 +54,7 @@ private Q_SLOTS:
                 QThread::msleep(1);
             QThread::msleep(100);
             tidied = true;
+            return true;
         });
         QTRY_VERIFY(started);
         LongJob::cancelAllAndWait();
@@ -67,7 +69,10 @@ private Q_SLOTS:
     {
         auto captured = std::make_shared<int>(1);
         const std::weak_ptr<int> watch = captured;
-        LongJob::create()->start([captured = std::move(captured)](const LongJob&) { QThread::msleep(50); });
+        LongJob::create()->start([captured = std::move(captured)](const LongJob&) {
+            QThread::msleep(50);
+            return *captured;
+        });
         LongJob::cancelAllAndWait();
         QVERIFY(watch.expired());
     }
@@ -77,9 +82,96 @@ private Q_SLOTS:
         const auto job = LongJob::create();
         job->cancel();
         std::atomic<int> seen{-1};
-        job->start([&seen](const LongJob& self) { seen = self.isCancelled() ? 1 : 0; });
+        job->start([&seen](const LongJob& self) { return seen = self.isCancelled() ? 1 : 0; });
         LongJob::cancelAllAndWait();
         QCOMPARE(seen.load(), 1);
+    }
+
+    // However the work ends, its owner hears of it once, on the main thread: what the work
+    // returned, also when it was cancelled, or none and the reason when it threw.
+    void deliversOnceOnTheMainThread_data()
+    {
+        QTest::addColumn<int>("ending");
+        QTest::addColumn<bool>("hasResult");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("returns") << 0 << true << 7 << QString();
+        QTest::newRow("cancelled") << 1 << true << -1 << QString();
+        QTest::newRow("throws") << 2 << false << 0 << QStringLiteral("disk on fire");
+    }
+    void deliversOnceOnTheMainThread()
+    {
+        QFETCH(int, ending);
+        QFETCH(bool, hasResult);
+        QFETCH(int, result);
+        QFETCH(QString, error);
+        if (ending == 2)
+            QTest::ignoreMessage(QtWarningMsg, "A background job failed: disk on fire");
+        int calls = 0;
+        std::optional<int> delivered;
+        QString reason;
+        bool onMain = false;
+        const auto job = LongJob::create();
+        job->start(
+            [ending](const LongJob& self) {
+                if (ending == 2)
+                    throw std::runtime_error("disk on fire");
+                if (ending == 1) {
+                    while (!self.isCancelled())
+                        QThread::msleep(1);
+                    return -1;
+                }
+                return 7;
+            },
+            [&, job](std::optional<int> outcome) {
+                ++calls;
+                delivered = outcome;
+                reason = job->error();
+                onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+            });
+        if (ending == 1)
+            job->cancel();
+        QTRY_COMPARE(calls, 1);
+        QTRY_COMPARE(LongJob::runningCount(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(calls, 1);
+        QVERIFY(onMain);
+        QCOMPARE(delivered.has_value(), hasResult);
+        QCOMPARE(delivered.value_or(0), result);
+        QCOMPARE(reason, error);
+    }
+
+    // An owner that has gone is never called, whether it went while the work ran or while the
+    // result was on its way.
+    void ownerGoneFirstIsNotCalled_data()
+    {
+        QTest::addColumn<bool>("workEndedFirst");
+        QTest::newRow("while the work runs") << false;
+        QTest::newRow("while the result is on its way") << true;
+    }
+    void ownerGoneFirstIsNotCalled()
+    {
+        QFETCH(bool, workEndedFirst);
+        auto owner = std::make_unique<QObject>();
+        auto release = std::make_shared<QSemaphore>();
+        bool called = false;
+        LongJob::create()->start(
+            [release](const LongJob&) {
+                release->acquire();
+                return 1;
+            },
+            [&called](std::optional<int>) { called = true; }, owner.get());
+        if (workEndedFirst) {
+            release->release();
+            // Not a QTRY: the event loop must not run the delivery before the owner goes.
+            while (LongJob::runningCount() > 0)
+                QThread::msleep(1);
+        }
+        owner.reset();
+        release->release();
+        QTRY_COMPARE(LongJob::runningCount(), 0);
+        QCoreApplication::processEvents();
+        QVERIFY(!called);
     }
 
     // The shut-down leaves no pool running: long jobs cancelled and joined, listings and
@@ -102,7 +194,7 @@ private Q_SLOTS:
         LongJob::create()->start([&finished](const LongJob& self) {
             while (!self.isCancelled())
                 QThread::msleep(1);
-            ++finished;
+            return ++finished;
         });
         const int running = Queues::listing().maxThreadCount() + Queues::thumbnails().maxThreadCount();
         QTRY_COMPARE(Queues::listing().activeThreadCount() + Queues::thumbnails().activeThreadCount(), running);
