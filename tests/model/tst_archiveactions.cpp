@@ -6,6 +6,7 @@
 #include "model/TarrowState.h"
 #include "model/TarrowUndo.h"
 #include "platform/FileSystem.h"
+#include "platform/LongJob.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -101,8 +102,8 @@ QByteArray tarWithOneFile(const char* name, qsizetype size)
     return tar;
 }
 
-// Opens the FIFO at `path` for writing once the process `child` has opened it for reading;
-// -1 when the child ends first.
+// Opens the FIFO at `path` for writing once the process `child` (0: this one) has opened it
+// for reading; -1 when the child ends first.
 int openWhenRead(const QString& path, pid_t child)
 {
     QElapsedTimer timer;
@@ -113,7 +114,8 @@ int openWhenRead(const QString& path, pid_t child)
             return fd;
         siginfo_t ended {};
         // Left unreaped (WNOWAIT): the caller waits for the child itself.
-        if (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid == child)
+        if (child != 0
+            && (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid == child))
             return -1;
         usleep(1000);
     }
@@ -267,6 +269,38 @@ private Q_SLOTS:
             close(feed);
         QVERIFY(caught);
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{QStringLiteral("dados.tar")});
+    }
+
+    // A window that goes stops its extraction, which then leaves nothing behind: the archive's
+    // folder holds only the archive, although the rest of the archive arrives afterwards.
+    void closedWindowStopsItsExtraction()
+    {
+        // The stopped extraction closes the pipe the test still writes into.
+        std::signal(SIGPIPE, SIG_IGN);
+        QTemporaryDir dir;
+        auto state = listedWindow(dir.path());
+        QVERIFY(state);
+        const QString archive = dir.filePath(QStringLiteral("dados.tar"));
+        TestFiles::fifo(archive);
+        const QByteArray tar = tarWithOneFile("grande.bin", 1 << 20);
+        state->extract(archive);
+        const int feed = openWhenRead(archive, 0);
+        QVERIFY(feed >= 0);
+        qsizetype sent = write(feed, tar.constData(), 512 + (32 << 10));
+        QVERIFY(waitForFileWithData(dir.path(), QStringLiteral("grande.bin")));
+        state.reset();
+        while (sent < tar.size()) {
+            const ssize_t written = write(feed, tar.constData() + sent, size_t(tar.size() - sent));
+            if (written < 0 && errno != EAGAIN)
+                break;
+            if (written > 0)
+                sent += written;
+            else
+                usleep(1000);
+        }
+        close(feed);
+        QTRY_COMPARE(LongJob::runningCount(), 0);
+        QCOMPARE(contents(dir.path()), QStringList{QStringLiteral("dados.tar")});
     }
 
     void undoAfterExtractionTrashesTheFolder()
