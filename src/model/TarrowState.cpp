@@ -3,7 +3,6 @@
 #include "ItemLists.h"
 #include "Lang.h"
 #include "platform/FileSystem.h"
-#include "platform/LongJob.h"
 #include "platform/MetadataQuery.h"
 #include "platform/Notifications.h"
 #include "platform/Settings.h"
@@ -43,12 +42,7 @@ TarrowState::TarrowState(const Place& place, std::optional<QString> select, QObj
 }
 
 // The loader stops its listing and its watch when it goes with this object.
-TarrowState::~TarrowState()
-{
-    // Nobody is left to show an extraction's folder, and nothing else shows it is running.
-    for (const std::shared_ptr<LongJob>& job : std::as_const(m_extractions))
-        job->cancel();
-}
+TarrowState::~TarrowState() = default;
 
 // --- published fields -------------------------------------------------------------------------
 

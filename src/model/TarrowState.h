@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 
-class LongJob;
 class MetadataQuery;
 
 // The model of one browser window: what it shows, what it listed, what is selected, how it
@@ -184,9 +183,6 @@ private:
     // Search: the running query, and the run number its delivery must match.
     std::unique_ptr<MetadataQuery> m_searchQuery;
     quint64 m_searchSequence = 0;
-
-    // The extractions under way; a window that goes stops its own.
-    QList<std::shared_ptr<LongJob>> m_extractions;
 
     // The item a folder load still under way is to select, or whether it is to clear the
     // selection (a load superseding it carries both forward).

@@ -34,16 +34,13 @@ void TarrowState::extract(const QString& archive)
 {
     setLoading(true);
     const QPointer<TarrowState> self(this);
-    const std::shared_ptr<LongJob> job = LongJob::create();
-    m_extractions.append(job);
     // Not bound to the window: a folder finished as the window went must still be recorded.
-    job->start([archive](const LongJob& job) { return FileOps::extractBeside(archive, job.cancelFlag()); },
-               [self, job](const std::optional<std::optional<SingleFolderLift::Result>>& outcome) {
+    LongJob::create()->start(
+               [archive](const LongJob& job) { return FileOps::extractBeside(archive, job.cancelFlag()); },
+               [self](const std::optional<std::optional<SingleFolderLift::Result>>& outcome) {
                    const std::optional<SingleFolderLift::Result> extracted = outcome.value_or(std::nullopt);
-                   if (self) {
-                       self->m_extractions.removeOne(job);
+                   if (self)
                        self->setLoading(false);
-                   }
                    // Recorded also when the window has closed: the folder is there all the same.
                    if (extracted)
                        TarrowUndo::record(UndoAction::create(extracted->folder));

@@ -271,12 +271,10 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{QStringLiteral("dados.tar")});
     }
 
-    // A window that goes stops its extraction, which then leaves nothing behind: the archive's
-    // folder holds only the archive, although the rest of the archive arrives afterwards.
-    void closedWindowStopsItsExtraction()
+    // An extraction has no cancel: one whose window closed midway still ends, and its folder
+    // is recorded for undo all the same.
+    void closedWindowsExtractionRunsToItsEnd()
     {
-        // The stopped extraction closes the pipe the test still writes into.
-        std::signal(SIGPIPE, SIG_IGN);
         QTemporaryDir dir;
         auto state = listedWindow(dir.path());
         QVERIFY(state);
@@ -296,11 +294,15 @@ private Q_SLOTS:
             if (written > 0)
                 sent += written;
             else
-                usleep(1000);
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
         close(feed);
+        QCOMPARE(sent, tar.size());
         QTRY_COMPARE(LongJob::runningCount(), 0);
-        QCOMPARE(contents(dir.path()), QStringList{QStringLiteral("dados.tar")});
+        const QString extracted = dir.filePath(QStringLiteral("dados/grande.bin"));
+        QCOMPARE(QFileInfo(extracted).size(), qint64(1) << 20);
+        QVERIFY(!TarrowUndo::undo());
+        QVERIFY(!FileSystem::exists(dir.filePath(QStringLiteral("dados"))));
     }
 
     void undoAfterExtractionTrashesTheFolder()
