@@ -83,8 +83,11 @@ private Q_SLOTS:
         auto window = listedWindow(dest.path());
         QVERIFY(window);
 
+        // The run's end, which records its undo step, comes after its files are in place.
+        QSignalSpy ended(&Notifications::shared(), &Notifications::filesChanged);
         QVERIFY(FolderDrop::handle(*dragOf({source.filePath(u"a.txt"_s), source.filePath(u"pasta"_s)}), *window));
-        QTRY_VERIFY(exists(dest.filePath(u"pasta/dentro"_s)) && exists(dest.filePath(u"a.txt"_s)));
+        QTRY_VERIFY(!ended.isEmpty());
+        QVERIFY(exists(dest.filePath(u"pasta/dentro"_s)) && exists(dest.filePath(u"a.txt"_s)));
         QVERIFY(!exists(source.filePath(u"a.txt"_s)));
         QVERIFY(!exists(source.filePath(u"pasta"_s)));
         QCOMPARE(window->message(), std::nullopt);
@@ -115,8 +118,10 @@ private Q_SLOTS:
         auto window = listedWindow(dest.path());
         QVERIFY(window);
 
+        QSignalSpy ended(&Notifications::shared(), &Notifications::filesChanged);
         QVERIFY(FolderDrop::handle(*dragOf({elsewhere.filePath(u"far.txt"_s), source.filePath(u"near.txt"_s)}), *window));
-        QTRY_VERIFY(exists(dest.filePath(u"far.txt"_s)) && exists(dest.filePath(u"near.txt"_s)));
+        QTRY_VERIFY(!ended.isEmpty());
+        QVERIFY(exists(dest.filePath(u"far.txt"_s)) && exists(dest.filePath(u"near.txt"_s)));
         QCOMPARE(TestFiles::read(dest.filePath(u"far.txt"_s)), QByteArray("far"));
         QVERIFY(exists(elsewhere.filePath(u"far.txt"_s)));
         QVERIFY(exists(source.filePath(u"near.txt"_s)));
