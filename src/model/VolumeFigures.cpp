@@ -4,21 +4,6 @@
 #include "platform/Queues.h"
 
 #include <QPointer>
-#include <QThreadPool>
-
-namespace {
-// Volume reads may never return (a hung mount): they get threads of their own, and the pool is
-// never joined, so such a read cannot hold up quitting or any other work.
-QThreadPool& volumeReads()
-{
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(8);
-        return p;
-    }();
-    return *pool;
-}
-} // namespace
 
 VolumeFigures::VolumeFigures(Lister list, Volumes::CapacityReader capacity, QObject* parent)
     : QObject(parent)
@@ -39,7 +24,7 @@ void VolumeFigures::readList()
         return;
     m_listing = true;
     const QPointer<QObject> self(this);
-    volumeReads().start([self, list = m_list] {
+    Queues::mayHang().start([self, list = m_list] {
         const QStringList mountPoints = list();
         Queues::onMain(self, [self, mountPoints] {
             auto* figures = static_cast<VolumeFigures*>(self.data());
@@ -55,7 +40,7 @@ void VolumeFigures::readVolume(const QString& mountPoint)
         return;
     m_reading.insert(mountPoint);
     const QPointer<QObject> self(this);
-    volumeReads().start([self, mountPoint, capacity = m_capacity] {
+    Queues::mayHang().start([self, mountPoint, capacity = m_capacity] {
         // Both reads ask the file system and may block; neither touches the object.
         Figures read{Places::volumeName(mountPoint), capacity(mountPoint)};
         Queues::onMain(self, [self, mountPoint, read] {

@@ -2,12 +2,12 @@
 
 #include "FileDescriptor.h"
 #include "Paths.h"
+#include "Queues.h"
 #include "Volumes.h"
 
 #include <QDeadlineTimer>
 #include <QMutex>
 #include <QSet>
-#include <QThreadPool>
 #include <QWaitCondition>
 
 #include <fcntl.h>
@@ -18,18 +18,6 @@
 namespace PathProbe {
 
 namespace {
-
-// Never waited for and never destroyed: a read stuck on a dead volume must not hold the quit.
-// One stuck read per volume at most, so a few threads do.
-QThreadPool& readers()
-{
-    static QThreadPool* pool = [] {
-        auto* threads = new QThreadPool;
-        threads->setMaxThreadCount(16);
-        return threads;
-    }();
-    return *pool;
-}
 
 // The kernel's mount table, read again only after it changed: it reports a change as an
 // exceptional condition on an open copy of the table, acknowledged by the poll itself.
@@ -93,7 +81,7 @@ bool run(const QString& path, std::function<void()> read)
     if (g_silent.contains(volume))
         return false;
     auto pending = std::make_shared<Pending>();
-    readers().start([pending, volume, read = std::move(read)] {
+    Queues::mayHang().start([pending, volume, read = std::move(read)] {
         read();
         const QMutexLocker done(&g_mutex);
         pending->done = true;

@@ -49,6 +49,17 @@ QThreadPool& thumbnails()
     return *pool;
 }
 
+QThreadPool& mayHang()
+{
+    // Not made by makePool: nothing in the shut-down may touch it.
+    static QThreadPool* pool = [] {
+        auto* threads = new QThreadPool;
+        threads->setMaxThreadCount(16);
+        return threads;
+    }();
+    return *pool;
+}
+
 void shutDown()
 {
     listing().clear();

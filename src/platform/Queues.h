@@ -14,6 +14,10 @@ namespace Queues {
 QThreadPool& listing();
 QThreadPool& longJobs();
 QThreadPool& thumbnails();
+// For reads that may never return (a volume that stopped answering): never waited for, never
+// joined and never destroyed, so a stuck read cannot hold up quitting or any other work. A
+// caller sends at most one read per volume at a time, so a few threads do.
+QThreadPool& mayHang();
 
 // Stops every long job, drops the listings and thumbnails still waiting and returns once no
 // pool runs anything. Called when the event loop has ended, before the application object

@@ -41,6 +41,36 @@ QStringList rowNames(const VisibleItemsModel& model)
     return names;
 }
 
+// The row signals a model emits, and whether after each removal or insertion its rows were
+// those before with that range removed or inserted.
+struct RowSignals {
+    explicit RowSignals(const VisibleItemsModel& model)
+        : insertions(&model, &QAbstractItemModel::rowsInserted)
+        , removals(&model, &QAbstractItemModel::rowsRemoved)
+        , changes(&model, &QAbstractItemModel::dataChanged)
+        , resets(&model, &QAbstractItemModel::modelReset)
+        , shown(rowNames(model))
+    {
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &context, [this, &model](const QModelIndex&, int first, int last) {
+            shown.remove(first, last - first + 1);
+            consistent = consistent && rowNames(model) == shown;
+        });
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &context, [this, &model](const QModelIndex&, int first, int last) {
+            for (int row = first; row <= last; ++row)
+                shown.insert(row, model.item(row).name);
+            consistent = consistent && rowNames(model) == shown;
+        });
+    }
+
+    QObject context; // ends the row bookkeeping with this object
+    QSignalSpy insertions;
+    QSignalSpy removals;
+    QSignalSpy changes;
+    QSignalSpy resets;
+    QStringList shown;
+    bool consistent = true;
+};
+
 } // namespace
 
 class VisibleRowsTest : public QObject {
@@ -90,21 +120,7 @@ private Q_SLOTS:
         state.setItems(files(before));
         VisibleItemsModel model(&state, VisibleItemsModel::folderColumns());
         const QPersistentModelIndex last = model.index(model.rowCount() - 1, 0);
-        QSignalSpy insertions(&model, &QAbstractItemModel::rowsInserted);
-        QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
-        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
-        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-        QStringList shown = rowNames(model);
-        bool consistent = true;
-        connect(&model, &QAbstractItemModel::rowsRemoved, this, [&](const QModelIndex&, int first, int last) {
-            shown.remove(first, last - first + 1);
-            consistent = consistent && rowNames(model) == shown;
-        });
-        connect(&model, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex&, int first, int last) {
-            for (int row = first; row <= last; ++row)
-                shown.insert(row, model.item(row).name);
-            consistent = consistent && rowNames(model) == shown;
-        });
+        RowSignals emitted(model);
 
         QList<FileItem> next = files(after);
         for (FileItem& item : next) {
@@ -114,11 +130,11 @@ private Q_SLOTS:
         state.setItems(next);
 
         QCOMPARE(rowNames(model), namesOf(state.visibleItems()));
-        QVERIFY(consistent);
-        QCOMPARE(resets.count(), reset ? 1 : 0);
-        QCOMPARE(insertions.count(), inserted);
-        QCOMPARE(removals.count(), removed);
-        QCOMPARE(changes.count(), changed);
+        QVERIFY(emitted.consistent);
+        QCOMPARE(emitted.resets.count(), reset ? 1 : 0);
+        QCOMPARE(emitted.insertions.count(), inserted);
+        QCOMPARE(emitted.removals.count(), removed);
+        QCOMPARE(emitted.changes.count(), changed);
         if (!changedSize.isEmpty())
             QCOMPARE(model.item(model.row(u"/nowhere/"_s + changedSize)).size, 100);
         if (!reset && after.contains(before.last()))
@@ -158,21 +174,7 @@ private Q_SLOTS:
         QList<QPersistentModelIndex> rows;
         for (int row = 0; row < model.rowCount(); ++row)
             rows.append(model.index(row, 0));
-        QSignalSpy insertions(&model, &QAbstractItemModel::rowsInserted);
-        QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
-        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
-        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-        QStringList shown = names;
-        bool consistent = true;
-        connect(&model, &QAbstractItemModel::rowsRemoved, this, [&](const QModelIndex&, int first, int last) {
-            shown.remove(first, last - first + 1);
-            consistent = consistent && rowNames(model) == shown;
-        });
-        connect(&model, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex&, int first, int last) {
-            for (int row = first; row <= last; ++row)
-                shown.insert(row, model.item(row).name);
-            consistent = consistent && rowNames(model) == shown;
-        });
+        RowSignals emitted(model);
 
         for (const QString& name : removed)
             QVERIFY(QFile::remove(dir.filePath(name)));
@@ -199,13 +201,13 @@ private Q_SLOTS:
         };
         QTRY_VERIFY(settled());
 
-        QCOMPARE(resets.count(), 0);
-        QVERIFY(consistent);
+        QCOMPARE(emitted.resets.count(), 0);
+        QVERIFY(emitted.consistent);
         const std::optional<VisibleChange>& change = state->visibleItemsChange();
         QVERIFY(change && change->isBetween(before, state->visibleItems()));
-        QCOMPARE(removals.count(), change->removed().size());
-        QCOMPARE(insertions.count(), change->inserted().size());
-        QCOMPARE(changes.count(), change->changed().size());
+        QCOMPARE(emitted.removals.count(), change->removed().size());
+        QCOMPARE(emitted.insertions.count(), change->inserted().size());
+        QCOMPARE(emitted.changes.count(), change->changed().size());
         for (qsizetype was = 0; was < names.size(); ++was) {
             const QString& name = names.at(was);
             QCOMPARE(rows.at(was).isValid(), !removed.contains(name));
