@@ -6,7 +6,7 @@
 #include "model/TarrowState.h"
 #include "model/TarrowUndo.h"
 #include "platform/FileSystem.h"
-#include "platform/LongJob.h"
+#include "platform/Notifications.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <archive.h>
@@ -281,6 +282,7 @@ private Q_SLOTS:
         const QString archive = dir.filePath(QStringLiteral("dados.tar"));
         TestFiles::fifo(archive);
         const QByteArray tar = tarWithOneFile("grande.bin", 1 << 20);
+        QSignalSpy ended(&Notifications::shared(), &Notifications::filesChanged);
         state->extract(archive);
         const int feed = openWhenRead(archive, 0);
         QVERIFY(feed >= 0);
@@ -298,7 +300,8 @@ private Q_SLOTS:
         }
         close(feed);
         QCOMPARE(sent, tar.size());
-        QTRY_COMPARE(LongJob::runningCount(), 0);
+        // The end, on the main thread, records the undo step and then says files changed.
+        QTRY_VERIFY(!ended.isEmpty());
         const QString extracted = dir.filePath(QStringLiteral("dados/grande.bin"));
         QCOMPARE(QFileInfo(extracted).size(), qint64(1) << 20);
         QVERIFY(!TarrowUndo::undo());
