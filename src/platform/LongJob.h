@@ -13,8 +13,9 @@
 // One background job that must not outlive the program: a copy, an archive job, a count, a
 // removal, a search. It holds the job's cancel flag and is among the running jobs from `start`
 // until its work has ended, so the quit can cancel every job and wait for each to tidy up (a
-// copy cut off by the process ending would leave a partial file). Whoever starts a job keeps
-// it, to cancel it when its reason to run goes away.
+// copy cut off by the process ending would leave a partial file). Whoever starts a job that
+// has a cancel keeps it, to cancel it when its reason to run goes away; a job without one (an
+// extraction) runs to its end, or to the quit.
 //
 // The work returns its result and the job hands it to the main thread, once, whichever way the
 // work ended: finished, cancelled (the work returns what it has) or thrown. Owners never post
