@@ -261,10 +261,11 @@ void CommandBar::fillSortMenu()
     const QPointer<TarrowState> state = m_state;
     m_sortMenu->addSection(Lang::text(u"Classificar"_s));
     auto* fields = new QActionGroup(m_sortMenu);
-    const QStringList fieldTitles{u"Nome"_s, u"Data de modificação"_s, u"Tipo"_s, u"Tamanho"_s};
+    const QStringList fieldTitles{Lang::text(u"Nome"_s), Lang::text(u"Data de modificação"_s), Lang::text(u"Tipo"_s),
+                                  Lang::text(u"Tamanho"_s)};
     const int currentField = sortField(m_state->sortOrder());
     for (int field = 0; field < fieldTitles.size(); ++field) {
-        QAction* action = m_sortMenu->addAction(Lang::text(fieldTitles.at(field)));
+        QAction* action = m_sortMenu->addAction(fieldTitles.at(field));
         action->setCheckable(true);
         action->setChecked(field == currentField);
         action->setActionGroup(fields);
@@ -329,8 +330,8 @@ void CommandBar::fillMoreMenu()
     if (!m_state)
         return;
     const QPointer<TarrowState> state = m_state;
-    const auto entry = [this, state](const QString& title, void (TarrowState::*operation)()) {
-        QAction* action = m_moreMenu->addAction(Lang::text(title));
+    const auto entry = [this, state](const QString& portuguese, void (TarrowState::*operation)()) {
+        QAction* action = m_moreMenu->addAction(Lang::text(portuguese));
         connect(action, &QAction::triggered, this, [state, operation] {
             if (state)
                 (state.data()->*operation)();

@@ -1,6 +1,7 @@
 #include "TarrowApp.h"
 
 #include "FileManagerService.h"
+#include "IconImageDialog.h"
 #include "MenuCommands.h"
 #include "OpenRequestChannel.h"
 #include "PlatformText.h"
@@ -21,7 +22,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QStyleFactory>
@@ -32,9 +32,7 @@ namespace {
 // One picture, of any type the image reader knows.
 std::optional<QString> chooseIconImage(const QString& title)
 {
-    QFileDialog dialog(QApplication::activeWindow(), title, TarrowApp::iconImageFolder());
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(TarrowApp::iconImageFilter());
+    IconImageDialog dialog(QApplication::activeWindow(), title, TarrowApp::iconImageFolder());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();

@@ -208,13 +208,13 @@ QWidget* PreviewPane::details(const FileItem& item, QWidget* parent)
     column->addSpacing(kDividerGap);
     column->addWidget(PageText::label(Lang::text(u"Detalhes"_s), 12.5, QFont::DemiBold, false, block));
 
-    const auto row = [block, column](const QString& title, const QString& value, const QString& name) {
+    const auto row = [block, column](const QString& portuguese, const QString& value, const QString& name) {
         auto* pair = new QWidget(block);
         pair->setObjectName(name);
         auto* lines = new QVBoxLayout(pair);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(1);
-        lines->addWidget(PageText::label(Lang::text(title), 11, QFont::Normal, true, pair));
+        lines->addWidget(PageText::label(Lang::text(portuguese), 11, QFont::Normal, true, pair));
         ClampedLabel* shown = clamped(value, 2, 12, QFont::Normal, u"value"_s, pair);
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
         lines->addWidget(shown);

@@ -1,5 +1,6 @@
 #include "PropertiesModel.h"
 
+#include "model/ErrorReasons.h"
 #include "model/Formatters.h"
 #include "model/Lang.h"
 #include "model/Places.h"
@@ -96,7 +97,7 @@ QStringList writeAttributes(const QStringList& urls, const AttributeWrites& writ
     for (qsizetype index = 0; index < urls.size(); ++index) {
         for (const int error : {unlocked[index], hidden[index], locked[index]}) {
             if (error != 0)
-                failures.append(Paths::fileName(urls[index]) + u": "_s + FileSystem::reason(error));
+                failures.append(ErrorReasons::line(FileError{urls[index], error}));
         }
     }
     return failures;

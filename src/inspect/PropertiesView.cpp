@@ -50,11 +50,11 @@ void setPixelFont(QWidget* widget, double size, QFont::Weight weight = QFont::No
     widget->setFont(font);
 }
 
-// A byte count as the window shows it: the short form, then the exact count in the system's
+// A byte count as the window shows it: the short form, then the exact count, both in the one
 // number format; "…" while the count goes on.
 QString sizeText(qint64 count, bool counting)
 {
-    QString text = Formatters::bytes(count) + u" ("_s + QLocale::system().toString(count) + u" bytes)"_s;
+    QString text = Formatters::bytes(count) + u" ("_s + Formatters::numbers().toString(count) + u" bytes)"_s;
     if (counting)
         text += u"…"_s;
     return text;
@@ -62,9 +62,9 @@ QString sizeText(qint64 count, bool counting)
 
 QString contentsText(qint64 files, qint64 folders)
 {
-    const QLocale system = QLocale::system();
-    return system.toString(files) + u' ' + Lang::text(files == 1 ? u"arquivo"_s : u"arquivos"_s) + u", "_s
-           + system.toString(folders) + u' ' + Lang::text(folders == 1 ? u"pasta"_s : u"pastas"_s);
+    const QLocale numbers = Formatters::numbers();
+    return numbers.toString(files) + u' ' + Lang::text(files == 1 ? u"arquivo"_s : u"arquivos"_s) + u", "_s
+           + numbers.toString(folders) + u' ' + Lang::text(folders == 1 ? u"pasta"_s : u"pastas"_s);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "FileOps.h"
 
+#include "ErrorReasons.h"
 #include "TarrowUndo.h"
 #include "UndoAction.h"
 
@@ -18,7 +19,7 @@ QStringList trash(const QStringList& paths)
     for (const QString& path : paths) {
         const Trash::Outcome outcome = Trash::moveToTrash(path);
         if (outcome.error)
-            lines.append(FileError{path, outcome.error}.line());
+            lines.append(ErrorReasons::line(FileError{path, outcome.error}));
         else
             done.append({path, outcome.trashed});
     }
@@ -39,7 +40,7 @@ void deletePermanently(const QStringList& paths, std::function<void(const QStrin
                 if (job.isCancelled())
                     break;
                 if (const int error = FileSystem::removeTree(path, &job.cancelFlag()))
-                    lines.append(FileError{path, error}.line());
+                    lines.append(ErrorReasons::line(FileError{path, error}));
             }
             return lines;
         },

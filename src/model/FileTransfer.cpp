@@ -1,5 +1,6 @@
 #include "FileTransfer.h"
 
+#include "ErrorReasons.h"
 #include "FileOperation.h"
 #include "FileOpsNames.h"
 #include "Hooks.h"
@@ -49,11 +50,15 @@ struct Failure {
     Cause cause;
     FileError error;
 
-    QString line() const
+    // An undo reports the system's reasons alone, without the item's name; there a copy that
+    // failed says why (the old name taken again, a full disk) rather than only that it failed.
+    QString line(bool reasonAlone) const
     {
+        if (reasonAlone && cause != Cause::intoItself)
+            return ErrorReasons::reason(error.code);
         switch (cause) {
         case Cause::system:
-            return error.line();
+            return ErrorReasons::line(error);
         case Cause::intoItself:
             return Paths::fileName(error.path) + QStringLiteral(": ")
                 + Lang::text(QStringLiteral("não dá para colocar uma pasta dentro dela mesma."));
@@ -208,7 +213,7 @@ void start(const QStringList& sources, const Destination& destination, bool move
             work(*op, guard, sources, sizes, destination, move, outcome.pairs, outcome.failures);
             return outcome;
         },
-        [op, shown, done = std::move(done)](const std::optional<Outcome>& outcome) {
+        [op, shown, reasonsAlone = !destination.exact.isEmpty(), done = std::move(done)](const std::optional<Outcome>& outcome) {
             op->setFinished(true);
             if (*shown && Hooks::closeProgress)
                 Hooks::closeProgress(op);
@@ -222,7 +227,7 @@ void start(const QStringList& sources, const Destination& destination, bool move
             }
             QStringList lines;
             for (const Failure& failure : outcome->failures)
-                lines << failure.line();
+                lines << failure.line(reasonsAlone);
             done(outcome->pairs, lines);
         },
         op);

@@ -26,7 +26,7 @@ double roundedTo(double value, int fractionDigits)
 
 QString number(double value, int fractionDigits)
 {
-    const QLocale locale = Lang::locale();
+    const QLocale locale = numbers();
     QString text = locale.toString(value, 'f', fractionDigits);
     if (fractionDigits > 0) {
         while (text.endsWith(QLatin1Char('0')))
@@ -37,6 +37,11 @@ QString number(double value, int fractionDigits)
     return text;
 }
 } // namespace
+
+QLocale numbers()
+{
+    return QLocale::system();
+}
 
 DateFormatter date()
 {

@@ -13,8 +13,8 @@ namespace Lang {
 
 bool isEnglish();
 
-// The locale that dates, month names, durations and numbers of sizes follow: en_US when the
-// texts are English, else pt_BR.
+// The locale that dates, month names and durations follow: en_US when the texts are English,
+// else pt_BR. Numbers follow the system instead (Formatters::numbers).
 QLocale locale();
 
 // Makes the language the process's default locale and loads the toolkit's own translations for

@@ -1,5 +1,6 @@
 #include "TarrowState.h"
 
+#include "ErrorReasons.h"
 #include "ItemLists.h"
 #include "Lang.h"
 #include "platform/FileSystem.h"
@@ -258,7 +259,7 @@ void TarrowState::publishListing(const QString& folder, const FolderLoader::List
     setLoading(false);
     if (listing.error)
         setMessage(Lang::text(QStringLiteral("Não foi possível abrir esta pasta.")) + QLatin1Char(' ')
-                   + FileSystem::reason(listing.error));
+                   + ErrorReasons::reason(listing.error));
     if (select) {
         setSelection({*select});
     } else if (clear || m_selection.isEmpty()) {

@@ -1,6 +1,7 @@
 // Compressing a window's selection and extracting an archive beside itself.
 #include "TarrowState.h"
 
+#include "ErrorReasons.h"
 #include "FileOps.h"
 #include "Lang.h"
 #include "SingleFolderLift.h"
@@ -53,7 +54,7 @@ void TarrowState::extract(const QString& archive)
                    }
                    self->go(Place::folder(extracted->folder));
                    if (extracted->failure)
-                       self->setMessage(extracted->failure->line());
+                       self->setMessage(ErrorReasons::line(*extracted->failure));
                });
 }
 

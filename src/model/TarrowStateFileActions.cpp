@@ -2,6 +2,7 @@
 // copy path, show in the file manager, delete.
 #include "TarrowState.h"
 
+#include "ErrorReasons.h"
 #include "FileClipboard.h"
 #include "FileOps.h"
 #include "FileTransfer.h"
@@ -37,7 +38,7 @@ void TarrowState::newFolder()
         return;
     const QString target = FileOps::uniqueURL(Lang::text(QStringLiteral("Nova pasta")), m_place.url());
     if (mkdir(Paths::encoded(target).constData(), 0777) != 0) {
-        setMessage(FileSystem::reason(errno));
+        setMessage(ErrorReasons::reason(errno));
         return;
     }
     TarrowUndo::record(UndoAction::create(target));

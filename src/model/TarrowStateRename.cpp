@@ -2,6 +2,7 @@
 // to one item or, with numbers, to several.
 #include "TarrowState.h"
 
+#include "ErrorReasons.h"
 #include "FileOps.h"
 #include "Icons.h"
 #include "Lang.h"
@@ -73,7 +74,7 @@ void TarrowState::rename(const FileItem& item, const QString& name)
         return;
     }
     if (const int error = FileSystem::moveNoReplace(item.id, target)) {
-        setMessage(FileSystem::reason(error));
+        setMessage(ErrorReasons::reason(error));
         return;
     }
     Icons::moved(item.id, target);
@@ -106,7 +107,7 @@ void TarrowState::renameMany(const QList<FileItem>& items, const QString& name)
             continue;
         }
         if (const int error = FileSystem::moveNoReplace(item.id, target)) {
-            lines.append(FileError{item.id, error}.line());
+            lines.append(ErrorReasons::line(FileError{item.id, error}));
             continue;
         }
         Icons::moved(item.id, target);

@@ -1,12 +1,13 @@
-// The fixed Portuguese-to-English table of the interface texts: 132 pairs.
-// Generated from the product's text table; keep the order and the exact characters.
+// The fixed Portuguese-to-English table of the interface texts: the product's 132 pairs, in
+// their order and with their exact characters. A new text adds its pair at the end
+// (scripts/texts fails on a text without one).
 #include "TarrowStrings.h"
 
-#include <array>
+#include <iterator>
 
 namespace {
 struct Pair { const char16_t* portuguese; const char16_t* english; };
-constexpr std::array<Pair, 132> kPairs{{
+constexpr Pair kPairs[] = {
     {u"Início", u"Home"}, // 1
     {u"Este Computador", u"This PC"}, // 2
     {u"Detalhes", u"Details"}, // 3
@@ -139,7 +140,7 @@ constexpr std::array<Pair, 132> kPairs{{
     {u"Ícones extragrandes", u"Extra large icons"}, // 130
     {u"Extrair tudo…", u"Extract all…"}, // 131
     {u"Não foi possível extrair este arquivo.", u"This file couldn't be extracted."}, // 132
-}};
+};
 } // namespace
 
 const QHash<QString, QString>& TarrowStrings::en()
@@ -147,7 +148,7 @@ const QHash<QString, QString>& TarrowStrings::en()
     // A function-local static: built once, thread-safe, read by background listing jobs too.
     static const QHash<QString, QString> table = [] {
         QHash<QString, QString> map;
-        map.reserve(int(kPairs.size()));
+        map.reserve(int(std::size(kPairs)));
         for (const Pair& pair : kPairs)
             map.insert(QString::fromUtf16(pair.portuguese), QString::fromUtf16(pair.english));
         return map;

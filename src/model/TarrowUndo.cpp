@@ -1,5 +1,6 @@
 #include "TarrowUndo.h"
 
+#include "ErrorReasons.h"
 #include "FileTransfer.h"
 #include "Icons.h"
 
@@ -48,7 +49,7 @@ struct Reverser {
     void settle(int error, const QString& from, const QString& to)
     {
         if (error)
-            lines.append(FileSystem::reason(error));
+            lines.append(ErrorReasons::reason(error));
         else
             Icons::moved(from, to);
     }

@@ -32,7 +32,7 @@ public:
     std::function<void(const QString& name, int error)> onSkipped;
 
     // Copies `source` to `target`, which must not exist yet. 0 on success, else an errno
-    // value (ECANCELED when stopped) whose text FileSystem::reason gives.
+    // value (ECANCELED when stopped) whose text the window words when it shows it.
     [[nodiscard]] int copy(const QString& source, const QString& target);
 
     // Bytes of the files copied by the last copy, holes included.

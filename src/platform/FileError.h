@@ -3,13 +3,9 @@
 #include <QString>
 
 // A file step that failed on one item, as the thread that met it saw it: the item and the
-// errno. Workers hand it on unchanged; the main thread words it when it shows it, so the words
+// errno. Workers hand it on unchanged; the main thread words it when it shows it (ErrorReasons), so the words
 // follow the language of that moment and no worker reads the language settings.
 struct FileError {
     QString path;
     int code = 0;
-
-    // The line a window shows for one failed item: the last path component, ": " and the
-    // system's reason.
-    QString line() const;
 };

@@ -35,11 +35,6 @@ bool exists(const QString& path)
     return lstat(Paths::encoded(path).constData(), &info) == 0;
 }
 
-QString reason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 int moveNoReplace(const QString& from, const QString& to)
 {
     return moveNoReplaceAt(AT_FDCWD, Paths::encoded(from).constData(), AT_FDCWD, Paths::encoded(to).constData());

@@ -20,9 +20,6 @@ bool exists(const QString& path);
 // address space, and /proc/self/root leads back to "/".
 bool isPseudoFileSystem(int folder);
 
-// The system's description of an errno value.
-QString reason(int error);
-
 // Moves `from` to `to` on the same volume, failing with EEXIST when `to` is taken. Across
 // volumes it fails with EXDEV and leaves both places as they were.
 [[nodiscard]] int moveNoReplace(const QString& from, const QString& to);

@@ -1,12 +1,14 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "app/BrowserWindow.h"
+#include "app/IconImageDialog.h"
 #include "app/MenuCommands.h"
 #include "app/OpenRequestChannel.h"
 #include "app/TabbedWindow.h"
 #include "app/TarrowApp.h"
 #include "app/TarrowDelegate.h"
 #include "app/TarrowWindows.h"
+#include "model/Formatters.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
 #include "model/TarrowUndo.h"
@@ -30,6 +32,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QtConcurrent>
 
 using namespace Qt::StringLiterals;
@@ -94,6 +97,7 @@ private Q_SLOTS:
     void iconChooserOffersOneFilterOfEveryReadableImage_data();
     void iconChooserOffersOneFilterOfEveryReadableImage();
     void iconChooserOpensInPicturesElseHome();
+    void iconChooserSpeaksTheWindowsLanguage();
 
     void editCommandsGoToAFocusedTextFieldFirst();
     void undoWithoutABrowserWindowLeavesTheStack();
@@ -612,6 +616,35 @@ void WindowsTest::iconChooserOpensInPicturesElseHome()
     QCOMPARE(TarrowApp::iconImageFolder(), pictures);
     QVERIFY(dirs.remove());
     QVERIFY(QDir(pictures).removeRecursively());
+}
+
+// The toolkit's dialog would name a folder "Folder" and write its dates the system's way in a
+// Portuguese window; it shows the type names and dates of the program's own views instead.
+void WindowsTest::iconChooserSpeaksTheWindowsLanguage()
+{
+    TestEnvironment::setSuiteText(QStringLiteral("Orvane.language"), QStringLiteral("pt"));
+    const auto language = qScopeGuard([] { TestEnvironment::setSuiteText(QStringLiteral("Orvane.language"), std::nullopt); });
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("fotos")));
+    IconImageDialog dialog(nullptr, QStringLiteral("Escolha"), folder.path());
+    dialog.open();
+    auto* listing = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(listing);
+    const QAbstractItemModel* rows = listing->model();
+    const auto row = [&] {
+        const QModelIndex root = listing->rootIndex();
+        for (int i = 0; i < rows->rowCount(root); ++i) {
+            if (rows->index(i, 0, root).data().toString() == QStringLiteral("fotos"))
+                return i;
+        }
+        return -1;
+    };
+    QTRY_VERIFY(row() >= 0);
+    const QModelIndex root = listing->rootIndex();
+    QTRY_COMPARE(rows->index(row(), 2, root).data().toString(), QStringLiteral("Pasta de arquivos"));
+    const QDateTime modified = QFileInfo(folder.filePath(QStringLiteral("fotos"))).lastModified();
+    QCOMPARE(rows->index(row(), 3, root).data().toString(), Formatters::date().format(modified));
+    dialog.reject();
 }
 
 void WindowsTest::editCommandsGoToAFocusedTextFieldFirst()

@@ -250,6 +250,23 @@ private Q_SLOTS:
             QCOMPARE(shown(window, u"contents"_s), u"2 arquivos, 2 pastas"_s);
     }
 
+    // Both numbers of a size line are written one way, the system's, in a Portuguese window
+    // too: never a decimal comma beside a grouping comma.
+    void aSizeLineWritesBothNumbersOneWay()
+    {
+        const QString big = path(u"grande.bin"_s);
+        QFile file(big);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(2'474'999));
+        file.close();
+        PropertiesWindows::shared().show({big});
+        QDialog* window = PropertiesWindows::shared().window({big});
+        const QLocale system = QLocale::system();
+        QTRY_COMPARE(shown(window, u"size"_s),
+                     system.toString(2.5, 'f', 1) + u" MB ("_s + system.toString(2'474'999) + u" bytes)"_s);
+        QFile::remove(big);
+    }
+
     void applyIsEnabledOnlyWithAChange()
     {
         const QStringList paths{path(u"a.txt"_s)};
@@ -290,7 +307,7 @@ private Q_SLOTS:
         QTRY_VERIFY(view->alert());
         QMessageBox* alert = view->alert();
         QCOMPARE(alert->windowTitle(), u"Pelmora"_s);
-        QCOMPARE(alert->text(), u"gone: No such file or directory"_s);
+        QCOMPARE(alert->text(), u"gone: Arquivo ou pasta inexistente"_s);
         QCOMPARE(alert->textFormat(), Qt::PlainText);
         alert->buttons().constFirst()->click();
         QTRY_VERIFY(!view->alert());

@@ -1,6 +1,7 @@
 #include "ScratchVolume.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "model/ErrorReasons.h"
 #include "model/FileOperation.h"
 #include "model/FileTransfer.h"
 #include "model/Hooks.h"
@@ -299,6 +300,39 @@ private Q_SLOTS:
         QVERIFY(later.isEmpty());
     }
 
+    // An undo reports the system's reason alone: the old name taken again is said to be taken,
+    // in the window's language, and the item stays where the move put it.
+    void undoAcrossVolumesIntoATakenNameSaysWhy_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("pt") << QStringLiteral("pt") << QStringLiteral("O arquivo já existe");
+        QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("File exists");
+    }
+    void undoAcrossVolumesIntoATakenNameSaysWhy()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, reason);
+        ScratchVolume volume(QStringLiteral("16m"));
+        if (!volume.mounted())
+            QSKIP("a tmpfs can only be mounted as root");
+        TestEnvironment::setSuiteText(QStringLiteral("Orvane.language"), language);
+        QTemporaryDir dir;
+        const QString original = dir.filePath(QStringLiteral("notas.txt"));
+        TestFiles::write(original, "moved");
+        const auto moved = start({original}, volume.path(), true);
+        QTRY_VERIFY(moved->called);
+        TarrowUndo::record(UndoAction::move(moved->pairs));
+        TestFiles::write(original, "new");
+
+        QStringList later;
+        QCOMPARE(TarrowUndo::undo([&later](const QString& failure) { later << failure; }), std::nullopt);
+        QTRY_COMPARE(later, QStringList{reason});
+        QCOMPARE(TestFiles::read(original), QByteArray("new"));
+        QCOMPARE(TestFiles::read(volume.path() + QStringLiteral("/notas.txt")), QByteArray("moved"));
+        TestEnvironment::setSuiteText(QStringLiteral("Orvane.language"), std::nullopt);
+    }
+
     void fullTargetGivesALineAndNoPartialFile()
     {
         ScratchVolume volume(QStringLiteral("1m"));
@@ -327,7 +361,7 @@ private Q_SLOTS:
         TestFiles::socket(folder + QStringLiteral("/app.sock"));
         const QString dest = dir.filePath(QStringLiteral("dest"));
         QVERIFY(QDir().mkpath(dest));
-        const QStringList line{QStringLiteral("app.sock: ") + FileSystem::reason(EOPNOTSUPP)};
+        const QStringList line{QStringLiteral("app.sock: ") + ErrorReasons::reason(EOPNOTSUPP)};
 
         auto result = start({folder}, dest, false);
         QTRY_VERIFY(result->called);

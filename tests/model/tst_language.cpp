@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "model/ErrorReasons.h"
 #include "model/Formatters.h"
 #include "model/Hooks.h"
 #include "model/Lang.h"
@@ -11,6 +12,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -101,7 +104,6 @@ private Q_SLOTS:
     void theTableHoldsEveryPairOnce()
     {
         const auto& table = TarrowStrings::en();
-        QCOMPARE(table.size(), 132);
         int ellipses = 0;
         for (auto it = table.cbegin(); it != table.cend(); ++it) {
             QCOMPARE(it.key(), it.key().normalized(QString::NormalizationForm_C));
@@ -247,11 +249,49 @@ private Q_SLOTS:
     {
         QFETCH(qint64, count);
         QFETCH(QString, text);
-        // The words are the same in both languages; the number is written the language's way.
+        // The words are the same in both languages, and the number is written the system's way
+        // in both, as every other number of a window is.
+        const QString written = QString(text).replace(QLatin1Char('.'), QLocale::system().decimalPoint());
         useLanguage(QStringLiteral("en"));
-        QCOMPARE(Formatters::bytes(count), text);
+        QCOMPARE(Formatters::bytes(count), written);
         useLanguage(QStringLiteral("pt"));
-        QCOMPARE(Formatters::bytes(count), QString(text).replace(QLatin1Char('.'), QLatin1Char(',')));
+        QCOMPARE(Formatters::bytes(count), written);
+    }
+
+    // The reasons a file manager meets speak the window's language: the C library's English
+    // in an English window, Portuguese in a Portuguese one; any other keeps the C library's.
+    void errorReasonsSpeakTheWindowsLanguage_data()
+    {
+        QTest::addColumn<int>("code");
+        for (const auto& [name, code] :
+             std::initializer_list<std::pair<const char*, int>>{
+                 {"ENOENT", ENOENT}, {"EACCES", EACCES}, {"EPERM", EPERM}, {"EEXIST", EEXIST}, {"ENOSPC", ENOSPC},
+                 {"EDQUOT", EDQUOT}, {"EROFS", EROFS}, {"EFBIG", EFBIG}, {"ENAMETOOLONG", ENAMETOOLONG},
+                 {"ENOTEMPTY", ENOTEMPTY}, {"ENOTDIR", ENOTDIR}, {"EISDIR", EISDIR}, {"EXDEV", EXDEV},
+                 {"EBUSY", EBUSY}, {"ELOOP", ELOOP}, {"EIO", EIO}, {"EINVAL", EINVAL}, {"ETXTBSY", ETXTBSY},
+                 {"EMLINK", EMLINK}, {"ENOTSUP", ENOTSUP}})
+            QTest::newRow(name) << code;
+    }
+    void errorReasonsSpeakTheWindowsLanguage()
+    {
+        QFETCH(int, code);
+        const QString system = QString::fromLocal8Bit(std::strerror(code));
+        QVERIFY(ErrorReasons::worded().contains(code));
+        useLanguage(QStringLiteral("en"));
+        QCOMPARE(ErrorReasons::reason(code), system);
+        useLanguage(QStringLiteral("pt"));
+        const QString portuguese = ErrorReasons::reason(code);
+        QVERIFY(!portuguese.isEmpty());
+        QVERIFY2(portuguese != system, qPrintable(portuguese));
+        QCOMPARE(ErrorReasons::line(FileError{QStringLiteral("/pasta/apagar.txt"), code}),
+                 QStringLiteral("apagar.txt: ") + portuguese);
+    }
+
+    void anUnwordedReasonIsTheSystems()
+    {
+        useLanguage(QStringLiteral("pt"));
+        QVERIFY(!ErrorReasons::worded().contains(EDOM));
+        QCOMPARE(ErrorReasons::reason(EDOM), QString::fromLocal8Bit(std::strerror(EDOM)));
     }
 };
 

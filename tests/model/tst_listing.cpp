@@ -160,7 +160,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!state.loading());
         QVERIFY(state.items().isEmpty());
         QCOMPARE(state.message().value_or(QString()),
-                 QStringLiteral("Não foi possível abrir esta pasta. No such file or directory"));
+                 QStringLiteral("Não foi possível abrir esta pasta. Arquivo ou pasta inexistente"));
     }
 
     void changesInsideTheFolderReload()

@@ -78,10 +78,36 @@ private Q_SLOTS:
         QVERIFY(!Workspace::applicationsFor(dir.filePath(QStringLiteral("picture.png"))).contains(copier));
     }
 
+    // An application that is not there launches nothing in its place, not even the file's
+    // default application, and leaves the file as it was.
     void anUnknownApplicationDoesNothing()
     {
-        Workspace::open(QStringLiteral("/tmp/x.txt"), QStringLiteral("no-such-application.desktop"));
-        Workspace::open(QStringLiteral("/tmp/x.txt"), QStringLiteral("/no/such/entry.desktop"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"notas.txt"_s);
+        QFile data(file);
+        QVERIFY(data.open(QIODevice::WriteOnly));
+        data.write("texto");
+        data.close();
+        const QString byDefault = dir.filePath(u"opened-by-default"_s);
+        installCopyingEntry(byDefault);
+        // Where a fallback to the default application would show.
+        const auto fallback = Workspace::defaultApplication(u"text/plain"_s);
+        QVERIFY(fallback);
+        QCOMPARE(fallback->id, u"pelmora-test-copier.desktop"_s);
+
+        Workspace::open(file, QStringLiteral("no-such-application.desktop"));
+        Workspace::open(file, QStringLiteral("/no/such/entry.desktop"));
+        // A launch that does happen, after them, shows that launches had their time.
+        const QString sentinel = dir.filePath(u"sentinel"_s);
+        const QString known = dir.filePath(u"known.desktop"_s);
+        writeCopyingEntry(known, sentinel);
+        Workspace::open(file, known);
+        QTRY_VERIFY(QFile::exists(sentinel));
+        QTest::qWait(200);
+        QVERIFY(!QFile::exists(byDefault));
+        QVERIFY(data.open(QIODevice::ReadOnly));
+        QCOMPARE(data.readAll(), QByteArray("texto"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 3);
     }
 };
 

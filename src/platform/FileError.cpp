@@ -1,9 +1,0 @@
-#include "FileError.h"
-
-#include "FileSystem.h"
-#include "Paths.h"
-
-QString FileError::line() const
-{
-    return Paths::fileName(path) + QStringLiteral(": ") + FileSystem::reason(code);
-}
