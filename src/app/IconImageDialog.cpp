@@ -1,6 +1,5 @@
 #include "IconImageDialog.h"
 
-#include "TarrowApp.h"
 #include "model/Formatters.h"
 #include "model/Lang.h"
 #include "platform/FileKinds.h"
@@ -61,7 +60,7 @@ public:
 
 } // namespace
 
-IconImageDialog::IconImageDialog(QWidget* parent, const QString& title, const QString& folder)
+IconImageDialog::IconImageDialog(QWidget* parent, const QString& title, const QString& folder, const QString& nameFilter)
     : QFileDialog(parent, title, folder)
 {
     // Only the toolkit's own dialog can be given the program's names and formats.
@@ -70,5 +69,5 @@ IconImageDialog::IconImageDialog(QWidget* parent, const QString& title, const QS
     setIconProvider(&kindNames());
     setProxyModel(new ProgramFormats(this));
     setFileMode(QFileDialog::ExistingFile);
-    setNameFilter(TarrowApp::iconImageFilter());
+    setNameFilter(nameFilter);
 }

@@ -9,5 +9,5 @@
 class IconImageDialog : public QFileDialog {
     Q_OBJECT
 public:
-    IconImageDialog(QWidget* parent, const QString& title, const QString& folder);
+    IconImageDialog(QWidget* parent, const QString& title, const QString& folder, const QString& nameFilter);
 };

@@ -32,7 +32,7 @@ namespace {
 // One picture, of any type the image reader knows.
 std::optional<QString> chooseIconImage(const QString& title)
 {
-    IconImageDialog dialog(QApplication::activeWindow(), title, TarrowApp::iconImageFolder());
+    IconImageDialog dialog(QApplication::activeWindow(), title, TarrowApp::iconImageFolder(), TarrowApp::iconImageFilter());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();

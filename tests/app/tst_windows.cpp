@@ -626,7 +626,7 @@ void WindowsTest::iconChooserSpeaksTheWindowsLanguage()
     const auto language = qScopeGuard([] { TestEnvironment::setSuiteText(QStringLiteral("Orvane.language"), std::nullopt); });
     QTemporaryDir folder;
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("fotos")));
-    IconImageDialog dialog(nullptr, QStringLiteral("Escolha"), folder.path());
+    IconImageDialog dialog(nullptr, QStringLiteral("Escolha"), folder.path(), TarrowApp::iconImageFilter());
     dialog.open();
     auto* listing = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     QVERIFY(listing);
