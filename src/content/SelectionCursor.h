@@ -37,6 +37,7 @@ public:
 private:
     void follow(bool rowsReset);
     void rowsArrived(int first, int last);
+    void revealCurrent();
     // Makes `row` the current one; `anchored`: also where a Shift selection starts.
     void setCurrent(int row, bool anchored);
 
@@ -49,5 +50,8 @@ private:
     std::optional<QSet<QString>> m_shown;
     // Selected from elsewhere before its row was there.
     bool m_revealPending = false;
+    // A reveal waits for the rest of a change being published; the view's own selection
+    // meanwhile cancels it.
+    bool m_revealQueued = false;
     bool m_following = false;
 };

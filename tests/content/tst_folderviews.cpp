@@ -10,6 +10,7 @@
 #include "content/SearchDetailsView.h"
 #include "content/Thumbnails.h"
 #include "model/Formatters.h"
+#include "model/FileClipboard.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
 #include "platform/DelayedWork.h"
@@ -89,6 +90,22 @@ int cellsPerLine(const QAbstractItemView& view)
     while (count < view.model()->rowCount() && view.visualRect(view.model()->index(count, 0)).top() == first.top())
         ++count;
     return count;
+}
+
+// Whether the cell of `id` lies wholly inside the view's viewport.
+bool shownWhole(const QAbstractItemView& view, const QString& id)
+{
+    const int row = static_cast<const VisibleItemsModel*>(view.model())->row(id);
+    return row >= 0 && view.viewport()->rect().contains(view.visualRect(view.model()->index(row, 0)));
+}
+
+// A folder of `count` files, file000.dat on, listed by a window model.
+QStringList numberedFiles(int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names.append(QStringLiteral("file%1.dat").arg(i, 3, 10, QLatin1Char('0')));
+    return names;
 }
 } // namespace
 
@@ -339,6 +356,62 @@ private Q_SLOTS:
         QVERIFY2(view->viewport()->rect().contains(shown), qPrintable(QStringLiteral("row at %1,%2").arg(shown.x()).arg(shown.y())));
         QTest::keyClick(view.get(), mode == int(ViewMode::mediumIcons) ? Qt::Key_Right : Qt::Key_Down);
         QCOMPARE(listed.state->selection(), QSet<QString>{listed.path(u"d291"_s)});
+    }
+
+    // An item the window selects after a file action is scrolled into view once its row is
+    // listed, whether the rows come as a whole new list or as ranges published into it.
+    void anItemAFileActionSelectsIsScrolledIntoView_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("action");
+        for (const auto& [mode, name] : {std::pair{ViewMode::details, "details"}, std::pair{ViewMode::list, "list"},
+                                         std::pair{ViewMode::largeIcons, "icons"}}) {
+            for (const char* action : {"rename", "paste", "new folder"})
+                QTest::addRow("%s, %s", name, action) << int(mode) << QString::fromLatin1(action);
+        }
+    }
+
+    void anItemAFileActionSelectsIsScrolledIntoView()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, action);
+        Listed listed(numberedFiles(300));
+        const std::unique_ptr<QAbstractItemView> view = listingView(ViewMode(ViewMode::Value(mode)), listed.state.get());
+        show(*view);
+        TarrowState& state = *listed.state;
+        const auto renameFirstToTheEnd = [&] {
+            state.setSelection({listed.path(u"file000.dat"_s)});
+            state.startRename();
+            QVERIFY(state.renaming().has_value());
+            state.finishRename(*state.renaming(), QStringLiteral("zzzz"));
+        };
+        QTemporaryDir elsewhere;
+        QString expected;
+        if (action == u"rename") {
+            renameFirstToTheEnd();
+            expected = listed.path(u"zzzz"_s);
+        } else if (action == u"paste") {
+            TestFiles::write(elsewhere.filePath(QStringLiteral("zzzz.dat")), "z");
+            FileClipboard::writeItems({elsewhere.filePath(QStringLiteral("zzzz.dat"))}, false);
+            state.paste();
+            expected = listed.path(u"zzzz.dat"_s);
+            QTRY_COMPARE(state.selection(), QSet<QString>{expected});
+        } else {
+            // From the far end of the folder: the new folder is listed first.
+            state.setSelection({listed.path(u"file299.dat"_s)});
+            QVERIFY(shownWhole(*view, listed.path(u"file299.dat"_s)));
+            state.newFolder();
+            QVERIFY(state.renaming().has_value());
+            expected = state.renaming()->id;
+            state.finishRename(*state.renaming(), std::nullopt);
+        }
+        QTRY_COMPARE(state.selection(), QSet<QString>{expected});
+        QTRY_VERIFY2(shownWhole(*view, expected), qPrintable(action));
+        // The listing settles (the watcher's reload follows the action's own) and it stays.
+        QTRY_VERIFY(!state.loading());
+        QTest::qWait(300);
+        QTRY_VERIFY(!state.loading());
+        QVERIFY(shownWhole(*view, expected));
     }
 
     // The filter hides rows, not selected items: what the window counts, previews and opens
