@@ -31,6 +31,27 @@ void SelectionCursor::viewWrites(const QSet<QString>& ids, const QModelIndex& cu
     }
 }
 
+std::optional<int> SelectionCursor::startRow(int key) const
+{
+    const int count = m_model->rowCount();
+    if (!m_state || !m_state->selection().isEmpty() || count == 0)
+        return std::nullopt;
+    switch (key) {
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+        return 0;
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+    case Qt::Key_End:
+        return count - 1;
+    default:
+        return std::nullopt;
+    }
+}
+
 void SelectionCursor::setCurrent(int row, bool anchored)
 {
     // Scrolled only when asked. Through the view's own setter the Shift key extends from here;

@@ -33,6 +33,11 @@ public:
     // While the cursor moves the view's current item or selection, which the view must not take
     // for the user's doing.
     bool isFollowing() const { return m_following; }
+    // Where a key that moves the keyboard cursor goes while nothing is selected, wherever rows
+    // that came and went left the cursor: Up, Left, Page Up and End to the last row, Down,
+    // Right, Page Down and Home to the first. None while something is selected, when nothing is
+    // listed, or for any other key.
+    std::optional<int> startRow(int key) const;
 
 private:
     void follow(bool rowsReset);
