@@ -337,6 +337,11 @@ void CellGridView::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->accept();
+    // With nothing selected there is no run for Shift to extend.
+    if (const std::optional<int> start = m_cursor->startRow(event->key())) {
+        moveSelectionTo(m_model->index(*start, 0), false);
+        return;
+    }
     const QModelIndex target = moveCursor(*move, event->modifiers());
     if (target.isValid())
         moveSelectionTo(target, event->modifiers() & Qt::ShiftModifier);

@@ -10,9 +10,11 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QMimeData>
+#include <QScopedValueRollback>
 
 namespace {
 // Rows a little taller than the 18-pixel icon of the name cell.
@@ -123,10 +125,37 @@ void ItemTable::showSelectedRows(const QList<int>& rows, bool adding)
 
 QItemSelectionModel::SelectionFlags ItemTable::selectionCommand(const QModelIndex& index, const QEvent* event) const
 {
+    if (m_startingAfresh) {
+        m_gestureReplaces = true;
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    }
     const QItemSelectionModel::SelectionFlags command = QTableView::selectionCommand(index, event);
     if (event)
         m_gestureReplaces = command.testFlag(QItemSelectionModel::Clear);
     return command;
+}
+
+QModelIndex ItemTable::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // A row is one item: Home and End go to the first and last row, as in the other views,
+    // rather than to the ends of the current row.
+    if (cursorAction == MoveHome || cursorAction == MoveEnd)
+        modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(cursorAction, modifiers);
+}
+
+void ItemTable::keyPressEvent(QKeyEvent* event)
+{
+    const std::optional<int> start = m_cursor->startRow(event->key());
+    if (!start) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // Through the view's own setter, so that Shift extends from this row afterwards.
+    const QScopedValueRollback startingAfresh(m_startingAfresh, true);
+    setCurrentIndex(m_model->index(*start, 0));
+    scrollTo(currentIndex());
 }
 
 void ItemTable::writeSelection()

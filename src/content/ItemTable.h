@@ -50,6 +50,8 @@ protected:
 
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
@@ -73,4 +75,7 @@ private:
     // Shift-click, an arrow key) rather than adding to it or taking from it (a Ctrl-click): only
     // a replacing one drops the selected items that no row shows.
     mutable bool m_gestureReplaces = true;
+    // While a key with nothing selected selects the row it starts at, alone whatever the
+    // modifiers held.
+    bool m_startingAfresh = false;
 };

@@ -7,6 +7,8 @@
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
 
+#include <utility>
+
 SelectionCursor::SelectionCursor(TarrowState* state, QAbstractItemView* view, VisibleItemsModel* model,
                                  ShowRows showRows)
     : QObject(view), m_state(state), m_view(view), m_model(model), m_showRows(std::move(showRows))
@@ -22,9 +24,31 @@ void SelectionCursor::viewWrites(const QSet<QString>& ids, const QModelIndex& cu
 {
     m_shown = ids;
     m_revealPending = false;
+    m_revealQueued = false;
     if (current.isValid()) {
         const QScopedValueRollback following(m_following, true);
         setCurrent(current.row(), true);
+    }
+}
+
+std::optional<int> SelectionCursor::startRow(int key) const
+{
+    const int count = m_model->rowCount();
+    if (!m_state || !m_state->selection().isEmpty() || count == 0)
+        return std::nullopt;
+    switch (key) {
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+        return 0;
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+    case Qt::Key_End:
+        return count - 1;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -52,6 +76,7 @@ void SelectionCursor::follow(bool rowsReset)
     const QScopedValueRollback following(m_following, true);
     const bool reveal = (!rowsReset && !selection.isEmpty()) || m_revealPending;
     m_shown = selection;
+    m_revealQueued = false;
     QList<int> rows;
     rows.reserve(selection.size());
     for (const QString& id : selection) {
@@ -71,11 +96,16 @@ void SelectionCursor::follow(bool rowsReset)
     }
     if (m_showRows)
         m_showRows(rows, false);
-    if (reveal && cursor >= 0) {
-        // Rows just reset are laid out only later; the scroll needs their extent now.
-        m_view->doItemsLayout();
-        m_view->scrollTo(m_model->index(cursor, 0));
-    }
+    if (reveal && cursor >= 0)
+        revealCurrent();
+}
+
+void SelectionCursor::revealCurrent()
+{
+    m_revealQueued = false;
+    // Rows just published are laid out only later; the scroll needs their extent now.
+    m_view->doItemsLayout();
+    m_view->scrollTo(m_view->currentIndex());
 }
 
 void SelectionCursor::rowsArrived(int first, int last)
@@ -95,4 +125,15 @@ void SelectionCursor::rowsArrived(int first, int last)
         setCurrent(rows.first(), false);
     if (m_showRows)
         m_showRows(rows, true);
+    // Scrolled once the whole change is published and laid out: later ranges of it can still
+    // move the row or change the extent of the view.
+    if (std::exchange(m_revealPending, false) && !m_revealQueued) {
+        m_revealQueued = true;
+        QMetaObject::invokeMethod(
+            this, [this] {
+                if (m_revealQueued)
+                    revealCurrent();
+            },
+            Qt::QueuedConnection);
+    }
 }

@@ -33,10 +33,16 @@ public:
     // While the cursor moves the view's current item or selection, which the view must not take
     // for the user's doing.
     bool isFollowing() const { return m_following; }
+    // Where a key that moves the keyboard cursor goes while nothing is selected, wherever rows
+    // that came and went left the cursor: Up, Left, Page Up and End to the last row, Down,
+    // Right, Page Down and Home to the first. None while something is selected, when nothing is
+    // listed, or for any other key.
+    std::optional<int> startRow(int key) const;
 
 private:
     void follow(bool rowsReset);
     void rowsArrived(int first, int last);
+    void revealCurrent();
     // Makes `row` the current one; `anchored`: also where a Shift selection starts.
     void setCurrent(int row, bool anchored);
 
@@ -49,5 +55,8 @@ private:
     std::optional<QSet<QString>> m_shown;
     // Selected from elsewhere before its row was there.
     bool m_revealPending = false;
+    // A reveal waits for the rest of a change being published; the view's own selection
+    // meanwhile cancels it.
+    bool m_revealQueued = false;
     bool m_following = false;
 };

@@ -10,8 +10,10 @@
 #include "content/SearchDetailsView.h"
 #include "content/Thumbnails.h"
 #include "model/Formatters.h"
+#include "model/FileClipboard.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
+#include "model/TarrowUndo.h"
 #include "platform/DelayedWork.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
@@ -89,6 +91,22 @@ int cellsPerLine(const QAbstractItemView& view)
     while (count < view.model()->rowCount() && view.visualRect(view.model()->index(count, 0)).top() == first.top())
         ++count;
     return count;
+}
+
+// Whether the cell of `id` lies wholly inside the view's viewport.
+bool shownWhole(const QAbstractItemView& view, const QString& id)
+{
+    const int row = static_cast<const VisibleItemsModel*>(view.model())->row(id);
+    return row >= 0 && view.viewport()->rect().contains(view.visualRect(view.model()->index(row, 0)));
+}
+
+// A folder of `count` files, file000.dat on, listed by a window model.
+QStringList numberedFiles(int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names.append(QStringLiteral("file%1.dat").arg(i, 3, 10, QLatin1Char('0')));
+    return names;
 }
 } // namespace
 
@@ -339,6 +357,123 @@ private Q_SLOTS:
         QVERIFY2(view->viewport()->rect().contains(shown), qPrintable(QStringLiteral("row at %1,%2").arg(shown.x()).arg(shown.y())));
         QTest::keyClick(view.get(), mode == int(ViewMode::mediumIcons) ? Qt::Key_Right : Qt::Key_Down);
         QCOMPARE(listed.state->selection(), QSet<QString>{listed.path(u"d291"_s)});
+    }
+
+    // An item the window selects after a file action is scrolled into view once its row is
+    // listed, whether the rows come as a whole new list or as ranges published into it.
+    void anItemAFileActionSelectsIsScrolledIntoView_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("action");
+        for (const auto& [mode, name] : {std::pair{ViewMode::details, "details"}, std::pair{ViewMode::list, "list"},
+                                         std::pair{ViewMode::largeIcons, "icons"}}) {
+            for (const char* action : {"rename", "paste", "new folder", "undo"})
+                QTest::addRow("%s, %s", name, action) << int(mode) << QString::fromLatin1(action);
+        }
+    }
+
+    void anItemAFileActionSelectsIsScrolledIntoView()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, action);
+        Listed listed(numberedFiles(300));
+        const std::unique_ptr<QAbstractItemView> view = listingView(ViewMode(ViewMode::Value(mode)), listed.state.get());
+        show(*view);
+        TarrowState& state = *listed.state;
+        const auto renameFirstToTheEnd = [&] {
+            state.setSelection({listed.path(u"file000.dat"_s)});
+            state.startRename();
+            QVERIFY(state.renaming().has_value());
+            state.finishRename(*state.renaming(), QStringLiteral("zzzz"));
+        };
+        QTemporaryDir elsewhere;
+        QString expected;
+        if (action == u"rename") {
+            renameFirstToTheEnd();
+            expected = listed.path(u"zzzz"_s);
+        } else if (action == u"paste") {
+            TestFiles::write(elsewhere.filePath(QStringLiteral("zzzz.dat")), "z");
+            FileClipboard::writeItems({elsewhere.filePath(QStringLiteral("zzzz.dat"))}, false);
+            state.paste();
+            expected = listed.path(u"zzzz.dat"_s);
+            QTRY_COMPARE(state.selection(), QSet<QString>{expected});
+        } else if (action == u"new folder") {
+            // From the far end of the folder: the new folder is listed first.
+            state.setSelection({listed.path(u"file299.dat"_s)});
+            QVERIFY(shownWhole(*view, listed.path(u"file299.dat"_s)));
+            state.newFolder();
+            QVERIFY(state.renaming().has_value());
+            expected = state.renaming()->id;
+            state.finishRename(*state.renaming(), std::nullopt);
+        } else {
+            // Undoing the rename selects nothing; the first key press starts from the top.
+            renameFirstToTheEnd();
+            QTRY_VERIFY(shownWhole(*view, listed.path(u"zzzz"_s)));
+            QVERIFY(!TarrowUndo::undo());
+            QTRY_COMPARE(listed.shownNames().first(), QStringLiteral("file000.dat"));
+            QTRY_VERIFY(state.selection().isEmpty());
+            QTest::keyClick(view.get(), Qt::Key_Down);
+            expected = listed.path(u"file000.dat"_s);
+        }
+        QTRY_COMPARE(state.selection(), QSet<QString>{expected});
+        QTRY_VERIFY2(shownWhole(*view, expected), qPrintable(action));
+        // The listing settles (the watcher's reload follows the action's own) and it stays.
+        QTRY_VERIFY(!state.loading());
+        QTest::qWait(300);
+        QTRY_VERIFY(!state.loading());
+        QVERIFY(shownWhole(*view, expected));
+    }
+
+    // Home and End go to the ends of the list in every view, Shift extending the run from the
+    // selected item; with nothing selected the keys start at an end, wherever the keyboard
+    // cursor was left. The item the key goes to is scrolled into view.
+    void keysMoveTheSelection_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("selected"); // -1: none, after a click on row 5
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<int>("first"); // the run selected after the key
+        QTest::addColumn<int>("last");
+        QTest::addColumn<int>("reached"); // the row the key went to
+        for (const auto& [mode, name] : {std::pair{ViewMode::details, "details"}, std::pair{ViewMode::list, "list"},
+                                         std::pair{ViewMode::mediumIcons, "icons"}}) {
+            QTest::addRow("%s, Home", name) << int(mode) << 30 << int(Qt::Key_Home) << false << 0 << 0 << 0;
+            QTest::addRow("%s, End", name) << int(mode) << 30 << int(Qt::Key_End) << false << 59 << 59 << 59;
+            QTest::addRow("%s, Shift+Home", name) << int(mode) << 30 << int(Qt::Key_Home) << true << 0 << 30 << 0;
+            QTest::addRow("%s, Shift+End", name) << int(mode) << 30 << int(Qt::Key_End) << true << 30 << 59 << 59;
+            QTest::addRow("%s, Down from nothing", name) << int(mode) << -1 << int(Qt::Key_Down) << false << 0 << 0 << 0;
+            QTest::addRow("%s, Up from nothing", name) << int(mode) << -1 << int(Qt::Key_Up) << false << 59 << 59 << 59;
+            QTest::addRow("%s, Shift+Down from nothing", name) << int(mode) << -1 << int(Qt::Key_Down) << true << 0 << 0 << 0;
+        }
+    }
+
+    void keysMoveTheSelection()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, selected);
+        QFETCH(int, key);
+        QFETCH(bool, shift);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(int, reached);
+        const QStringList names = numberedFiles(60);
+        Listed listed(names);
+        const std::unique_ptr<QAbstractItemView> view = listingView(ViewMode(ViewMode::Value(mode)), listed.state.get());
+        show(*view);
+        if (selected < 0) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(5, 0)).center());
+            QCOMPARE(listed.state->selection(), QSet<QString>{listed.path(names.at(5))});
+            listed.state->setSelection({});
+        } else {
+            listed.state->setSelection({listed.path(names.at(selected))});
+        }
+        QTest::keyClick(view.get(), Qt::Key(key), shift ? Qt::ShiftModifier : Qt::NoModifier);
+        QSet<QString> run;
+        for (int i = first; i <= last; ++i)
+            run.insert(listed.path(names.at(i)));
+        QCOMPARE(listed.state->selection(), run);
+        QVERIFY(shownWhole(*view, listed.path(names.at(reached))));
     }
 
     // The filter hides rows, not selected items: what the window counts, previews and opens
