@@ -38,8 +38,8 @@ void deletePermanently(const QStringList& paths, std::function<void(const QStrin
                 // A quit stops the removal; what is gone by then stays gone.
                 if (job.isCancelled())
                     break;
-                if (const int error = FileSystem::removeTree(path, &job.cancelFlag()))
-                    lines.append(FileError{path, error}.line());
+                for (const FileSystem::RemovalFailure& failure : FileSystem::removeTree(path, &job.cancelFlag()))
+                    lines.append(FileError{failure.path, failure.error}.line());
             }
             return lines;
         },

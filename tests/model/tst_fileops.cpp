@@ -1,3 +1,4 @@
+#include "MountsInTree.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "model/FileOps.h"
@@ -177,6 +178,19 @@ private Q_SLOTS:
         QVERIFY(!FileSystem::exists(link));
         QVERIFY(!FileSystem::exists(tree));
         QVERIFY(QFile::exists(target + QStringLiteral("/deep/kept.txt")));
+    }
+
+    // File systems mounted inside a deleted folder keep what they show: one line names each
+    // mount point, and the rest of the folder goes.
+    void deletingStopsAtMountsInside()
+    {
+        QTemporaryDir folder;
+        const QString tree = folder.path() + QStringLiteral("/tree");
+        const MountsInTree mounts(tree);
+        if (!mounts.mounted())
+            QSKIP("mounting needs root");
+        QCOMPARE(deleteAndWait({tree}), mounts.lines());
+        QVERIFY(mounts.onlyMountsLeft());
     }
 
     // A big tree goes in the background, among the long jobs a quit stops and waits for.

@@ -227,8 +227,8 @@ private Q_SLOTS:
         QVERIFY(Archives::extract(zip, out, true, kRunning));
         QCOMPARE(TestFiles::read(out + QStringLiteral("/Nomes/") + Paths::decoded(latin1)), QByteArray("latin-1"));
         // QTemporaryDir cannot remove names that are not UTF-8.
-        QCOMPARE(FileSystem::removeTree(out), 0);
-        QCOMPARE(FileSystem::removeTree(source), 0);
+        QVERIFY(FileSystem::removeTree(out).isEmpty());
+        QVERIFY(FileSystem::removeTree(source).isEmpty());
     }
 
     // A compression killed while it writes leaves nothing in the folder: no archive under its
