@@ -125,10 +125,12 @@ QList<RemovalFailure> removeCreatedTree(const QString& path, const std::atomic<b
     return removeTreeWith(path, TreeEmptying::Access::openToOwner, cancelled);
 }
 
-void tidyCreatedTree(const QString& path)
+void tidyCreatedTree(const QString& path, const std::atomic<bool>* cancelled)
 {
-    for (const RemovalFailure& failure : removeCreatedTree(path))
-        qWarning("Could not remove %s: %s", Paths::encoded(failure.path).constData(), std::strerror(failure.error));
+    for (const RemovalFailure& failure : removeCreatedTree(path, cancelled)) {
+        if (failure.error != ECANCELED)
+            qWarning("Could not remove %s: %s", Paths::encoded(failure.path).constData(), std::strerror(failure.error));
+    }
 }
 
 } // namespace FileSystem

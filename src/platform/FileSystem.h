@@ -54,7 +54,8 @@ struct RemovalFailure {
 
 // Tidies away what a failed or finished job created for itself (a staging folder, a temporary
 // archive, a half-extracted folder), like removeCreatedTree. Nobody is shown such a failure,
-// so it is logged with the path and the reason rather than lost.
-void tidyCreatedTree(const QString& path);
+// so it is logged with the path and the reason rather than lost; a stop by `cancelled` is no
+// failure.
+void tidyCreatedTree(const QString& path, const std::atomic<bool>* cancelled = nullptr);
 
 } // namespace FileSystem
