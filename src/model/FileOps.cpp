@@ -39,8 +39,8 @@ void deletePermanently(const QStringList& paths, std::function<void(const QStrin
                 // A quit stops the removal; what is gone by then stays gone.
                 if (job.isCancelled())
                     break;
-                if (const int error = FileSystem::removeTree(path, &job.cancelFlag()))
-                    lines.append(ErrorReasons::line(FileError{path, error}));
+                for (const FileSystem::RemovalFailure& failure : FileSystem::removeTree(path, &job.cancelFlag()))
+                    lines.append(ErrorReasons::line(FileError{failure.path, failure.error}));
             }
             return lines;
         },

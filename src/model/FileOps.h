@@ -2,7 +2,9 @@
 
 #include "FileOpsNames.h"
 #include "SingleFolderLift.h"
+#include "platform/FileError.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -30,11 +32,19 @@ void deletePermanently(const QStringList& paths, std::function<void(const QStrin
 // the archive's path, or none on failure, on the main thread after files-changed is posted.
 void zip(const QStringList& urls, const QString& folder, std::function<void(const std::optional<QString>& archive)> done);
 
+// What an extraction made: where its content is, with the move of the lift that failed if one
+// did, and the entries of the archive that were left out (device nodes, sockets).
+struct Extraction {
+    SingleFolderLift::Result placed;
+    QList<FileError> skipped;
+};
+
 // Extracts `archive` into a hidden folder beside it and, once everything is extracted, gives
 // the content its name: the archive's name without its extension and then without a trailing
 // ".tar", made free by uniqueURL at that moment; an archive whose content is one folder yields
-// that folder under the name. Blocks: run it on a worker. None when the archive could not be
-// fully extracted; nothing is then left behind.
-[[nodiscard]] std::optional<SingleFolderLift::Result> extractBeside(const QString& archive, const std::atomic<bool>& cancelled);
+// that folder under the name. Hidden folders beside it that an extraction no longer running
+// left behind (killed, crashed) are removed first. Blocks: run it on a worker. None when the
+// archive could not be fully extracted; nothing is then left behind.
+[[nodiscard]] std::optional<Extraction> extractBeside(const QString& archive, const std::atomic<bool>& cancelled);
 
 } // namespace FileOps

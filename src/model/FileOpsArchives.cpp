@@ -7,6 +7,7 @@
 #include "platform/LongJob.h"
 #include "platform/Notifications.h"
 #include "platform/Paths.h"
+#include "platform/StagingFolder.h"
 #include "platform/Text.h"
 
 #include <QDir>
@@ -77,16 +78,24 @@ void zip(const QStringList& urls, const QString& folder, std::function<void(cons
         });
 }
 
-std::optional<SingleFolderLift::Result> extractBeside(const QString& archive, const std::atomic<bool>& cancelled)
+std::optional<Extraction> extractBeside(const QString& archive, const std::atomic<bool>& cancelled)
 {
     // Extracted out of sight, on the archive's own volume, and given its name only when
-    // complete: a kill or a crash meanwhile leaves a hidden folder, never one that looks finished.
+    // complete: a kill or a crash meanwhile leaves a hidden folder, never one that looks finished,
+    // and the next extraction here takes that folder away.
     const QString parent = Paths::parent(archive);
-    const QString staging = Paths::child(parent, QStringLiteral(".orvane-extract-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    const bool zip = Text::extension(Paths::fileName(archive)).toLower() == QLatin1String("zip");
-    if (!Archives::extract(archive, staging, zip, cancelled))
+    const QString prefix = QStringLiteral(".orvane-extract-");
+    StagingFolder::removeAbandoned(parent, prefix, &cancelled);
+    // Locked until the content has its place, so that no other extraction takes it for dead.
+    const StagingFolder staging(parent, prefix);
+    if (staging.error())
         return std::nullopt;
-    return SingleFolderLift::apply(staging, extractionName(Paths::fileName(archive)));
+    const bool zip = Text::extension(Paths::fileName(archive)).toLower() == QLatin1String("zip");
+    Extraction extraction;
+    if (!Archives::extract(archive, staging.path(), zip, cancelled, &extraction.skipped))
+        return std::nullopt;
+    extraction.placed = SingleFolderLift::apply(staging.path(), extractionName(Paths::fileName(archive)));
+    return extraction;
 }
 
 } // namespace FileOps

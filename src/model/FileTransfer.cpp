@@ -150,8 +150,8 @@ void work(FileOperation& op, const QPointer<QObject>& guard, const QStringList& 
                 // A failed or stopped copy has removed its own output; a finished one is ours,
                 // and one that cannot go is named, or the user would take it for gone.
                 if (error == 0) {
-                    if (const int removeError = FileSystem::removeCreatedTree(target))
-                        failures << Failure{Failure::Cause::system, {target, removeError}};
+                    for (const FileSystem::RemovalFailure& left : FileSystem::removeCreatedTree(target))
+                        failures << Failure{Failure::Cause::system, {left.path, left.error}};
                 }
                 return;
             }
@@ -160,8 +160,8 @@ void work(FileOperation& op, const QPointer<QObject>& guard, const QStringList& 
                 // The source goes only now that its copy is complete, and never when the copy
                 // had to leave something of it out.
                 if (move && skipped.isEmpty()) {
-                    if (const int removeError = FileSystem::removeTree(source))
-                        failures << Failure{Failure::Cause::system, {source, removeError}};
+                    for (const FileSystem::RemovalFailure& left : FileSystem::removeTree(source))
+                        failures << Failure{Failure::Cause::system, {left.path, left.error}};
                 }
                 pairs << Pair{source, target};
                 finishedBytes += copied;

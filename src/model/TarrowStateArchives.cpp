@@ -38,13 +38,13 @@ void TarrowState::extract(const QString& archive)
     // Not bound to the window: a folder finished as the window went must still be recorded.
     LongJob::create()->start(
                [archive](const LongJob& job) { return FileOps::extractBeside(archive, job.cancelFlag()); },
-               [self](const std::optional<std::optional<SingleFolderLift::Result>>& outcome) {
-                   const std::optional<SingleFolderLift::Result> extracted = outcome.value_or(std::nullopt);
+               [self](const std::optional<std::optional<FileOps::Extraction>>& outcome) {
+                   const std::optional<FileOps::Extraction> extracted = outcome.value_or(std::nullopt);
                    if (self)
                        self->setLoading(false);
                    // Recorded also when the window has closed: the folder is there all the same.
                    if (extracted)
-                       TarrowUndo::record(UndoAction::create(extracted->folder));
+                       TarrowUndo::record(UndoAction::create(extracted->placed.folder));
                    Notifications::shared().postFilesChanged();
                    if (!self)
                        return;
@@ -52,9 +52,14 @@ void TarrowState::extract(const QString& archive)
                        self->setMessage(Lang::text(QStringLiteral("Não foi possível extrair este arquivo.")));
                        return;
                    }
-                   self->go(Place::folder(extracted->folder));
-                   if (extracted->failure)
-                       self->setMessage(ErrorReasons::line(*extracted->failure));
+                   self->go(Place::folder(extracted->placed.folder));
+                   QStringList lines;
+                   for (const FileError& left : extracted->skipped)
+                       lines << ErrorReasons::line(left);
+                   if (extracted->placed.failure)
+                       lines << ErrorReasons::line(*extracted->placed.failure);
+                   if (!lines.isEmpty())
+                       self->setMessage(lines.join(QLatin1Char('\n')));
                });
 }
 

@@ -6,6 +6,8 @@
 #include "Paths.h"
 #include "PendingFile.h"
 
+#include <QSet>
+
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -156,6 +158,12 @@ private:
     const std::atomic<bool>& m_cancelled;
 };
 
+bool isEmptyFolder(const QByteArray& path)
+{
+    DirectoryStream listing(path.constData(), O_NOFOLLOW);
+    return listing.isOpen() && !listing.next() && listing.error() == 0;
+}
+
 // Refuses a path that is absolute or climbs with a ".." component.
 bool staysInside(const char* path)
 {
@@ -171,9 +179,19 @@ bool staysInside(const char* path)
     return true;
 }
 
-bool extractEntries(archive* reader, archive* disk, const QByteArray& base, const std::atomic<bool>& cancelled)
+// Whether an entry of this type is left out: extracting a device node as root would make a
+// door to the hardware it names, and a socket is only ever a running program's.
+bool isLeftOut(mode_t type)
+{
+    return type == AE_IFCHR || type == AE_IFBLK || type == AE_IFSOCK;
+}
+
+bool extractEntries(archive* reader, archive* disk, const QByteArray& base, const std::atomic<bool>& cancelled,
+                    QList<FileError>* skipped)
 {
     archive_entry* entry = nullptr;
+    // What was left out, so that a hard link to it is too.
+    QSet<QByteArray> leftOut;
     for (;;) {
         if (cancelled.load(std::memory_order_relaxed))
             return false;
@@ -183,8 +201,15 @@ bool extractEntries(archive* reader, archive* disk, const QByteArray& base, cons
         if (next < ARCHIVE_WARN)
             return false;
         const char* path = archive_entry_pathname(entry);
-        if (!path || !*path || !staysInside(path) || !staysInside(archive_entry_hardlink(entry)))
+        const char* linked = archive_entry_hardlink(entry);
+        if (!path || !*path || !staysInside(path) || !staysInside(linked))
             return false;
+        if (isLeftOut(archive_entry_filetype(entry)) || (linked && leftOut.contains(linked))) {
+            leftOut.insert(path);
+            if (skipped)
+                skipped->append({Paths::decoded(path), EOPNOTSUPP});
+            continue;
+        }
         archive_entry_copy_pathname(entry, (base + path).constData());
         if (const char* link = archive_entry_hardlink(entry))
             archive_entry_copy_hardlink(entry, (base + link).constData());
@@ -244,8 +269,13 @@ bool writeZip(const QString& source, const QString& archive, const std::atomic<b
         && output.publish(Paths::encoded(Paths::fileName(archive)).constData()) == 0;
 }
 
-bool extract(const QString& archivePath, const QString& folder, bool zip, const std::atomic<bool>& cancelled)
+bool extract(const QString& archivePath, const QString& folder, bool zip, const std::atomic<bool>& cancelled,
+             QList<FileError>* skipped)
 {
+    // Only a folder made for this job: one that stood here before is never filled, nor removed.
+    const QByteArray folderBytes = Paths::encoded(folder);
+    if (!isEmptyFolder(folderBytes))
+        return false;
     const ThreadLocale locale("C.UTF-8");
     struct archive* reader = archive_read_new();
     if (zip) {
@@ -258,20 +288,11 @@ bool extract(const QString& archivePath, const QString& folder, bool zip, const 
         archive_read_support_filter_bzip2(reader);
         archive_read_support_filter_xz(reader);
     }
-    if (archive_read_open_filename(reader, Paths::encoded(archivePath).constData(), kBlockSize) != ARCHIVE_OK) {
-        archive_read_free(reader);
-        return false;
-    }
-    // Created exclusively: a folder that stood here before is never filled, nor removed.
-    const QByteArray folderBytes = Paths::encoded(folder);
-    if (mkdir(folderBytes.constData(), 0777) != 0) {
-        archive_read_free(reader);
-        return false;
-    }
+    bool ok = archive_read_open_filename(reader, Paths::encoded(archivePath).constData(), kBlockSize) == ARCHIVE_OK;
     // Entries are written under the folder's resolved path: the symbolic-link guard checks
     // every component of what it writes, and would refuse a link higher up the folder's path.
-    char* resolved = realpath(folderBytes.constData(), nullptr);
-    bool ok = resolved != nullptr;
+    char* resolved = ok ? realpath(folderBytes.constData(), nullptr) : nullptr;
+    ok = resolved != nullptr;
     if (ok) {
         const QByteArray base = QByteArray(resolved) + '/';
         std::free(resolved);
@@ -280,7 +301,7 @@ bool extract(const QString& archivePath, const QString& folder, bool zip, const 
         // front; extractEntries refuses the archive's own absolute paths before that.
         archive_write_disk_set_options(disk, ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS
                 | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
-        ok = extractEntries(reader, disk, base, cancelled);
+        ok = extractEntries(reader, disk, base, cancelled, skipped);
         // Closing applies the folders' deferred modes and times.
         ok = archive_write_close(disk) == ARCHIVE_OK && ok;
         archive_write_free(disk);

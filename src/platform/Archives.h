@@ -1,5 +1,8 @@
 #pragma once
 
+#include "FileError.h"
+
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -18,10 +21,14 @@ namespace Archives {
 // fail and the taker's file is left alone.
 [[nodiscard]] bool writeZip(const QString& source, const QString& archive, const std::atomic<bool>& cancelled);
 
-// Extracts `archive` into the folder `folder`, which this call creates itself and fails on
-// when the name is taken. `zip` selects the ZIP reader; otherwise tar with gzip, bzip2 or xz
-// compression. An entry whose path or hard-link target is absolute or climbs out with "..",
-// or that would be written through a link, fails the job. On failure the folder is removed.
-[[nodiscard]] bool extract(const QString& archive, const QString& folder, bool zip, const std::atomic<bool>& cancelled);
+// Extracts `archive` into `folder`, an empty folder made for this job (a StagingFolder); one
+// that is missing or holds anything fails the job and is left as it is. `zip` selects the ZIP
+// reader; otherwise tar with gzip, bzip2 or xz compression. An entry whose path or hard-link
+// target is absolute or climbs out with "..", or that would be written through a link, fails
+// the job. A device node or a socket is no file to hand anyone: it is left out, with
+// EOPNOTSUPP for its path in the archive in `skipped`, and the rest is extracted. On failure
+// the folder is removed.
+[[nodiscard]] bool extract(const QString& archive, const QString& folder, bool zip, const std::atomic<bool>& cancelled,
+                           QList<FileError>* skipped = nullptr);
 
 } // namespace Archives

@@ -1,5 +1,7 @@
 #include "FileSystem.h"
 
+#include "FileDescriptor.h"
+#include "MountBoundary.h"
 #include "Paths.h"
 #include "TreeEmptying.h"
 
@@ -68,43 +70,62 @@ int moveNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* 
 
 namespace {
 
-int removeTreeWith(const QString& path, TreeEmptying::Access access, const std::atomic<bool>* cancelled = nullptr)
+QList<RemovalFailure> removeTreeWith(const QString& path, TreeEmptying::Access access, const std::atomic<bool>* cancelled)
 {
     const QByteArray bytes = Paths::encoded(path);
     struct stat info {};
     if (lstat(bytes.constData(), &info) != 0)
-        return errno;
+        return {{path, errno}};
     if (!S_ISDIR(info.st_mode))
-        return unlink(bytes.constData()) == 0 ? 0 : errno;
+        return unlink(bytes.constData()) == 0 ? QList<RemovalFailure>() : QList<RemovalFailure>{{path, errno}};
+    {
+        // Looked at before its mode is touched: a mount point selected itself is not entered.
+        const FileDescriptor top(open(bytes.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!top.valid())
+            return {{path, errno}};
+        if (MountBoundary::isMountRoot(top.get()))
+            return {{path, EBUSY}};
+    }
     if (const int error = TreeEmptying::openToOwner(AT_FDCWD, bytes.constData(), info.st_mode, access))
-        return error;
+        return {{path, error}};
     const int folder = open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0)
-        return errno;
-    const int error = TreeEmptying(access, cancelled).run(folder);
+        return {{path, errno}};
+    TreeEmptying emptying(access, cancelled);
+    int error = emptying.run(folder);
     if (error == ECANCELED)
-        return error;
-    if (rmdir(bytes.constData()) != 0)
-        return error ? error : errno;
-    return error;
+        return {{path, error}};
+    QList<RemovalFailure> failures;
+    for (const QByteArray& mountPoint : emptying.mountPointsLeft())
+        failures.append({Paths::child(path, Paths::decoded(mountPoint)), EBUSY});
+    std::sort(failures.begin(), failures.end(),
+              [](const RemovalFailure& a, const RemovalFailure& b) { return Paths::encoded(a.path) < Paths::encoded(b.path); });
+    // A folder that still leads to a mount point cannot go, and has said why.
+    if (failures.isEmpty() && rmdir(bytes.constData()) != 0 && error == 0)
+        error = errno;
+    if (error)
+        failures.prepend({path, error});
+    return failures;
 }
 
 } // namespace
 
-int removeTree(const QString& path, const std::atomic<bool>* cancelled)
+QList<RemovalFailure> removeTree(const QString& path, const std::atomic<bool>* cancelled)
 {
     return removeTreeWith(path, TreeEmptying::Access::asItIs, cancelled);
 }
 
-int removeCreatedTree(const QString& path)
+QList<RemovalFailure> removeCreatedTree(const QString& path, const std::atomic<bool>* cancelled)
 {
-    return removeTreeWith(path, TreeEmptying::Access::openToOwner);
+    return removeTreeWith(path, TreeEmptying::Access::openToOwner, cancelled);
 }
 
-void tidyCreatedTree(const QString& path)
+void tidyCreatedTree(const QString& path, const std::atomic<bool>* cancelled)
 {
-    if (const int error = removeCreatedTree(path))
-        qWarning("Could not remove %s: %s", Paths::encoded(path).constData(), std::strerror(error));
+    for (const RemovalFailure& failure : removeCreatedTree(path, cancelled)) {
+        if (failure.error != ECANCELED)
+            qWarning("Could not remove %s: %s", Paths::encoded(failure.path).constData(), std::strerror(failure.error));
+    }
 }
 
 } // namespace FileSystem

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -26,20 +27,32 @@ bool isPseudoFileSystem(int folder);
 // The same move between entries of open folders (AT_FDCWD for paths).
 [[nodiscard]] int moveNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to);
 
+// What a removal left in place: the entry and the errno value that tells why.
+struct RemovalFailure {
+    QString path;
+    int error = 0;
+};
+
 // Removes `path` and, when it is a real folder, everything below it. A symbolic link is
-// removed itself; the walk never enters one. A failure does not stop the walk: every removable
-// entry goes, and the first failure is returned. Raising `cancelled` stops the walk at its next
-// entry with ECANCELED, what was removed by then staying removed.
-[[nodiscard]] int removeTree(const QString& path, const std::atomic<bool>* cancelled = nullptr);
+// removed itself; the walk never enters one. Nor does it enter another mount: a file system
+// mounted inside the tree, or a bind mount of a folder or a file, stays with all it shows, and
+// is named with EBUSY; the folders that lead to it stay without a failure of their own. A top
+// that is itself a mount point is not entered either. Any other failure does not stop the
+// walk: every removable entry goes, and the first such failure is given for `path`, before the
+// mount points in the order of their paths. Nothing given means everything went. Raising
+// `cancelled` stops the walk at its next entry with ECANCELED for `path` alone, what was removed
+// by then staying removed.
+[[nodiscard]] QList<RemovalFailure> removeTree(const QString& path, const std::atomic<bool>* cancelled = nullptr);
 
 // Removes a tree this program created itself, like removeTree, and gives each of its folders
 // owner access before emptying it: a copy or an extraction sets a read-only folder's mode once
 // its contents are in, and that must not keep the program from taking its own work back.
-[[nodiscard]] int removeCreatedTree(const QString& path);
+[[nodiscard]] QList<RemovalFailure> removeCreatedTree(const QString& path, const std::atomic<bool>* cancelled = nullptr);
 
 // Tidies away what a failed or finished job created for itself (a staging folder, a temporary
 // archive, a half-extracted folder), like removeCreatedTree. Nobody is shown such a failure,
-// so it is logged with the path and the reason rather than lost.
-void tidyCreatedTree(const QString& path);
+// so it is logged with the path and the reason rather than lost; a stop by `cancelled` is no
+// failure.
+void tidyCreatedTree(const QString& path, const std::atomic<bool>* cancelled = nullptr);
 
 } // namespace FileSystem

@@ -38,6 +38,7 @@ int TreeEmptying::run(int folder)
 {
     Folder& top = m_folders.emplace_back();
     top.fd = folder;
+    m_boundary.emplace(folder);
     m_queue.push_back(&top);
     work();
     // Every thread has left its work by now: no folder is busy and none is queued.
@@ -77,10 +78,13 @@ void TreeEmptying::empty(Folder& folder)
 {
     if (folder.fd < 0) {
         const Folder& parent = *folder.parent;
-        struct stat info {};
-        if (fstatat(parent.fd, folder.name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-            return note(errno);
-        if (const int error = openToOwner(parent.fd, folder.name.constData(), info.st_mode, m_access))
+        struct statx info {};
+        if (const int error = MountBoundary::read(parent.fd, folder.name.constData(), info))
+            return note(error);
+        // Told before the folder's mode is touched: a mount's root is not ours to change.
+        if (m_boundary->isOther(info))
+            return leaveMountPoint(folder);
+        if (const int error = openToOwner(parent.fd, folder.name.constData(), info.stx_mode, m_access))
             return note(error);
         folder.fd = openat(parent.fd, folder.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (folder.fd < 0)
@@ -105,8 +109,12 @@ void TreeEmptying::empty(Folder& folder)
         }
         if (isFolder)
             subfolders.emplace_back(name);
-        else if (unlinkat(folder.fd, name, 0) != 0)
-            note(errno);
+        else if (unlinkat(folder.fd, name, 0) != 0) {
+            if (errno == EBUSY)
+                leaveMountPoint(folder, name); // a file bind-mounted here
+            else
+                note(errno);
+        }
     }
     note(listing.error());
     if (subfolders.empty())
@@ -133,7 +141,7 @@ void TreeEmptying::finish(Folder* folder)
         if (folder->fd >= 0) {
             close(folder->fd);
             folder->fd = -1;
-            if (unlinkat(folder->parent->fd, folder->name.constData(), AT_REMOVEDIR) != 0)
+            if (!leadsToMount(*folder) && unlinkat(folder->parent->fd, folder->name.constData(), AT_REMOVEDIR) != 0)
                 note(errno);
         }
         const std::lock_guard lock(m_mutex);
@@ -145,6 +153,26 @@ void TreeEmptying::finish(Folder* folder)
     // The top stays for the caller, who opened it, to remove.
     close(folder->fd);
     folder->fd = -1;
+}
+
+void TreeEmptying::leaveMountPoint(Folder& folder, const QByteArray& name)
+{
+    const bool isFolder = name.isEmpty();
+    Folder* holder = isFolder ? folder.parent : &folder;
+    // Names and parents are fixed once a folder is queued: the path needs no lock.
+    QByteArray path = isFolder ? folder.name : name;
+    for (const Folder* step = holder; step->parent; step = step->parent)
+        path = step->name + '/' + path;
+    const std::lock_guard lock(m_mutex);
+    m_mountPointsLeft.push_back(std::move(path));
+    for (Folder* step = holder; step; step = step->parent)
+        step->leadsToMount = true;
+}
+
+bool TreeEmptying::leadsToMount(const Folder& folder)
+{
+    const std::lock_guard lock(m_mutex);
+    return folder.leadsToMount;
 }
 
 void TreeEmptying::note(int error)

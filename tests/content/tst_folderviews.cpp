@@ -540,7 +540,7 @@ private Q_SLOTS:
         std::unique_ptr<QMimeData> data(table.model()->mimeData({table.model()->index(0, 0)}));
         QCOMPARE(data->data(QStringLiteral("text/uri-list")),
                  QByteArray("file://") + Paths::encoded(dir.path()).toPercentEncoding("/") + "/caf%E9.txt\r\n");
-        QCOMPARE(FileSystem::removeTree(Paths::child(dir.path(), Paths::decoded("caf\xe9.txt"))), 0);
+        QVERIFY(FileSystem::removeTree(Paths::child(dir.path(), Paths::decoded("caf\xe9.txt"))).isEmpty());
     }
 
     void gridClicksFollowTheClickRule()

@@ -1,6 +1,7 @@
 #include "ListedWindow.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "model/ErrorReasons.h"
 #include "model/FileOps.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
@@ -8,6 +9,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Notifications.h"
 #include "platform/Paths.h"
+#include "platform/StagingFolder.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -24,6 +26,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,6 +140,12 @@ bool waitForFileWithData(const QString& folder, const QString& name)
         usleep(1000);
     }
     return false;
+}
+
+// The staging folders in `folder`, by name.
+QStringList stagingFolders(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".orvane-extract-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 } // namespace
@@ -270,6 +279,94 @@ private Q_SLOTS:
             close(feed);
         QVERIFY(caught);
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{QStringLiteral("dados.tar")});
+    }
+
+    // A device node in a tar is left out: the window shows the folder without it and one line
+    // that names it.
+    void deviceNodeGivesALine()
+    {
+        QTemporaryDir dir;
+        const QString tar = dir.filePath(QStringLiteral("sistema.tar"));
+        archive* out = archive_write_new();
+        archive_write_set_format_pax_restricted(out);
+        QCOMPARE(archive_write_open_filename(out, QFile::encodeName(tar).constData()), ARCHIVE_OK);
+        for (const char* name : {"tty0", "leia.txt"}) {
+            archive_entry* entry = archive_entry_new();
+            archive_entry_copy_pathname(entry, name);
+            const bool node = qstrcmp(name, "tty0") == 0;
+            archive_entry_set_filetype(entry, node ? AE_IFCHR : AE_IFREG);
+            archive_entry_set_rdev(entry, makedev(4, 0));
+            archive_entry_set_perm(entry, 0620);
+            archive_entry_set_size(entry, node ? 0 : 4);
+            archive_write_header(out, entry);
+            if (!node)
+                archive_write_data(out, "leia", 4);
+            archive_entry_free(entry);
+        }
+        archive_write_close(out);
+        archive_write_free(out);
+        const auto state = listedWindow(dir.path());
+        QVERIFY(state);
+        state->extract(tar);
+        const QString dest = dir.filePath(QStringLiteral("sistema"));
+        QTRY_COMPARE(state->place(), Place::folder(dest));
+        QCOMPARE(state->message(), std::optional<QString>(QStringLiteral("tty0: ") + ErrorReasons::reason(EOPNOTSUPP)));
+        QCOMPARE(contents(dest), QStringList{QStringLiteral("leia.txt")});
+    }
+
+    // A staging folder whose extraction was killed goes at the next extraction beside it; one
+    // whose extraction still runs, in this process or another, stays.
+    void deadStagingFoldersGoAtTheNextExtraction()
+    {
+        QTemporaryDir dir;
+        const QString stalled = dir.filePath(QStringLiteral("dados.tar"));
+        TestFiles::fifo(stalled);
+        const QByteArray tar = tarWithOneFile("grande.bin", 1 << 20);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            const std::atomic<bool> running{false};
+            _exit(FileOps::extractBeside(stalled, running) ? 0 : 1);
+        }
+        const int feed = openWhenRead(stalled, child);
+        const bool fed = feed >= 0 && write(feed, tar.constData(), 512 + (32 << 10)) == 512 + (32 << 10);
+        const bool caught = fed && waitForFileWithData(dir.path(), QStringLiteral("grande.bin"));
+        const QStringList otherProcess = stagingFolders(dir.path());
+        std::optional<StagingFolder> live;
+        live.emplace(dir.path(), QStringLiteral(".orvane-extract-"));
+        QCOMPARE(live->error(), 0);
+        TestFiles::touch(live->path() + QStringLiteral("/parte.txt"));
+        // Named like a staging folder, but not by one: somebody else's.
+        TestFiles::touch(dir.filePath(QStringLiteral(".orvane-extract-minha/nota.txt")));
+
+        const QString archive = dir.filePath(QStringLiteral("b.zip"));
+        writeArchive(archive, {QStringLiteral("b.txt")}, true);
+        const auto extractHere = [&archive] {
+            const std::atomic<bool> running{false};
+            return FileOps::extractBeside(archive, running).has_value();
+        };
+        const bool whileRunning = extractHere();
+        const QStringList besideRunning = stagingFolders(dir.path());
+        kill(child, SIGKILL);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        if (feed >= 0)
+            close(feed);
+        QVERIFY(caught);
+        QCOMPARE(otherProcess.size(), 1);
+        QVERIFY(whileRunning);
+        QStringList expected{QStringLiteral(".orvane-extract-minha"), otherProcess.first(), Paths::fileName(live->path())};
+        expected.sort();
+        QCOMPARE(besideRunning, expected);
+
+        QVERIFY(extractHere());
+        expected.removeOne(otherProcess.first());
+        QCOMPARE(stagingFolders(dir.path()), expected);
+        QVERIFY(FileSystem::exists(live->path() + QStringLiteral("/parte.txt")));
+        live.reset();
+        QVERIFY(extractHere());
+        QCOMPARE(contents(dir.path()), QStringList({QStringLiteral(".orvane-extract-minha"), QStringLiteral("b"), QStringLiteral("b (2)"),
+                                                    QStringLiteral("b (3)"), QStringLiteral("b.zip"), QStringLiteral("dados.tar")}));
     }
 
     // An extraction has no cancel: one whose window closed midway still ends, and its folder

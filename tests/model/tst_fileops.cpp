@@ -1,5 +1,7 @@
+#include "MountsInTree.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "model/ErrorReasons.h"
 #include "model/FileOps.h"
 #include "model/TarrowUndo.h"
 #include "model/UndoAction.h"
@@ -177,6 +179,19 @@ private Q_SLOTS:
         QVERIFY(!FileSystem::exists(link));
         QVERIFY(!FileSystem::exists(tree));
         QVERIFY(QFile::exists(target + QStringLiteral("/deep/kept.txt")));
+    }
+
+    // File systems mounted inside a deleted folder keep what they show: one line names each
+    // mount point, and the rest of the folder goes.
+    void deletingStopsAtMountsInside()
+    {
+        QTemporaryDir folder;
+        const QString tree = folder.path() + QStringLiteral("/tree");
+        const MountsInTree mounts(tree);
+        if (!mounts.mounted())
+            QSKIP("mounting needs root");
+        QCOMPARE(deleteAndWait({tree}), mounts.lines(ErrorReasons::reason(EBUSY)));
+        QVERIFY(mounts.onlyMountsLeft());
     }
 
     // A big tree goes in the background, among the long jobs a quit stops and waits for.

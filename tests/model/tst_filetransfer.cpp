@@ -1,3 +1,4 @@
+#include "MountsInTree.h"
 #include "ScratchVolume.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -244,6 +245,25 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::read(volume.path() + QStringLiteral("/Fotos/a.jpg")), QByteArray(100'000, 'a'));
         QVERIFY(!FileSystem::exists(folder));
         QVERIFY(!FileSystem::exists(dir.filePath(QStringLiteral("b.txt"))));
+    }
+
+    // The source side of a move across volumes stops at mounts inside the folder: they stay
+    // with what they show, each named by one line; the copy is whole and is reported.
+    void moveAcrossVolumesLeavesMountsInsideTheSource()
+    {
+        ScratchVolume volume(QStringLiteral("8m"));
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("Projeto"));
+        const MountsInTree mounts(folder);
+        if (!volume.mounted() || !mounts.mounted())
+            QSKIP("mounting needs root");
+        const auto result = start({folder}, volume.path(), true);
+        QTRY_VERIFY(result->called);
+        QCOMPARE(result->lines, mounts.lines(ErrorReasons::reason(EBUSY)));
+        QCOMPARE(targets(result->pairs), QStringList{volume.path() + QStringLiteral("/Projeto")});
+        QVERIFY(mounts.onlyMountsLeft());
+        QCOMPARE(TestFiles::read(volume.path() + QStringLiteral("/Projeto/sub/scratch/inside.txt")), QByteArray("inside"));
+        QCOMPARE(TestFiles::read(volume.path() + QStringLiteral("/Projeto/sub/deeper/c.txt")), QByteArray("content"));
     }
 
     // Undoing a move across volumes copies back in the engine, off the window's thread, with

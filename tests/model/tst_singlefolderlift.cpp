@@ -88,7 +88,7 @@ private Q_SLOTS:
         QCOMPARE(names(dest), expected);
         QCOMPARE(names(dir.path()), QList<QByteArray>{"pacote"});
         // QTemporaryDir cannot remove names that are not UTF-8.
-        QCOMPARE(FileSystem::removeTree(dest), 0);
+        QVERIFY(FileSystem::removeTree(dest).isEmpty());
     }
 
     // The name is chosen when the content moves, so one taken by then is left alone.

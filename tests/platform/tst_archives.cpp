@@ -21,6 +21,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +87,17 @@ bool writeStoredZip(const QString& path, const QByteArray& content)
 }
 
 const std::atomic<bool> kRunning{false};
+
+// Extracts into a folder made for the job at `folder`, as an extraction's staging folder is.
+bool extractAnew(const QString& archive, const QString& folder, bool zip, const std::atomic<bool>& cancelled,
+                 QList<FileError>* skipped = nullptr)
+{
+    if (!QDir().mkdir(folder)) {
+        QTest::qFail("the folder to extract into could not be made", __FILE__, __LINE__);
+        return false;
+    }
+    return Archives::extract(archive, folder, zip, cancelled, skipped);
+}
 
 QStringList entries(const QString& folder)
 {
@@ -189,7 +201,7 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files), QStringList{QStringLiteral("Fotos.zip")});
 
         const QString out = dir.filePath(QStringLiteral("out"));
-        QVERIFY(Archives::extract(zip, out, true, kRunning));
+        QVERIFY(extractAnew(zip, out, true, kRunning));
         QCOMPARE(TestFiles::read(out + QStringLiteral("/Fotos/Relatório.txt")), QByteArray("texto"));
         QCOMPARE(TestFiles::read(out + QStringLiteral("/Fotos/2024/a.jpg")), QByteArray(100'000, 'j'));
         QCOMPARE(QFile::symLinkTarget(out + QStringLiteral("/Fotos/atalho")), out + QStringLiteral("/Fotos/Relatório.txt"));
@@ -224,11 +236,11 @@ private Q_SLOTS:
         QCOMPARE(zipfile.out, QByteArray("12\n"));
 
         const QString out = dir.filePath(QStringLiteral("out"));
-        QVERIFY(Archives::extract(zip, out, true, kRunning));
+        QVERIFY(extractAnew(zip, out, true, kRunning));
         QCOMPARE(TestFiles::read(out + QStringLiteral("/Nomes/") + Paths::decoded(latin1)), QByteArray("latin-1"));
         // QTemporaryDir cannot remove names that are not UTF-8.
-        QCOMPARE(FileSystem::removeTree(out), 0);
-        QCOMPARE(FileSystem::removeTree(source), 0);
+        QVERIFY(FileSystem::removeTree(out).isEmpty());
+        QVERIFY(FileSystem::removeTree(source).isEmpty());
     }
 
     // A compression killed while it writes leaves nothing in the folder: no archive under its
@@ -287,7 +299,7 @@ private Q_SLOTS:
         }
         const QString tar = home + QStringLiteral("/bad.tar.gz");
         QVERIFY(writeTar(tar, entries));
-        QVERIFY(!Archives::extract(tar, home + QStringLiteral("/bad"), false, kRunning));
+        QVERIFY(!extractAnew(tar, home + QStringLiteral("/bad"), false, kRunning));
         QVERIFY(!FileSystem::exists(outside + QStringLiteral("/evil.txt")));
         QVERIFY(!FileSystem::exists(home + QStringLiteral("/bad")));
     }
@@ -309,7 +321,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QTemporaryDir dir;
         TestFiles::write(dir.filePath(name), content);
-        QVERIFY(!Archives::extract(dir.filePath(name), dir.filePath(QStringLiteral("out")), zip, kRunning));
+        QVERIFY(!extractAnew(dir.filePath(name), dir.filePath(QStringLiteral("out")), zip, kRunning));
         QVERIFY(!FileSystem::exists(dir.filePath(QStringLiteral("out"))));
     }
 
@@ -321,7 +333,7 @@ private Q_SLOTS:
         QProcess gzip;
         gzip.start(QStringLiteral("gzip"), {dir.filePath(QStringLiteral("notes.txt"))});
         QVERIFY(gzip.waitForFinished());
-        QVERIFY(!Archives::extract(dir.filePath(QStringLiteral("notes.txt.gz")), dir.filePath(QStringLiteral("out")), false, kRunning));
+        QVERIFY(!extractAnew(dir.filePath(QStringLiteral("notes.txt.gz")), dir.filePath(QStringLiteral("out")), false, kRunning));
         QVERIFY(!FileSystem::exists(dir.filePath(QStringLiteral("out"))));
     }
 
@@ -337,7 +349,7 @@ private Q_SLOTS:
         QVERIFY(at > 0);
         bytes[at + 3] = 'X';
         TestFiles::write(zip, bytes);
-        QVERIFY(!Archives::extract(zip, dir.filePath(QStringLiteral("out")), true, kRunning));
+        QVERIFY(!extractAnew(zip, dir.filePath(QStringLiteral("out")), true, kRunning));
         QVERIFY(!FileSystem::exists(dir.filePath(QStringLiteral("out"))));
     }
 
@@ -351,7 +363,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString tar = dir.filePath(QStringLiteral("grande.tar.gz"));
         QVERIFY(writeTar(tar, {{"grande.bin", QByteArray(4 << 20, 'g'), {}}}));
-        QVERIFY(!Archives::extract(tar, volume.path() + QStringLiteral("/grande"), false, kRunning));
+        QVERIFY(!extractAnew(tar, volume.path() + QStringLiteral("/grande"), false, kRunning));
         QVERIFY(QDir(volume.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     }
 
@@ -364,9 +376,58 @@ private Q_SLOTS:
         QVERIFY(writeTar(dir.filePath(QStringLiteral("b.tgz")), {{"b.txt", "b", {}}}));
         const std::atomic<bool> cancelled{true};
         QVERIFY(!Archives::writeZip(source, dir.filePath(QStringLiteral("Fotos.zip")), cancelled));
-        QVERIFY(!Archives::extract(dir.filePath(QStringLiteral("b.tgz")), dir.filePath(QStringLiteral("b")), false, cancelled));
+        QVERIFY(!extractAnew(dir.filePath(QStringLiteral("b.tgz")), dir.filePath(QStringLiteral("b")), false, cancelled));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
                  QStringList({QStringLiteral("Fotos"), QStringLiteral("b.tgz")}));
+    }
+
+    // A device node in an archive, and a hard link to one, are left out with a line each; the
+    // rest of the archive is extracted. As root a node would otherwise be made for real.
+    void deviceNodesAreLeftOut_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("character device") << int(AE_IFCHR);
+        QTest::newRow("block device") << int(AE_IFBLK);
+    }
+    void deviceNodesAreLeftOut()
+    {
+        QFETCH(int, type);
+        QTemporaryDir dir;
+        const QString tar = dir.filePath(u"dados.tar"_s);
+        archive* writer = archive_write_new();
+        archive_write_set_format_pax_restricted(writer);
+        QCOMPARE(archive_write_open_filename(writer, QFile::encodeName(tar).constData()), ARCHIVE_OK);
+        const auto add = [writer](const char* path, mode_t entryType, const char* hardlink = nullptr) {
+            archive_entry* entry = archive_entry_new();
+            archive_entry_copy_pathname(entry, path);
+            archive_entry_set_filetype(entry, entryType);
+            archive_entry_set_perm(entry, 0666);
+            archive_entry_set_rdev(entry, makedev(1, 3));
+            if (hardlink)
+                archive_entry_copy_hardlink(entry, hardlink);
+            const QByteArray content = entryType == AE_IFREG && !hardlink ? QByteArray(path) : QByteArray();
+            archive_entry_set_size(entry, content.size());
+            const int written = archive_write_header(writer, entry);
+            archive_write_data(writer, content.constData(), size_t(content.size()));
+            archive_entry_free(entry);
+            return written;
+        };
+        QCOMPARE(add("dados/a.txt", AE_IFREG), ARCHIVE_OK);
+        QCOMPARE(add("dados/node", mode_t(type)), ARCHIVE_OK);
+        QCOMPARE(add("dados/node-too", mode_t(type), "dados/node"), ARCHIVE_OK);
+        QCOMPARE(add("dados/z.txt", AE_IFREG), ARCHIVE_OK);
+        archive_write_close(writer);
+        archive_write_free(writer);
+
+        const QString out = dir.filePath(u"out"_s);
+        QList<FileError> skipped;
+        QVERIFY(extractAnew(tar, out, false, kRunning, &skipped));
+        QCOMPARE(entries(out + u"/dados"_s), QStringList({u"a.txt"_s, u"z.txt"_s}));
+        QCOMPARE(TestFiles::read(out + u"/dados/z.txt"_s), QByteArray("dados/z.txt"));
+        QStringList lines;
+        for (const FileError& error : skipped)
+            lines << error.path + u" "_s + QString::number(error.code);
+        QCOMPARE(lines, QStringList({u"dados/node %1"_s.arg(EOPNOTSUPP), u"dados/node-too %1"_s.arg(EOPNOTSUPP)}));
     }
 
     void takenFolderIsNeitherFilledNorRemoved()

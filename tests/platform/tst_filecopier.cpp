@@ -430,7 +430,7 @@ private Q_SLOTS:
             if (copier.copy(src, whole) != 0 || (lstatOf(whole + QStringLiteral("/ro3")).st_mode & 07777) != 0555
                 || TestFiles::read(whole + QStringLiteral("/ro3/f.txt")) != "f")
                 return false;
-            if (FileSystem::removeCreatedTree(whole) != 0 || FileSystem::exists(whole))
+            if (!FileSystem::removeCreatedTree(whole).isEmpty() || FileSystem::exists(whole))
                 return false;
             // Stopped right after the first folder is complete, read-only, with its file in it.
             int files = 0;

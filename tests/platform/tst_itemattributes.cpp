@@ -111,7 +111,7 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::read(list), afterShowing);
         QCOMPARE(modeOf(list), mode_t(0600));
         QCOMPARE(QDir(dir.path()).entryList({u".hidden*"_s}, QDir::AllEntries | QDir::Hidden), QStringList{u".hidden"_s});
-        QCOMPARE(FileSystem::removeTree(item), 0); // QTemporaryDir cannot remove a name that is not UTF-8
+        QVERIFY(FileSystem::removeTree(item).isEmpty()); // QTemporaryDir cannot remove a name that is not UTF-8
     }
 
     // Far past what is read for the hidden set, a rewrite still carries every line over; a name

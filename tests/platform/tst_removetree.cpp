@@ -1,4 +1,6 @@
+#include "MountsInTree.h"
 #include "OtherUser.h"
+#include "ScratchVolume.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "platform/FileSystem.h"
@@ -9,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +57,19 @@ void make(Shape shape, const QString& root, const QString& outside)
     }
 }
 
+QString described(const QString& path, int error)
+{
+    return path + u": "_s + QString::fromLatin1(strerrorname_np(error));
+}
+
+QStringList described(const QList<FileSystem::RemovalFailure>& failures)
+{
+    QStringList lines;
+    for (const FileSystem::RemovalFailure& failure : failures)
+        lines << described(failure.path, failure.error);
+    return lines;
+}
+
 } // namespace
 
 class RemoveTreeTest : public QObject {
@@ -77,7 +93,7 @@ private Q_SLOTS:
         TestFiles::write(outside + u"/kept.txt"_s, "kept");
         const QString root = dir.filePath(u"root"_s);
         make(shape, root, outside);
-        QCOMPARE(FileSystem::removeTree(root), 0);
+        QCOMPARE(described(FileSystem::removeTree(root)), QStringList());
         QVERIFY(!FileSystem::exists(root));
         QCOMPARE(TestFiles::read(outside + u"/kept.txt"_s), QByteArray("kept"));
     }
@@ -94,11 +110,11 @@ private Q_SLOTS:
         if (!OtherUser::giveToNobody(dir.path()))
             QSKIP("modes bind only a user who is not root, and only root can become one");
         const std::optional<bool> ok = OtherUser::runAsNobody([&] {
-            if (FileSystem::removeTree(root) != EACCES)
+            if (described(FileSystem::removeTree(root)) != QStringList{described(root, EACCES)})
                 return false;
             const QStringList left = QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
             return left == QStringList{u"f7"_s} && FileSystem::exists(root + u"/f7/a/x.txt"_s)
-                && FileSystem::removeCreatedTree(root) == 0 && !FileSystem::exists(root);
+                && FileSystem::removeCreatedTree(root).isEmpty() && !FileSystem::exists(root);
         });
         QVERIFY(ok);
         QVERIFY(*ok);
@@ -110,10 +126,45 @@ private Q_SLOTS:
         const QString root = dir.filePath(u"root"_s);
         make(Shape::wide, root, dir.filePath(u"outside"_s));
         const std::atomic<bool> cancelled{true};
-        QCOMPARE(FileSystem::removeTree(root, &cancelled), ECANCELED);
+        QCOMPARE(described(FileSystem::removeTree(root, &cancelled)), QStringList{described(root, ECANCELED)});
         QVERIFY(FileSystem::exists(root));
-        QCOMPARE(FileSystem::removeTree(root), 0);
+        QVERIFY(FileSystem::removeTree(root).isEmpty());
         QVERIFY(!FileSystem::exists(root));
+    }
+
+    // A tmpfs, a bind mount of a folder on the tree's own device and a bind-mounted file stay
+    // whole with what they show; the rest of the tree goes, and each mount point is named once.
+    void mountsInsideAreLeftWithWhatTheyShow_data()
+    {
+        QTest::addColumn<bool>("created");
+        QTest::newRow("a tree of the user's") << false;
+        QTest::newRow("a tree this program made") << true;
+    }
+    void mountsInsideAreLeftWithWhatTheyShow()
+    {
+        QFETCH(bool, created);
+        QTemporaryDir dir;
+        const QString root = dir.filePath(u"root"_s);
+        const MountsInTree tree(root);
+        if (!tree.mounted())
+            QSKIP("mounting needs root");
+        const QList<FileSystem::RemovalFailure> failures = created ? FileSystem::removeCreatedTree(root) : FileSystem::removeTree(root);
+        QVERIFY(tree.onlyMountsLeft());
+        QStringList expected;
+        for (const QString& mountPoint : tree.mountPoints())
+            expected << described(mountPoint, EBUSY);
+        QCOMPARE(described(failures), expected);
+    }
+
+    // A mount point selected itself is a mount of its own: nothing in it is removed.
+    void aMountPointItselfIsNotEntered()
+    {
+        ScratchVolume volume(u"1m"_s);
+        if (!volume.mounted())
+            QSKIP("a tmpfs can only be mounted as root");
+        TestFiles::createFiles(volume.path(), {{u"sub/inside.txt"_s, "inside"}});
+        QCOMPARE(described(FileSystem::removeTree(volume.path())), QStringList{described(volume.path(), EBUSY)});
+        QCOMPARE(TestFiles::read(volume.path() + u"/sub/inside.txt"_s), QByteArray("inside"));
     }
 };
 

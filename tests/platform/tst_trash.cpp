@@ -94,7 +94,7 @@ private Q_SLOTS:
                     .match(QString::fromLatin1(info))
                     .hasMatch());
         QCOMPARE(Trash::restore(outcome.trashed, item), 0);
-        QCOMPARE(FileSystem::removeTree(item), 0); // QTemporaryDir cannot remove a name that is not UTF-8
+        QVERIFY(FileSystem::removeTree(item).isEmpty()); // QTemporaryDir cannot remove a name that is not UTF-8
     }
 
     void trashesDanglingLinksAndRefusesMissingItems()
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::read(first.trashed), QByteArray("first"));
         QCOMPARE(Trash::restore(second.trashed, item), 0);
         QCOMPARE(TestFiles::read(item), QByteArray("second"));
-        QCOMPARE(FileSystem::removeTree(item), 0); // QTemporaryDir cannot remove a name that is not UTF-8
+        QVERIFY(FileSystem::removeTree(item).isEmpty()); // QTemporaryDir cannot remove a name that is not UTF-8
     }
 
     // The item really lies where the link points: that volume's trash takes it, and Path
