@@ -104,7 +104,20 @@ void TarrowWindows::moveTabToNewWindow(BrowserWindow* tab, std::optional<QPoint>
     // saved frame's name, and a new window for it takes nothing of it.
     TabbedWindow* host = makeTopLevelWindow();
     host->resize(source->size());
-    host->move(topLeft ? *topLeft : source->pos() + QPoint(kCascadeOffset, kCascadeOffset));
+    if (topLeft) {
+        // Dropped near a screen's edge, the window still shows whole where it can.
+        QRect frame(*topLeft, source->frameGeometry().size());
+        if (const QScreen* screen = QGuiApplication::screenAt(*topLeft)) {
+            const QRect area = screen->availableGeometry();
+            frame.moveRight(std::min(frame.right(), area.right()));
+            frame.moveBottom(std::min(frame.bottom(), area.bottom()));
+            frame.moveLeft(std::max(frame.left(), area.left()));
+            frame.moveTop(std::max(frame.top(), area.top()));
+        }
+        host->move(frame.topLeft());
+    } else {
+        host->move(source->pos() + QPoint(kCascadeOffset, kCascadeOffset));
+    }
     const QPointer<QWidget> focused = tab->isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
     source->takeTab(tab);
     host->addTab(tab);

@@ -30,8 +30,8 @@ public:
     void openTab(const Place& place);
 
     // Moves `tab` out of its top-level window into a new one of its own, with its top-left
-    // corner at `topLeft` (global), else one cascade step from the window it leaves. A
-    // window's only tab stays where it is.
+    // corner at `topLeft` (global; moved in so that the window fits the screen there), else
+    // one cascade step from the window it leaves. A window's only tab stays where it is.
     void moveTabToNewWindow(BrowserWindow* tab, std::optional<QPoint> topLeft = std::nullopt);
     // Moves `tab` into `target` at `index`, also within its own window; the window it leaves
     // closes when it held no other tab.

@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -705,6 +706,14 @@ void WindowsTest::draggingATabOffTheBarGivesItAWindow()
     QTest::mouseRelease(group->tabBar(), Qt::LeftButton, Qt::NoModifier, inside + QPoint(0, group->tabBar()->height() / 2));
     QCOMPARE(group->tabs().size(), 2);
     QCOMPARE(registry().topLevelWindows().size(), 3);
+
+    // Let go by the screen's corner, the tab's window is moved in to show whole where it can.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    BrowserWindow* cornered = group->tabs().at(1);
+    registry().moveTabToNewWindow(cornered, area.bottomRight() - QPoint(5, 5));
+    QVERIFY(hostOf(cornered) != group);
+    QVERIFY(area.contains(hostOf(cornered)->pos()));
+    QVERIFY(hostOf(cornered)->pos().x() < area.right() - 5);
 }
 
 void WindowsTest::aTabDroppedOnABarJoinsItAtTheDropPoint_data()
