@@ -29,6 +29,17 @@ public:
         window->installEventFilter(this);
     }
 
+    QWidget* window() const { return m_window; }
+
+    void moveTo(QWidget* window)
+    {
+        m_window->removeEventFilter(this);
+        setParent(window);
+        m_window = window;
+        window->installEventFilter(this);
+        save();
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
@@ -61,16 +72,17 @@ private:
     QTimer m_timer;
 };
 
-QHash<QString, QPointer<QWidget>>& holders()
+// The saver of each name held; it goes with its window.
+QHash<QString, QPointer<FrameSaver>>& holders()
 {
-    static QHash<QString, QPointer<QWidget>> table;
+    static QHash<QString, QPointer<FrameSaver>> table;
     return table;
 }
 
 void FrameSaver::release()
 {
     m_window->removeEventFilter(this);
-    if (holders().value(m_name) == m_window)
+    if (holders().value(m_name) == this)
         holders().remove(m_name);
     deleteLater();
 }
@@ -85,11 +97,19 @@ bool restore(QWidget* window, const QString& name)
 
 bool take(QWidget* window, const QString& name)
 {
-    QPointer<QWidget>& holder = holders()[name];
+    QPointer<FrameSaver>& holder = holders()[name];
     if (holder)
-        return holder == window;
-    holder = window;
-    new FrameSaver(window, name);
+        return holder->window() == window;
+    holder = new FrameSaver(window, name);
+    return true;
+}
+
+bool handOver(QWidget* from, QWidget* to, const QString& name)
+{
+    FrameSaver* holder = holders().value(name);
+    if (!holder || holder->window() != from)
+        return false;
+    holder->moveTo(to);
     return true;
 }
 

@@ -71,6 +71,11 @@ MenuCommands::MenuCommands()
         });
         m_viewModes.append(action);
     }
+
+    m_moveTabToNewWindow = makeAction(PlatformText::text(QStringLiteral("Mover aba para nova janela")), QKeySequence());
+    connect(m_moveTabToNewWindow, &QAction::triggered, this, &MenuCommands::moveTabToNewWindowRequested);
+    m_mergeAllWindows = makeAction(PlatformText::text(QStringLiteral("Mesclar todas as janelas")), QKeySequence());
+    connect(m_mergeAllWindows, &QAction::triggered, this, &MenuCommands::mergeAllWindowsRequested);
 }
 
 QAction* MenuCommands::makeAction(const QString& text, const QKeySequence& shortcut)
@@ -114,6 +119,16 @@ void MenuCommands::fill(QMenuBar* bar)
 
     QMenu* view = bar->addMenu(PlatformText::text(QStringLiteral("Exibir")));
     view->addActions(m_viewModes);
+
+    QMenu* window = bar->addMenu(PlatformText::text(QStringLiteral("Janela")));
+    window->addAction(m_moveTabToNewWindow);
+    window->addAction(m_mergeAllWindows);
+    // Shared by every window, the entries are enabled for the window whose menu opens.
+    connect(window, &QMenu::aboutToShow, this, [this, bar] {
+        auto* host = qobject_cast<TabbedWindow*>(bar->window());
+        m_moveTabToNewWindow->setEnabled(host && host->tabs().size() > 1);
+        m_mergeAllWindows->setEnabled(m_topLevelWindowCount && m_topLevelWindowCount() > 1);
+    });
 }
 
 void MenuCommands::edit(Edit command)

@@ -1,21 +1,25 @@
 #include "TabbedWindow.h"
 
+#include "BrowserTabBar.h"
 #include "BrowserWindow.h"
 #include "platform/Text.h"
 #include "platform/Trace.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QMenuBar>
 #include <QStackedWidget>
-#include <QTabBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TabbedWindow::TabbedWindow(QWidget* parent)
     : QMainWindow(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
 
-    m_tabBar = new QTabBar(this);
+    m_tabBar = new BrowserTabBar(this);
     m_tabBar->setDocumentMode(true);
     m_tabBar->setExpanding(true);
     m_tabBar->setTabsClosable(true);
@@ -53,12 +57,26 @@ TabbedWindow::TabbedWindow(QWidget* parent)
     connect(m_tabBar, &QTabBar::tabCloseRequested, this, [this](int index) {
         closeTab(m_tabBar->tabData(index).value<BrowserWindow*>());
     });
+    connect(m_tabBar, &BrowserTabBar::tabDraggedOut, this, [this](QObject* tab, const QPoint& globalPos) {
+        if (auto* window = qobject_cast<BrowserWindow*>(tab); window && indexOf(window) >= 0)
+            Q_EMIT tabDraggedOut(window, globalPos);
+    });
+    connect(m_tabBar, &BrowserTabBar::tabDropped, this, &TabbedWindow::tabDropped);
+    // With a single tab the bar is hidden; the menu bar stands where it would be, so a tab
+    // can still be dropped into this window, after its last tab.
+    menuBar()->setAcceptDrops(true);
+    menuBar()->installEventFilter(this);
 }
 
 void TabbedWindow::addTab(BrowserWindow* tab)
 {
+    insertTab(m_tabBar->count() == 0 ? 0 : m_tabBar->currentIndex() + 1, tab);
+}
+
+void TabbedWindow::insertTab(int index, BrowserWindow* tab)
+{
+    index = std::clamp(index, 0, int(m_tabBar->count()));
     m_stack->addWidget(tab);
-    const int index = m_tabBar->count() == 0 ? 0 : m_tabBar->currentIndex() + 1;
     m_tabBar->insertTab(index, tab->title());
     m_tabBar->setTabData(index, QVariant::fromValue(tab));
     connect(tab, &BrowserWindow::titleChanged, this, &TabbedWindow::updateTitles);
@@ -68,6 +86,17 @@ void TabbedWindow::addTab(BrowserWindow* tab)
     m_tabBar->setCurrentIndex(index);
     // Inserting the first tab makes it current before its data is set.
     currentChanged(index);
+}
+
+void TabbedWindow::takeTab(BrowserWindow* tab)
+{
+    const int index = indexOf(tab);
+    if (index < 0)
+        return;
+    disconnect(tab, nullptr, this, nullptr);
+    m_tabBar->removeTab(index);
+    m_stack->removeWidget(tab);
+    m_tabBar->setVisible(m_tabBar->count() > 1);
 }
 
 void TabbedWindow::closeTab(BrowserWindow* tab)
@@ -93,6 +122,12 @@ void TabbedWindow::stepTab(int step)
         m_tabBar->setCurrentIndex(((m_tabBar->currentIndex() + step) % count + count) % count);
 }
 
+void TabbedWindow::setCurrentTab(BrowserWindow* tab)
+{
+    if (const int index = indexOf(tab); index >= 0)
+        m_tabBar->setCurrentIndex(index);
+}
+
 BrowserWindow* TabbedWindow::currentTab() const
 {
     return qobject_cast<BrowserWindow*>(m_stack->currentWidget());
@@ -115,6 +150,35 @@ bool TabbedWindow::event(QEvent* event)
     if (repaint)
         Trace::mark("paint");
     return handled;
+}
+
+bool TabbedWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != menuBar())
+        return QMainWindow::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (!BrowserTabBar::draggedTab(drag->mimeData()))
+            return false;
+        drag->setDropAction(Qt::MoveAction);
+        drag->accept();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const std::optional<quintptr> tab = BrowserTabBar::draggedTab(drop->mimeData());
+        if (!tab)
+            return false;
+        drop->setDropAction(Qt::MoveAction);
+        drop->accept();
+        Q_EMIT tabDropped(*tab, m_tabBar->count());
+        return true;
+    }
+    default:
+        return QMainWindow::eventFilter(watched, event);
+    }
 }
 
 void TabbedWindow::closeEvent(QCloseEvent* event)

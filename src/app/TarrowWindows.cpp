@@ -9,9 +9,12 @@
 #include "platform/WindowActivation.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 const QString kFrameName = QStringLiteral("TarrowMain");
@@ -29,6 +32,12 @@ TarrowWindows::TarrowWindows()
     commands.setActiveState([this] { return active(); });
     connect(&commands, &MenuCommands::newWindowRequested, this, [this] { openWindow(Place::home()); });
     connect(&commands, &MenuCommands::newTabRequested, this, [this] { openTab(Place::home()); });
+    commands.setTopLevelWindowCount([this] { return int(topLevelWindows().size()); });
+    connect(&commands, &MenuCommands::moveTabToNewWindowRequested, this, [this] {
+        if (BrowserWindow* key = keyWindow())
+            moveTabToNewWindow(key);
+    });
+    connect(&commands, &MenuCommands::mergeAllWindowsRequested, this, &TarrowWindows::mergeAllWindows);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
         if (window)
             m_awaitingActivation = nullptr;
@@ -48,12 +57,9 @@ BrowserWindow* TarrowWindows::openWindow(const Place& place, std::optional<QStri
     Trace::mark("window");
     BrowserWindow* window = makeBrowserWindow(place, select);
     Trace::mark("widgets");
-    auto* host = new TabbedWindow;
-    host->resize(kWidth, kHeight);
-    host->setMinimumSize(kMinimumWidth, kMinimumHeight);
-    MenuCommands::shared().fill(host->menuBar());
+    TabbedWindow* host = makeTopLevelWindow();
     host->addTab(window);
-    registerWindow(window, host);
+    m_windows.append(window);
 
     if (cascadeFrom) {
         host->resize(cascadeFrom->size());
@@ -83,10 +89,91 @@ void TarrowWindows::openTab(const Place& place)
     auto* host = static_cast<TabbedWindow*>(key->window());
     BrowserWindow* window = makeBrowserWindow(place, std::nullopt);
     host->addTab(window);
-    registerWindow(window, host);
+    m_windows.append(window);
     host->raise();
     host->activateWindow();
     clearFocusSoon(host);
+}
+
+void TarrowWindows::moveTabToNewWindow(BrowserWindow* tab, std::optional<QPoint> topLeft)
+{
+    auto* source = qobject_cast<TabbedWindow*>(tab->window());
+    if (!source || !m_windows.contains(tab) || source->tabs().size() < 2)
+        return;
+    // The window leaving is one the platform opened earlier: it keeps whatever it had of the
+    // saved frame's name, and a new window for it takes nothing of it.
+    TabbedWindow* host = makeTopLevelWindow();
+    host->resize(source->size());
+    if (topLeft) {
+        // Dropped near a screen's edge, the window still shows whole where it can.
+        QRect frame(*topLeft, source->frameGeometry().size());
+        if (const QScreen* screen = QGuiApplication::screenAt(*topLeft)) {
+            const QRect area = screen->availableGeometry();
+            frame.moveRight(std::min(frame.right(), area.right()));
+            frame.moveBottom(std::min(frame.bottom(), area.bottom()));
+            frame.moveLeft(std::max(frame.left(), area.left()));
+            frame.moveTop(std::max(frame.top(), area.top()));
+        }
+        host->move(frame.topLeft());
+    } else {
+        host->move(source->pos() + QPoint(kCascadeOffset, kCascadeOffset));
+    }
+    const QPointer<QWidget> focused = tab->isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
+    source->takeTab(tab);
+    host->addTab(tab);
+    host->show();
+    host->raise();
+    host->activateWindow();
+    clearFocusSoon(host, focused);
+}
+
+void TarrowWindows::moveTab(BrowserWindow* tab, TabbedWindow* target, int index)
+{
+    auto* source = qobject_cast<TabbedWindow*>(tab->window());
+    if (!source || !target || !m_windows.contains(tab) || !topLevelWindows().contains(target))
+        return;
+    const QPointer<QWidget> focused = tab->isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
+    // Within one window the index counts the tab itself where it is now.
+    if (source == target && source->tabs().indexOf(tab) < index)
+        --index;
+    source->takeTab(tab);
+    target->insertTab(index, tab);
+    if (source != target && source->tabs().isEmpty()) {
+        FrameAutosave::handOver(source, target, kFrameName);
+        source->close();
+    }
+    target->raise();
+    target->activateWindow();
+    clearFocusSoon(target, focused);
+}
+
+void TarrowWindows::mergeAllWindows()
+{
+    BrowserWindow* front = frontWindow();
+    if (!front)
+        return;
+    auto* target = static_cast<TabbedWindow*>(front->window());
+    for (TabbedWindow* host : topLevelWindows()) {
+        if (host == target)
+            continue;
+        for (BrowserWindow* tab : host->tabs())
+            moveTab(tab, target, int(target->tabs().size()));
+    }
+    target->setCurrentTab(front);
+}
+
+QList<TabbedWindow*> TarrowWindows::topLevelWindows() const
+{
+    QList<TabbedWindow*> open;
+    for (const QPointer<TabbedWindow>& host : m_topLevelWindows) {
+        if (!host)
+            continue;
+        // A window that has closed keeps its tabs until it goes, but none is registered.
+        const QList<BrowserWindow*> tabs = host->tabs();
+        if (std::any_of(tabs.cbegin(), tabs.cend(), [this](BrowserWindow* tab) { return m_windows.contains(tab); }))
+            open.append(host);
+    }
+    return open;
 }
 
 void TarrowWindows::bringToFront(const QByteArray& activationToken)
@@ -104,9 +191,15 @@ void TarrowWindows::bringToFront(const QByteArray& activationToken)
 
 TarrowState* TarrowWindows::active() const
 {
+    BrowserWindow* front = frontWindow();
+    return front ? front->state() : nullptr;
+}
+
+BrowserWindow* TarrowWindows::frontWindow() const
+{
     if (BrowserWindow* key = keyWindow())
-        return key->state();
-    return m_windows.isEmpty() ? nullptr : m_windows.constLast()->state();
+        return key;
+    return m_windows.isEmpty() ? nullptr : m_windows.constLast();
 }
 
 BrowserWindow* TarrowWindows::keyWindow() const
@@ -137,11 +230,33 @@ BrowserWindow* TarrowWindows::makeBrowserWindow(const Place& place, std::optiona
     return window;
 }
 
-void TarrowWindows::registerWindow(BrowserWindow* window, TabbedWindow* host)
+TabbedWindow* TarrowWindows::makeTopLevelWindow()
 {
-    m_windows.append(window);
-    connect(host, &TabbedWindow::tabClosing, this, &TarrowWindows::windowWillClose, Qt::UniqueConnection);
-    connect(host, &TabbedWindow::tabActivated, this, &TarrowWindows::noteActive, Qt::UniqueConnection);
+    auto* host = new TabbedWindow;
+    host->resize(kWidth, kHeight);
+    host->setMinimumSize(kMinimumWidth, kMinimumHeight);
+    MenuCommands::shared().fill(host->menuBar());
+    connect(host, &TabbedWindow::tabClosing, this, &TarrowWindows::windowWillClose);
+    connect(host, &TabbedWindow::tabActivated, this, &TarrowWindows::noteActive);
+    connect(host, &TabbedWindow::tabDraggedOut, this,
+            [this](BrowserWindow* tab, const QPoint& globalPos) { moveTabToNewWindow(tab, globalPos); });
+    connect(host, &TabbedWindow::tabDropped, this, [this, host](quintptr identity, int index) {
+        if (BrowserWindow* tab = registered(identity))
+            moveTab(tab, host, index);
+    });
+    m_topLevelWindows.removeAll(nullptr);
+    m_topLevelWindows.append(host);
+    return host;
+}
+
+// A dropped tab names itself only by identity: it is looked up, never taken on its word.
+BrowserWindow* TarrowWindows::registered(quintptr identity) const
+{
+    for (BrowserWindow* window : m_windows) {
+        if (quintptr(window) == identity)
+            return window;
+    }
+    return nullptr;
 }
 
 void TarrowWindows::noteActive(BrowserWindow* window)
@@ -151,11 +266,14 @@ void TarrowWindows::noteActive(BrowserWindow* window)
 }
 
 // Qt gives focus to the first focusable control of a new window; the window itself should have
-// it, so that the application-wide keys see Space, Backspace and Return.
-void TarrowWindows::clearFocusSoon(TabbedWindow* host)
+// it, so that the application-wide keys see Space, Backspace and Return. A tab that moved in
+// gets back the control it had, such as the field of a rename under way.
+void TarrowWindows::clearFocusSoon(TabbedWindow* host, QPointer<QWidget> keep)
 {
-    QTimer::singleShot(0, host, [host] {
-        if (QWidget* focused = host->focusWidget())
+    QTimer::singleShot(0, host, [host, keep] {
+        if (keep && keep->isVisible() && host->isAncestorOf(keep))
+            keep->setFocus(Qt::OtherFocusReason);
+        else if (QWidget* focused = host->focusWidget())
             focused->clearFocus();
     });
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 
@@ -14,7 +15,9 @@ class TabbedWindow;
 class TarrowState;
 
 // The only creator of browser windows and the registry that pairs each open one with its
-// model. Menu commands and monitors find the window they act on through active().
+// model. Menu commands and monitors find the window they act on through active(). Each browser
+// window is one tab of a top-level window; the registry also moves tabs between top-level
+// windows, keeping each browser window and its model as they are. Main thread only.
 class TarrowWindows : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +28,19 @@ public:
     BrowserWindow* openWindow(const Place& place, std::optional<QString> select = std::nullopt);
     // Opens `place` as a new tab of the key browser window, or as a window when none is key.
     void openTab(const Place& place);
+
+    // Moves `tab` out of its top-level window into a new one of its own, with its top-left
+    // corner at `topLeft` (global; moved in so that the window fits the screen there), else
+    // one cascade step from the window it leaves. A window's only tab stays where it is.
+    void moveTabToNewWindow(BrowserWindow* tab, std::optional<QPoint> topLeft = std::nullopt);
+    // Moves `tab` into `target` at `index`, also within its own window; the window it leaves
+    // closes when it held no other tab.
+    void moveTab(BrowserWindow* tab, TabbedWindow* target, int index);
+    // Gathers every tab into the front top-level window: its own tabs first, then those of the
+    // others in the order the windows were opened. The front tab stays in front.
+    void mergeAllWindows();
+    // The top-level windows holding browser windows, in the order they were opened.
+    QList<TabbedWindow*> topLevelWindows() const;
 
     // The key browser window's model; else the most recently active browser window's; none
     // when no browser window is open.
@@ -55,11 +71,14 @@ private:
     TarrowWindows();
 
     BrowserWindow* makeBrowserWindow(const Place& place, std::optional<QString> select);
-    void registerWindow(BrowserWindow* window, TabbedWindow* host);
+    TabbedWindow* makeTopLevelWindow();
     void noteActive(BrowserWindow* window);
-    static void clearFocusSoon(TabbedWindow* host);
+    BrowserWindow* frontWindow() const;
+    BrowserWindow* registered(quintptr identity) const;
+    static void clearFocusSoon(TabbedWindow* host, QPointer<QWidget> keep = nullptr);
 
     QList<BrowserWindow*> m_windows;
+    QList<QPointer<TabbedWindow>> m_topLevelWindows;
     // The top-level window opened last, until any window's activation arrives: activation is
     // asynchronous, so the windows of one request must step from it, not from the key window.
     QPointer<QWidget> m_awaitingActivation;

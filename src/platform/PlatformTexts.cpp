@@ -10,9 +10,12 @@ QString english(const QString& portuguese)
         {QStringLiteral("Arquivo"), QStringLiteral("File")},
         {QStringLiteral("Editar"), QStringLiteral("Edit")},
         {QStringLiteral("Exibir"), QStringLiteral("View")},
+        {QStringLiteral("Janela"), QStringLiteral("Window")},
         {QStringLiteral("Fechar janela"), QStringLiteral("Close Window")},
         {QStringLiteral("Fechar aba"), QStringLiteral("Close Tab")},
         {QStringLiteral("Sair"), QStringLiteral("Quit")},
+        {QStringLiteral("Mover aba para nova janela"), QStringLiteral("Move Tab to New Window")},
+        {QStringLiteral("Mesclar todas as janelas"), QStringLiteral("Merge All Windows")},
         {QStringLiteral("Imagens"), QStringLiteral("Images")},
     };
     return table.value(portuguese, portuguese);

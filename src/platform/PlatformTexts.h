@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// The few texts that the platform itself puts in a menu bar (its menu titles and its own
-// close and quit entries). They are not the program's texts, so they follow the same language
+// The few texts that the platform itself puts in a menu bar (its menu titles, its own close
+// and quit entries, and its window-tab entries). They are not the program's texts, so they follow the same language
 // rule but from this small table rather than the program's translation table.
 namespace PlatformTexts {
 

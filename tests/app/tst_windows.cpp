@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "app/BrowserTabBar.h"
 #include "app/BrowserWindow.h"
 #include "app/IconImageDialog.h"
 #include "app/MenuCommands.h"
@@ -8,6 +9,7 @@
 #include "app/TarrowApp.h"
 #include "app/TarrowDelegate.h"
 #include "app/TarrowWindows.h"
+#include "app/PlatformText.h"
 #include "model/Formatters.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
@@ -23,11 +25,14 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -47,6 +52,42 @@ TarrowWindows& registry()
 BrowserWindow* newest()
 {
     return registry().windows().isEmpty() ? nullptr : registry().windows().constLast();
+}
+
+TabbedWindow* hostOf(BrowserWindow* tab)
+{
+    return qobject_cast<TabbedWindow*>(tab->window());
+}
+
+// A top-level window with one tab per place, the first place's tab current.
+TabbedWindow* openGroup(const QList<Place>& places)
+{
+    BrowserWindow* first = registry().openWindow(places.constFirst());
+    TabbedWindow* host = hostOf(first);
+    if (!QTest::qWaitForWindowActive(host))
+        return nullptr;
+    for (qsizetype i = 1; i < places.size(); ++i)
+        registry().openTab(places.at(i));
+    host->setCurrentTab(first);
+    return host;
+}
+
+// Drops `dragged` on `target` at `pos` as a drag from elsewhere would; true when it was taken.
+bool dropOn(QWidget* target, const QPoint& pos, QMimeData* dragged)
+{
+    const std::unique_ptr<QMimeData> data(dragged);
+    QDragEnterEvent enter(pos, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(pos), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+QMenu* windowMenu(TabbedWindow* host)
+{
+    return host->menuBar()->actions().constLast()->menu();
 }
 
 // A window that is not a browser window, standing in for a properties window or a panel.
@@ -94,6 +135,16 @@ private Q_SLOTS:
     void tabKeys();
     void closeEntryNamesTheTabWhenThereAreSeveral();
     void anAlertBringsItsTabToTheFront();
+    void movingATabToANewWindowKeepsItsModel();
+    void draggingATabOffTheBarGivesItAWindow();
+    void aTabDroppedOnABarJoinsItAtTheDropPoint_data();
+    void aTabDroppedOnABarJoinsItAtTheDropPoint();
+    void aWindowWhoseLastTabLeavesClosesAndHandsOnItsFrame();
+    void onlyTabsOfThisProcessAreTaken();
+    void mergeAllWindowsGathersEveryTabInOrder();
+    void windowEntriesAreEnabledWhereTheyCanAct();
+    void windowMenuTexts_data();
+    void windowMenuTexts();
     void iconChooserOffersOneFilterOfEveryReadableImage_data();
     void iconChooserOffersOneFilterOfEveryReadableImage();
     void iconChooserOpensInPicturesElseHome();
@@ -578,6 +629,282 @@ void WindowsTest::anAlertBringsItsTabToTheFront()
     background->state()->setMessage(QStringLiteral("x: falhou"));
     QCOMPARE(host->currentTab(), background);
     background->state()->setMessage(std::nullopt);
+}
+
+// The tab keeps its model, and with it the place, history, selection and a rename under way.
+void WindowsTest::movingATabToANewWindowKeepsItsModel()
+{
+    const QString folder = Paths::canonical(m_dir.filePath(u"dir"_s));
+    TabbedWindow* source = openGroup({Place::home(), Place::home(), Place::thisPC()});
+    QVERIFY(source);
+    BrowserWindow* moving = source->tabs().at(1);
+    source->setCurrentTab(moving);
+    const QPointer<TarrowState> state = moving->state();
+    state->go(Place::folder(folder));
+    QTRY_VERIFY(!state->loading());
+    state->setSelection({folder + u"/f.txt"_s});
+    state->startRename();
+    QVERIFY(state->renaming());
+    QTRY_VERIFY(moving->isAncestorOf(qobject_cast<QLineEdit*>(QApplication::focusWidget())));
+
+    MenuCommands::shared().moveTabToNewWindowAction()->trigger();
+    TabbedWindow* moved = hostOf(moving);
+    QVERIFY(moved != source);
+    QCOMPARE(registry().topLevelWindows(), (QList<TabbedWindow*>{source, moved}));
+    QCOMPARE(moved->tabs(), QList<BrowserWindow*>{moving});
+    QCOMPARE(source->tabs().size(), 2);
+    QCOMPARE(registry().windows().size(), 3);
+    QCOMPARE(moving->state(), state.data());
+    QCOMPARE(state->place(), Place::folder(folder));
+    QCOMPARE(state->back(), QList<Place>{Place::home()});
+    QCOMPARE(state->selection(), QSet<QString>{folder + u"/f.txt"_s});
+    QCOMPARE(moved->pos(), source->pos() + QPoint(26, 26));
+    QVERIFY(QTest::qWaitForWindowActive(moved));
+    QCOMPARE(registry().active(), state.data());
+
+    // The rename goes on in the new window, its field given the focus again.
+    QTRY_VERIFY(moving->isAncestorOf(qobject_cast<QLineEdit*>(QApplication::focusWidget())));
+    QVERIFY(state->renaming());
+    QCOMPARE(state->renaming()->id, folder + u"/f.txt"_s);
+
+    // Each title follows its own window's tab.
+    QCOMPARE(moved->windowTitle(), u"dir"_s);
+    QCOMPARE(source->windowTitle(), source->currentTab()->title());
+    const QString sourceTitle = source->windowTitle();
+    state->setRenaming(std::nullopt);
+    state->go(Place::folder(folder + u"/sub"_s));
+    QCOMPARE(moved->windowTitle(), u"sub"_s);
+    QCOMPARE(source->windowTitle(), sourceTitle);
+}
+
+// A tab pulled off the bar, further than the drag distance, becomes a window of its own. The
+// drag ends at once when no window takes it, as offscreen, so this is the drop over nothing.
+void WindowsTest::draggingATabOffTheBarGivesItAWindow()
+{
+    TabbedWindow* source = openGroup({Place::home(), Place::thisPC()});
+    QVERIFY(source);
+    BrowserTabBar* bar = source->tabBar();
+    QVERIFY(bar->isVisible());
+    BrowserWindow* dragged = source->tabs().at(1);
+    const QPoint start = bar->tabRect(1).center();
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(bar, start + QPoint(0, 2));
+    QTest::mouseMove(bar, QPoint(start.x(), bar->height() + 3 * QApplication::startDragDistance()));
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(start.x(), bar->height() + 3 * QApplication::startDragDistance()));
+
+    QTRY_COMPARE(registry().topLevelWindows().size(), 2);
+    TabbedWindow* own = hostOf(dragged);
+    QVERIFY(own != source);
+    QCOMPARE(own->tabs(), QList<BrowserWindow*>{dragged});
+    QCOMPARE(source->tabs().size(), 1);
+    QVERIFY(!bar->isVisible());
+    QVERIFY(own->isVisible());
+    QCOMPARE(own->windowTitle(), dragged->title());
+
+    // A move that stays near the bar only slides the tab.
+    TabbedWindow* group = openGroup({Place::home(), Place::thisPC()});
+    QVERIFY(group);
+    const QPoint inside = group->tabBar()->tabRect(1).center();
+    QTest::mousePress(group->tabBar(), Qt::LeftButton, Qt::NoModifier, inside);
+    QTest::mouseMove(group->tabBar(), inside + QPoint(0, group->tabBar()->height() / 2));
+    QTest::mouseRelease(group->tabBar(), Qt::LeftButton, Qt::NoModifier, inside + QPoint(0, group->tabBar()->height() / 2));
+    QCOMPARE(group->tabs().size(), 2);
+    QCOMPARE(registry().topLevelWindows().size(), 3);
+
+    // Let go by the screen's corner, the tab's window is moved in to show whole where it can.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    BrowserWindow* cornered = group->tabs().at(1);
+    registry().moveTabToNewWindow(cornered, area.bottomRight() - QPoint(5, 5));
+    QVERIFY(hostOf(cornered) != group);
+    QVERIFY(area.contains(hostOf(cornered)->pos()));
+    QVERIFY(hostOf(cornered)->pos().x() < area.right() - 5);
+}
+
+void WindowsTest::aTabDroppedOnABarJoinsItAtTheDropPoint_data()
+{
+    QTest::addColumn<bool>("fromOwnBar");
+    QTest::addColumn<int>("overTab");
+    QTest::addColumn<bool>("rightHalf");
+    QTest::addColumn<QList<int>>("order");
+    // The order of the target's tabs after the drop, by their first index; -1 is the dropped one.
+    QTest::newRow("left of the first") << false << 0 << false << QList<int>{-1, 0, 1, 2};
+    QTest::newRow("right half of the first") << false << 0 << true << QList<int>{0, -1, 1, 2};
+    QTest::newRow("left of the middle") << false << 1 << false << QList<int>{0, -1, 1, 2};
+    QTest::newRow("right of the last") << false << 2 << true << QList<int>{0, 1, 2, -1};
+    QTest::newRow("own bar, first to the end") << true << 2 << true << QList<int>{1, 2, 0};
+    QTest::newRow("own bar, last to the front") << true << 0 << false << QList<int>{2, 0, 1};
+}
+
+void WindowsTest::aTabDroppedOnABarJoinsItAtTheDropPoint()
+{
+    QFETCH(bool, fromOwnBar);
+    QFETCH(int, overTab);
+    QFETCH(bool, rightHalf);
+    QFETCH(QList<int>, order);
+    TabbedWindow* target = openGroup({Place::home(), Place::thisPC(), Place::gallery()});
+    QVERIFY(target);
+    const QList<BrowserWindow*> before = target->tabs();
+    TabbedWindow* other = openGroup({Place::home(), Place::thisPC()});
+    QVERIFY(other);
+    BrowserWindow* dropped = fromOwnBar ? before.at(overTab == 0 ? 2 : 0) : other->tabs().at(1);
+    const QPointer<TarrowState> state = dropped->state();
+
+    const QRect face = target->tabBar()->tabRect(overTab);
+    const QPoint pos(rightHalf ? face.right() - 2 : face.left() + 2, face.center().y());
+    QVERIFY(dropOn(target->tabBar(), pos, BrowserTabBar::dragData(dropped)));
+
+    QList<BrowserWindow*> expected;
+    for (const int index : order)
+        expected.append(index < 0 ? dropped : before.at(index));
+    QCOMPARE(target->tabs(), expected);
+    QCOMPARE(target->currentTab(), dropped);
+    QCOMPARE(target->windowTitle(), dropped->title());
+    QCOMPARE(dropped->state(), state.data());
+    QCOMPARE(other->tabs().size(), fromOwnBar ? 2 : 1);
+    QCOMPARE(registry().topLevelWindows().size(), 2);
+    QCOMPARE(registry().windows().size(), 5);
+}
+
+// Dropped on a window whose bar is hidden, on its menu bar, the last tab of a window joins it;
+// the window left empty closes, and the saved frame's name goes with its tab.
+void WindowsTest::aWindowWhoseLastTabLeavesClosesAndHandsOnItsFrame()
+{
+    Settings::remove(u"TarrowMain"_s);
+    BrowserWindow* leaving = registry().openWindow(Place::home());
+    QPointer<TabbedWindow> holder = hostOf(leaving);
+    QVERIFY(QTest::qWaitForWindowActive(holder));
+    BrowserWindow* staying = registry().openWindow(Place::thisPC());
+    TabbedWindow* target = hostOf(staying);
+    QVERIFY(QTest::qWaitForWindowActive(target));
+    QVERIFY(!target->tabBar()->isVisible());
+
+    QVERIFY(dropOn(target->menuBar(), target->menuBar()->rect().center(), BrowserTabBar::dragData(leaving)));
+    QCOMPARE(target->tabs(), (QList<BrowserWindow*>{staying, leaving}));
+    QTRY_VERIFY(holder.isNull());
+    QCOMPARE(registry().topLevelWindows(), QList<TabbedWindow*>{target});
+    QVERIFY(target->isVisible());
+    QCOMPARE(Settings::value(u"TarrowMain"_s).toByteArray(), target->saveGeometry());
+
+    target->move(target->pos() + QPoint(15, 25));
+    QTRY_COMPARE(Settings::value(u"TarrowMain"_s).toByteArray(), target->saveGeometry());
+}
+
+// A tab drag names a tab by the identity of its object: only a tab of this process that the
+// registry knows moves; anything else is refused or ignored.
+void WindowsTest::onlyTabsOfThisProcessAreTaken()
+{
+    TabbedWindow* target = openGroup({Place::home(), Place::thisPC()});
+    QVERIFY(target);
+    const QList<BrowserWindow*> before = target->tabs();
+    const QPoint pos = target->tabBar()->tabRect(0).center();
+
+    const std::unique_ptr<QMimeData> own(BrowserTabBar::dragData(before.at(1)));
+    QCOMPARE(BrowserTabBar::draggedTab(own.get()), std::optional<quintptr>(quintptr(before.at(1))));
+    auto* foreign = new QMimeData;
+    foreign->setData(own->formats().constFirst(),
+                     QByteArray::number(QCoreApplication::applicationPid() + 1) + ' ' + QByteArray::number(quintptr(before.at(1))));
+    QVERIFY(!BrowserTabBar::draggedTab(foreign));
+    QVERIFY(!dropOn(target->tabBar(), pos, foreign));
+
+    QObject notATab;
+    QVERIFY(dropOn(target->tabBar(), pos, BrowserTabBar::dragData(&notATab)));
+    QCOMPARE(target->tabs(), before);
+    QCOMPARE(registry().windows().size(), 2);
+}
+
+// The front window keeps its tabs first and its tab in front; the others follow in the order
+// their windows were opened, each window's tabs in their own order.
+void WindowsTest::mergeAllWindowsGathersEveryTabInOrder()
+{
+    TabbedWindow* a = openGroup({Place::home(), Place::thisPC()});
+    QVERIFY(a);
+    TabbedWindow* b = openGroup({Place::home(), Place::gallery()});
+    QVERIFY(b);
+    TabbedWindow* c = openGroup({Place::thisPC(), Place::home()});
+    QVERIFY(c);
+    const QList<BrowserWindow*> all = a->tabs() + b->tabs() + c->tabs();
+    QList<TarrowState*> states;
+    for (BrowserWindow* tab : all)
+        states.append(tab->state());
+    BrowserWindow* front = b->tabs().at(1);
+    b->setCurrentTab(front);
+    b->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(b));
+    const QPointer<TabbedWindow> gone1 = a;
+    const QPointer<TabbedWindow> gone2 = c;
+
+    MenuCommands::shared().mergeAllWindowsAction()->trigger();
+    QCOMPARE(registry().topLevelWindows(), QList<TabbedWindow*>{b});
+    QCOMPARE(b->tabs(), (QList<BrowserWindow*>{all.at(2), all.at(3), all.at(0), all.at(1), all.at(4), all.at(5)}));
+    QCOMPARE(b->currentTab(), front);
+    QCOMPARE(b->windowTitle(), front->title());
+    QTRY_VERIFY(gone1.isNull() && gone2.isNull());
+    QCOMPARE(registry().windows().size(), 6);
+    for (qsizetype i = 0; i < all.size(); ++i)
+        QCOMPARE(all.at(i)->state(), states.at(i));
+
+    // Closing the merged tabs one by one closes the window with the last.
+    const QPointer<TabbedWindow> merged = b;
+    QVERIFY(QTest::qWaitForWindowActive(b));
+    for (int i = 0; i < 6; ++i)
+        MenuCommands::shared().closeWindowAction()->trigger();
+    QVERIFY(registry().windows().isEmpty());
+    QTRY_VERIFY(merged.isNull());
+}
+
+void WindowsTest::windowEntriesAreEnabledWhereTheyCanAct()
+{
+    QAction* move = MenuCommands::shared().moveTabToNewWindowAction();
+    QAction* merge = MenuCommands::shared().mergeAllWindowsAction();
+    BrowserWindow* first = registry().openWindow(Place::home());
+    TabbedWindow* host = hostOf(first);
+    QVERIFY(QTest::qWaitForWindowActive(host));
+    Q_EMIT windowMenu(host)->aboutToShow();
+    QVERIFY(!move->isEnabled());
+    QVERIFY(!merge->isEnabled());
+    // Asked all the same, the registry changes nothing.
+    registry().moveTabToNewWindow(first);
+    registry().mergeAllWindows();
+    QCOMPARE(hostOf(first), host);
+    QCOMPARE(registry().topLevelWindows(), QList<TabbedWindow*>{host});
+
+    registry().openTab(Place::thisPC());
+    Q_EMIT windowMenu(host)->aboutToShow();
+    QVERIFY(move->isEnabled());
+    QVERIFY(!merge->isEnabled());
+
+    BrowserWindow* second = registry().openWindow(Place::home());
+    TabbedWindow* other = hostOf(second);
+    QVERIFY(QTest::qWaitForWindowActive(other));
+    Q_EMIT windowMenu(other)->aboutToShow();
+    QVERIFY(!move->isEnabled());
+    QVERIFY(merge->isEnabled());
+    Q_EMIT windowMenu(host)->aboutToShow();
+    QVERIFY(move->isEnabled());
+    QVERIFY(merge->isEnabled());
+}
+
+void WindowsTest::windowMenuTexts_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("pt") << u"pt-BR"_s << QStringList{u"Janela"_s, u"Mover aba para nova janela"_s, u"Mesclar todas as janelas"_s};
+    QTest::newRow("en") << u"en-US"_s << QStringList{u"Window"_s, u"Move Tab to New Window"_s, u"Merge All Windows"_s};
+}
+
+void WindowsTest::windowMenuTexts()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, texts);
+    Lang::setPreferredLanguagesForTesting(QStringList{language});
+    const auto restore = qScopeGuard([] { Lang::setPreferredLanguagesForTesting(QStringList{QStringLiteral("pt-BR")}); });
+    QMenuBar bar;
+    MenuCommands::shared().fill(&bar);
+    QMenu* menu = bar.actions().constLast()->menu();
+    QCOMPARE(menu->title(), texts.at(0));
+    QCOMPARE(menu->actions(), (QList<QAction*>{MenuCommands::shared().moveTabToNewWindowAction(), MenuCommands::shared().mergeAllWindowsAction()}));
+    QCOMPARE(PlatformText::text(u"Mover aba para nova janela"_s), texts.at(1));
+    QCOMPARE(PlatformText::text(u"Mesclar todas as janelas"_s), texts.at(2));
 }
 
 void WindowsTest::iconChooserOffersOneFilterOfEveryReadableImage_data()
