@@ -212,6 +212,36 @@ void CommandBar::showState()
     m_preview->setTitle(Lang::text(u"Visualização"_s));
     m_preview->setToolTip(Lang::text(u"Painel de visualização"_s));
     m_preview->setOn(m_state->showPreview());
+    fitTitles();
+}
+
+void CommandBar::fitTitles()
+{
+    const QList<SymbolButton*> givingWay{m_preview, m_view, m_sort, m_new};
+    for (SymbolButton* button : givingWay)
+        button->setTitleShown(true);
+    for (SymbolButton* button : givingWay) {
+        // A button's new size reaches the row's cached hint only while the bar is shown.
+        layout()->invalidate();
+        if (layout()->sizeHint().width() <= width())
+            break;
+        button->setTitleShown(false);
+    }
+}
+
+QSize CommandBar::minimumSizeHint() const
+{
+    int titles = 0;
+    for (const SymbolButton* button : {m_preview, m_view, m_sort, m_new})
+        titles += button->titleWidth();
+    const QSize row = layout()->sizeHint();
+    return QSize(row.width() - titles, row.height());
+}
+
+void CommandBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitTitles();
 }
 
 void CommandBar::fillNewMenu()
