@@ -168,8 +168,12 @@ void AddressBar::fitCrumbs()
         else if (widget)
             room -= widget->sizeHint().width();
     }
+    // The crumbs between give way first, then the top one, and the shown folder last.
+    QList<CrumbButton*> givingWay = m_crumbButtons;
+    if (givingWay.size() > 2)
+        givingWay.move(0, givingWay.size() - 2);
     int shortfall = natural - room;
-    for (CrumbButton* crumb : std::as_const(m_crumbButtons)) {
+    for (CrumbButton* crumb : std::as_const(givingWay)) {
         const int full = crumb->sizeHint().width();
         const int cut = std::clamp(shortfall, 0, full - crumb->minimumSizeHint().width());
         crumb->setMaximumWidth(full - cut);

@@ -16,7 +16,8 @@ class TarrowState;
 
 // The middle of the top bar: the shown place as a breadcrumb (long paths collapsed into a
 // "…" menu), or, after a click on its empty part, a field for a typed path. Crumbs that do not
-// fit end in "…", the first ones first, so the shown folder keeps its name longest.
+// fit end in "…": those between first, then the top one, so the shown folder keeps its name
+// longest.
 class AddressBar : public QWidget {
     Q_OBJECT
 public:

@@ -21,6 +21,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace {
 
 QAbstractButton* buttonWithText(QMessageBox* box, const QString& text)
@@ -321,9 +323,14 @@ void RootTest::barsFitEveryWidth()
     // The trail is too long to be shown whole at the least width.
     if (width == 640)
         QVERIFY(clipped);
-    // The shown folder keeps its name longest.
-    if (clipped)
-        QVERIFY(address->crumbButtons().first()->width() < address->crumbButtons().first()->sizeHint().width());
+    // The crumbs between give way before the top one, and the shown folder keeps its name longest.
+    const QList<CrumbButton*>& crumbs = address->crumbButtons();
+    QVERIFY(crumbs.size() >= 3);
+    const auto whole = [](const CrumbButton* crumb) { return crumb->width() >= crumb->sizeHint().width(); };
+    if (!whole(crumbs.first()))
+        QVERIFY(std::none_of(crumbs.begin() + 1, crumbs.end() - 1, whole));
+    if (!whole(crumbs.last()))
+        QVERIFY(std::none_of(crumbs.begin(), crumbs.end() - 1, whole));
 }
 
 PELMORA_WIDGETS_TEST_MAIN(RootTest)
