@@ -8,7 +8,6 @@
 #include "model/ViewMode.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -64,13 +63,8 @@ MenuCommands::MenuCommands()
     m_selectAll = makeAction(Lang::text(QStringLiteral("Selecionar tudo")), QKeySequence(Qt::CTRL | Qt::Key_A));
     connect(m_selectAll, &QAction::triggered, this, [this] { edit(Edit::selectAll); });
 
-    // One choice among the modes, checked at the mode of the window the entries act on.
-    auto* modes = new QActionGroup(this);
-    modes->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     for (const ViewMode mode : ViewMode::allCases()) {
         QAction* action = makeAction(mode.title(), QKeySequence());
-        action->setCheckable(true);
-        action->setActionGroup(modes);
         connect(action, &QAction::triggered, this, [this, mode] {
             if (TarrowState* state = activeState())
                 state->setViewMode(mode);
@@ -120,11 +114,6 @@ void MenuCommands::fill(QMenuBar* bar)
 
     QMenu* view = bar->addMenu(PlatformText::text(QStringLiteral("Exibir")));
     view->addActions(m_viewModes);
-    // The entries are every window's; the mode they check is read as the menu opens.
-    connect(view, &QMenu::aboutToShow, this, [this] {
-        if (TarrowState* state = activeState())
-            m_viewModes.at(state->viewMode())->setChecked(true);
-    });
 }
 
 void MenuCommands::edit(Edit command)

@@ -11,12 +11,11 @@ class QWidget;
 class TarrowState;
 
 // The menu commands of every window: new window and new tab; undo; cut, copy, paste and select
-// all; the view modes, one exclusive choice checked at the active window's mode; and the
-// platform's own close-window and quit entries. The actions exist once for the whole
-// application, so their shortcuts work whichever window is in front. The editing commands
-// first go to a focused text field and act on the active browser window only when no text
-// field takes them. Opening windows and quitting are asked of whoever owns the windows and the
-// application, through the signals.
+// all; the view modes; and the platform's own close-window and quit entries. The actions exist
+// once for the whole application, so their shortcuts work whichever window is in front. The
+// editing commands first go to a focused text field and act on the active browser window only
+// when no text field takes them. Opening windows and quitting are asked of whoever owns the
+// windows and the application, through the signals.
 class MenuCommands : public QObject {
     Q_OBJECT
 public:

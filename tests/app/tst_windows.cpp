@@ -17,13 +17,11 @@
 #include "platform/WindowActivation.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -100,7 +98,6 @@ private Q_SLOTS:
     void editCommandsGoToAFocusedTextFieldFirst();
     void undoWithoutABrowserWindowLeavesTheStack();
     void viewModeEntryActsOnTheActiveWindow();
-    void viewModeEntriesCheckTheActiveWindowsMode();
 
 private:
     QTemporaryDir m_dir;
@@ -667,56 +664,11 @@ void WindowsTest::viewModeEntryActsOnTheActiveWindow()
     const ViewMode before = first->state()->viewMode();
     const QList<QAction*>& entries = MenuCommands::shared().viewModeActions();
     QCOMPARE(entries.size(), 5);
+    QVERIFY(!entries.at(ViewMode::largeIcons)->isCheckable());
     QVERIFY(entries.at(ViewMode::largeIcons)->shortcut().isEmpty());
     entries.at(ViewMode::largeIcons)->trigger();
     QCOMPARE(second->state()->viewMode(), ViewMode(ViewMode::largeIcons));
     QCOMPARE(first->state()->viewMode(), before);
-}
-
-// The View menu's modes are one exclusive choice, checked at the mode of the window it acts on.
-void WindowsTest::viewModeEntriesCheckTheActiveWindowsMode()
-{
-    BrowserWindow* first = registry().openWindow(Place::home());
-    first->state()->setViewMode(ViewMode::list);
-    BrowserWindow* second = registry().openWindow(Place::home());
-    QVERIFY(QTest::qWaitForWindowActive(second->window()));
-    second->state()->setViewMode(ViewMode::details);
-
-    auto* host = qobject_cast<QMainWindow*>(second->window());
-    QVERIFY(host);
-    QMenu* view = nullptr;
-    for (QAction* menu : host->menuBar()->actions()) {
-        if (menu->text() == QStringLiteral("Exibir"))
-            view = menu->menu();
-    }
-    QVERIFY(view);
-    const auto checkedModes = [view] {
-        view->popup(QPoint(0, 0));
-        QList<int> checked;
-        const QList<QAction*>& entries = MenuCommands::shared().viewModeActions();
-        for (int mode = 0; mode < entries.size(); ++mode) {
-            QAction* entry = entries.at(mode);
-            if (!entry->isCheckable() || !view->actions().contains(entry) || !entry->actionGroup()
-                || entry->actionGroup()->exclusionPolicy() != QActionGroup::ExclusionPolicy::Exclusive)
-                return QList<int>{-1};
-            if (entry->isChecked())
-                checked.append(mode);
-        }
-        view->hide();
-        return checked;
-    };
-    QCOMPARE(checkedModes(), QList<int>{ViewMode::details});
-
-    MenuCommands::shared().viewModeActions().at(ViewMode::largeIcons)->trigger();
-    QCOMPARE(second->state()->viewMode(), ViewMode(ViewMode::largeIcons));
-    QCOMPARE(checkedModes(), QList<int>{ViewMode::largeIcons});
-
-    // A mode chosen elsewhere, in the command bar or by zooming, is the one the menu checks.
-    second->state()->setViewMode(ViewMode::mediumIcons);
-    QCOMPARE(checkedModes(), QList<int>{ViewMode::mediumIcons});
-    first->window()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(first->window()));
-    QCOMPARE(checkedModes(), QList<int>{ViewMode::list});
 }
 
 PELMORA_WIDGETS_TEST_MAIN(WindowsTest)
