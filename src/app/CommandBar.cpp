@@ -2,6 +2,7 @@
 
 #include "BarDivider.h"
 #include "CommandIcon.h"
+#include "PickerMenuStyle.h"
 #include "SymbolButton.h"
 
 #include "look/PlatformColours.h"
@@ -75,6 +76,9 @@ CommandBar::CommandBar(TarrowState* state, QWidget* parent)
     m_shareMenu = new QMenu(this);
     m_sortMenu = new QMenu(this);
     m_viewMenu = new QMenu(this);
+    auto* pickerStyle = new PickerMenuStyle;
+    pickerStyle->setParent(m_viewMenu);
+    m_viewMenu->setStyle(pickerStyle);
     m_moreMenu = new QMenu(this);
     connect(m_newMenu, &QMenu::aboutToShow, this, &CommandBar::fillNewMenu);
     connect(m_shareMenu, &QMenu::aboutToShow, this, &CommandBar::fillShareMenu);
