@@ -27,6 +27,7 @@
 #include <QStackedLayout>
 #include <QTimer>
 
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +36,10 @@ constexpr int kHeight = 30;
 constexpr int kIconPixels = 16;
 constexpr int kSeparatorPixels = 9;
 constexpr int kCollapseFrom = 6;
+constexpr int kCrumbsMargin = 8;
+constexpr int kCrumbSpacing = 2;
+// However long the crumbs, this much of the empty part is left to click for the path field.
+constexpr int kLeastFiller = 8;
 
 SymbolButton::Look hiddenCrumbsLook()
 {
@@ -56,16 +61,17 @@ AddressBar::AddressBar(TarrowState* state, QWidget* parent)
 
     m_crumbsPage = new QWidget(this);
     auto* crumbs = new QHBoxLayout(m_crumbsPage);
-    crumbs->setContentsMargins(8, 0, 0, 0);
-    crumbs->setSpacing(2);
+    crumbs->setContentsMargins(kCrumbsMargin, 0, 0, 0);
+    crumbs->setSpacing(kCrumbSpacing);
     m_icon = new QLabel(m_crumbsPage);
     m_icon->setFixedSize(kIconPixels, kIconPixels);
     crumbs->addWidget(m_icon);
     m_crumbRow = new QHBoxLayout;
-    m_crumbRow->setSpacing(2);
+    m_crumbRow->setSpacing(kCrumbSpacing);
     crumbs->addLayout(m_crumbRow);
     m_filler = new QWidget(m_crumbsPage);
     m_filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_filler->setMinimumWidth(kLeastFiller);
     m_filler->installEventFilter(this);
     crumbs->addWidget(m_filler, 1);
 
@@ -144,6 +150,46 @@ void AddressBar::showCrumbs()
         add(crumb);
         m_crumbButtons.append(crumb);
     }
+    fitCrumbs();
+}
+
+void AddressBar::fitCrumbs()
+{
+    // The room the crumbs' titles have once the icon, the separators, the "…" menu and the
+    // least filler are laid out.
+    int room = width() - kCrumbsMargin - kIconPixels - kLeastFiller - 2 * kCrumbSpacing;
+    int natural = 0;
+    for (int i = 0; i < m_crumbRow->count(); ++i) {
+        QWidget* widget = m_crumbRow->itemAt(i)->widget();
+        if (i > 0)
+            room -= kCrumbSpacing;
+        if (auto* crumb = qobject_cast<CrumbButton*>(widget))
+            natural += crumb->sizeHint().width();
+        else if (widget)
+            room -= widget->sizeHint().width();
+    }
+    // The crumbs between give way first, then the top one, and the shown folder last.
+    QList<CrumbButton*> givingWay = m_crumbButtons;
+    if (givingWay.size() > 2)
+        givingWay.move(0, givingWay.size() - 2);
+    int shortfall = natural - room;
+    for (CrumbButton* crumb : std::as_const(givingWay)) {
+        const int full = crumb->sizeHint().width();
+        const int cut = std::clamp(shortfall, 0, full - crumb->minimumSizeHint().width());
+        crumb->setMaximumWidth(full - cut);
+        shortfall -= cut;
+    }
+}
+
+QSize AddressBar::minimumSizeHint() const
+{
+    return QSize(kCrumbsMargin + kIconPixels + kLeastFiller, kHeight);
+}
+
+void AddressBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitCrumbs();
 }
 
 void AddressBar::startEditing()

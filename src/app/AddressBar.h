@@ -15,7 +15,9 @@ class SymbolButton;
 class TarrowState;
 
 // The middle of the top bar: the shown place as a breadcrumb (long paths collapsed into a
-// "…" menu), or, after a click on its empty part, a field for a typed path.
+// "…" menu), or, after a click on its empty part, a field for a typed path. Crumbs that do not
+// fit end in "…": those between first, then the top one, so the shown folder keeps its name
+// longest.
 class AddressBar : public QWidget {
     Q_OBJECT
 public:
@@ -42,13 +44,18 @@ public:
     // Goes to the typed folder, opens a typed file, or tells that nothing is there.
     void go();
 
+    // The bar with every crumb shortened: the top bar gives it whatever room is left.
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setEditing(bool editing);
     void showCrumbs();
+    void fitCrumbs();
 
     QPointer<TarrowState> m_state;
     bool m_editing = false;

@@ -2,6 +2,7 @@
 
 #include "BarDivider.h"
 #include "CommandIcon.h"
+#include "PickerMenuStyle.h"
 #include "SymbolButton.h"
 
 #include "look/PlatformColours.h"
@@ -75,6 +76,9 @@ CommandBar::CommandBar(TarrowState* state, QWidget* parent)
     m_shareMenu = new QMenu(this);
     m_sortMenu = new QMenu(this);
     m_viewMenu = new QMenu(this);
+    auto* pickerStyle = new PickerMenuStyle;
+    pickerStyle->setParent(m_viewMenu);
+    m_viewMenu->setStyle(pickerStyle);
     m_moreMenu = new QMenu(this);
     connect(m_newMenu, &QMenu::aboutToShow, this, &CommandBar::fillNewMenu);
     connect(m_shareMenu, &QMenu::aboutToShow, this, &CommandBar::fillShareMenu);
@@ -212,6 +216,36 @@ void CommandBar::showState()
     m_preview->setTitle(Lang::text(u"Visualização"_s));
     m_preview->setToolTip(Lang::text(u"Painel de visualização"_s));
     m_preview->setOn(m_state->showPreview());
+    fitTitles();
+}
+
+void CommandBar::fitTitles()
+{
+    const QList<SymbolButton*> givingWay{m_preview, m_view, m_sort, m_new};
+    for (SymbolButton* button : givingWay)
+        button->setTitleShown(true);
+    for (SymbolButton* button : givingWay) {
+        // A button's new size reaches the row's cached hint only while the bar is shown.
+        layout()->invalidate();
+        if (layout()->sizeHint().width() <= width())
+            break;
+        button->setTitleShown(false);
+    }
+}
+
+QSize CommandBar::minimumSizeHint() const
+{
+    int titles = 0;
+    for (const SymbolButton* button : {m_preview, m_view, m_sort, m_new})
+        titles += button->titleWidth();
+    const QSize row = layout()->sizeHint();
+    return QSize(row.width() - titles, row.height());
+}
+
+void CommandBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitTitles();
 }
 
 void CommandBar::fillNewMenu()

@@ -12,7 +12,9 @@ class TarrowState;
 
 // The second row of a browser window: new items, cut, copy, paste, rename, share and trash on
 // the selection; the sort, view and more menus; the preview pane's switch. Every enable rule is
-// read from the window's model.
+// read from the window's model. A row too narrow for every title leaves titles out, the
+// preview switch's first, then the View, Sort and New menus', each button keeping its symbol:
+// no control is ever squeezed or cut.
 class CommandBar : public QWidget {
     Q_OBJECT
 public:
@@ -47,8 +49,15 @@ public:
     QMenu* viewMenu() const { return m_viewMenu; }
     QMenu* moreMenu() const { return m_moreMenu; }
 
+    // The row with every title left out.
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void showState();
+    void fitTitles();
     void fillNewMenu();
     void fillShareMenu();
     void fillSortMenu();

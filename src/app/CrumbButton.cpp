@@ -9,6 +9,7 @@ SymbolButton::Look crumbLook()
     look.titlePixels = 13;
     look.padding = 6;
     look.cornerRadius = 4;
+    look.elides = true;
     return look;
 }
 } // namespace

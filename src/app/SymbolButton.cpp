@@ -6,9 +6,11 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -79,19 +81,68 @@ QFont SymbolButton::titleFont() const
     return font;
 }
 
-QSize SymbolButton::sizeHint() const
+void SymbolButton::setTitleShown(bool shown)
+{
+    if (shown == m_titleShown)
+        return;
+    m_titleShown = shown;
+    updateGeometry();
+    update();
+}
+
+int SymbolButton::titleWidth() const
+{
+    if (!m_titleShown || m_title.isEmpty())
+        return 0;
+    const int gap = m_symbol.isEmpty() ? 0 : kSymbolTitleGap;
+    return gap + QFontMetrics(titleFont()).horizontalAdvance(m_title);
+}
+
+int SymbolButton::widthWithoutTitle() const
 {
     int width = 2 * m_look.padding;
     if (!m_symbol.isEmpty())
         width += m_look.symbolPixels;
-    if (!m_title.isEmpty()) {
-        if (!m_symbol.isEmpty())
-            width += kSymbolTitleGap;
-        width += QFontMetrics(titleFont()).horizontalAdvance(m_title);
-    }
     if (m_look.indicator)
         width += kIndicatorGap + kIndicatorPixels;
-    return QSize(qMax(width, m_look.frame.width()), m_look.frame.height());
+    return width;
+}
+
+QSize SymbolButton::sizeHint() const
+{
+    return QSize(qMax(widthWithoutTitle() + titleWidth(), m_look.frame.width()), m_look.frame.height());
+}
+
+QSize SymbolButton::minimumSizeHint() const
+{
+    if (!m_look.elides || titleWidth() == 0)
+        return sizeHint();
+    const int gap = m_symbol.isEmpty() ? 0 : kSymbolTitleGap;
+    const int ellipsis = gap + QFontMetrics(titleFont()).horizontalAdvance(u"…"_s);
+    return QSize(qMax(widthWithoutTitle() + ellipsis, m_look.frame.width()), m_look.frame.height());
+}
+
+QString SymbolButton::shownTitle() const
+{
+    if (titleWidth() == 0)
+        return QString();
+    const QFontMetrics metrics(titleFont());
+    const int gap = m_symbol.isEmpty() ? 0 : kSymbolTitleGap;
+    const int room = width() - widthWithoutTitle() - gap;
+    // Measured as the size hint measures it: the eliding measure is finer, and would shorten a
+    // title laid out at exactly its own width.
+    if (room >= metrics.horizontalAdvance(m_title))
+        return m_title;
+    return metrics.elidedText(m_title, Qt::ElideRight, qMax(room, 0));
+}
+
+bool SymbolButton::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && !m_titleShown && !m_title.isEmpty()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), m_title, this);
+        return true;
+    }
+    return QToolButton::event(event);
 }
 
 void SymbolButton::paintEvent(QPaintEvent*)
@@ -108,19 +159,21 @@ void SymbolButton::paintEvent(QPaintEvent*)
     if (!isEnabled())
         foreground = PlatformColours::faded(PlatformColours::secondary(colours), m_look.disabledOpacity);
 
-    const QSize content = sizeHint() - QSize(2 * m_look.padding, 0);
-    const bool centred = m_title.isEmpty() && !m_look.indicator;
-    int x = centred ? (width() - m_look.symbolPixels) / 2 : qMax(m_look.padding, (width() - content.width()) / 2);
+    const QString title = shownTitle();
+    const int titleWidth = title.isEmpty() ? 0 : QFontMetrics(titleFont()).horizontalAdvance(title);
+    const int gap = m_symbol.isEmpty() || title.isEmpty() ? 0 : kSymbolTitleGap;
+    const int content = widthWithoutTitle() - 2 * m_look.padding + gap + titleWidth;
+    const bool centred = title.isEmpty() && !m_look.indicator;
+    int x = centred ? (width() - m_look.symbolPixels) / 2 : qMax(m_look.padding, (width() - content) / 2);
     if (!m_symbol.isEmpty()) {
         const QRect symbolRect(x, (height() - m_look.symbolPixels) / 2, m_look.symbolPixels, m_look.symbolPixels);
         symbolImage(m_symbol, foreground).paint(&painter, symbolRect);
-        x += m_look.symbolPixels + kSymbolTitleGap;
+        x += m_look.symbolPixels + gap;
     }
-    if (!m_title.isEmpty()) {
+    if (!title.isEmpty()) {
         painter.setFont(titleFont());
         painter.setPen(foreground);
-        const int titleWidth = QFontMetrics(titleFont()).horizontalAdvance(m_title);
-        painter.drawText(QRect(x, 0, titleWidth, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, m_title);
+        painter.drawText(QRect(x, 0, titleWidth, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, title);
         x += titleWidth;
     }
     if (m_look.indicator) {

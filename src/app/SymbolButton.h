@@ -24,6 +24,9 @@ public:
         qreal onFill = 0.1;
         bool indicator = false;
         bool secondary = false; // drawn in the secondary colour even when enabled
+        // Narrower than its content, the button ends its title in "…" rather than cutting it
+        // off; it may then be laid out as narrow as a lone "…".
+        bool elides = false;
     };
 
     SymbolButton(const QString& symbol, const QString& title, const Look& look, QWidget* parent = nullptr);
@@ -32,6 +35,15 @@ public:
     void setSymbol(const QString& symbol);
     const QString& title() const { return m_title; }
     void setTitle(const QString& title);
+    // The title as drawn at the button's present width: shortened with "…" when it does not
+    // fit, empty while it is left out.
+    QString shownTitle() const;
+    // Whether the title is drawn and counted in the size. A button whose row has no room for
+    // its title keeps its symbol, and offers the title as its tooltip when it has none.
+    bool isTitleShown() const { return m_titleShown; }
+    void setTitleShown(bool shown);
+    // The width the shown title adds to the size hint; 0 while it is left out.
+    int titleWidth() const;
     bool isOn() const { return m_on; }
     void setOn(bool on);
     bool isHovering() const { return m_hovering; }
@@ -41,9 +53,10 @@ public:
     qreal fillOpacity() const;
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -52,10 +65,13 @@ protected:
 
 private:
     QFont titleFont() const;
+    // The size hint without the title's share.
+    int widthWithoutTitle() const;
 
     QString m_symbol;
     QString m_title;
     Look m_look;
+    bool m_titleShown = true;
     bool m_on = false;
     bool m_hovering = false;
 };

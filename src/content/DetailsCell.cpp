@@ -2,6 +2,7 @@
 
 #include "ItemName.h"
 #include "VisibleItemsModel.h"
+#include "look/PlatformColours.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -25,7 +26,12 @@ void DetailsCell::initStyleOption(QStyleOptionViewItem* option, const QModelInde
     // The style's focus frame round the current cell reads as the name editor; the selection
     // alone shows where the keys stand.
     option->state &= ~QStyle::State_HasFocus;
-    if (m_model->column(index.column()) == VisibleItemsModel::Column::location)
+    const VisibleItemsModel::Column column = m_model->column(index.column());
+    // Every text cell but the name is dimmed, in the secondary colour of the window's other
+    // secondary texts, which reads on both row colours.
+    if (column != VisibleItemsModel::Column::name)
+        option->palette.setColor(QPalette::Text, PlatformColours::secondary(option->palette));
+    if (column == VisibleItemsModel::Column::location)
         option->textElideMode = Qt::ElideMiddle;
 }
 

@@ -8,9 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
-#include <QApplication>
 #include <QMimeData>
-#include <QPalette>
 
 #include <optional>
 #include <utility>
@@ -213,11 +211,6 @@ QVariant VisibleItemsModel::data(const QModelIndex& index, int role) const
     case Qt::TextAlignmentRole:
         return col == Column::size ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                    : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-    case Qt::ForegroundRole:
-        // Every text cell but the name is drawn in the dimmed secondary style.
-        return col == Column::name
-            ? QVariant()
-            : QVariant(QApplication::palette().brush(QPalette::Disabled, QPalette::WindowText));
     default:
         return {};
     }

@@ -63,12 +63,13 @@ PreviewPane::PreviewPane(TarrowState* state, QWidget* parent)
     area->setWidgetResizable(true);
     area->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget(area);
-    content->setAutoFillBackground(false);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     m_column->addStretch(1);
     area->setWidget(content);
+    // Set after setWidget, which fills the content with the window colour over the tint.
+    content->setAutoFillBackground(false);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(area);

@@ -63,7 +63,9 @@ QPalette darkPalette()
     palette.setColor(QPalette::ButtonText, Qt::white);
     palette.setColor(QPalette::BrightText, QColor(0xff, 0x55, 0x55));
     palette.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
-    palette.setColor(QPalette::AlternateBase, QColor(0x42, 0x42, 0x42));
+    // A stripe as faint as the light one (about 1.1:1 against the rows between), so that the
+    // secondary texts of the tables read on it as well as on those rows.
+    palette.setColor(QPalette::AlternateBase, QColor(0x32, 0x32, 0x32));
     palette.setColor(QPalette::ToolTipBase, QColor(0x35, 0x35, 0x35));
     palette.setColor(QPalette::ToolTipText, Qt::white);
     palette.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));

@@ -6,12 +6,14 @@
 #include "app/CommandIcon.h"
 #include "app/SymbolButton.h"
 #include "model/Lang.h"
+#include "model/TarrowTheme.h"
 #include "model/TarrowState.h"
 #include "platform/Paths.h"
 
 #include <QDir>
 #include <QEnterEvent>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -46,6 +48,45 @@ QStringList checked(QMenu* menu)
             titles.append(action->text());
     }
     return titles;
+}
+
+// The open menu's row of the entry with that title, as drawn.
+QImage shownRow(QMenu* menu, const QString& title)
+{
+    const QImage image = menu->grab().toImage();
+    for (QAction* action : menu->actions()) {
+        if (action->text() == title) {
+            const QRectF row = menu->actionGeometry(action).toRectF();
+            const qreal scale = image.devicePixelRatio();
+            return image.copy(QRectF(row.topLeft() * scale, row.size() * scale).toRect());
+        }
+    }
+    return {};
+}
+
+// The bounds of the pixels where two images of one size differ.
+QRect differing(const QImage& one, const QImage& other)
+{
+    QRect bounds;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            if (one.pixel(x, y) != other.pixel(x, y))
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
+// Where a row's drawing starts: its first column not of one colour (the menu's frame is).
+int firstDrawnColumn(const QImage& image)
+{
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 1; y < image.height(); ++y) {
+            if (image.pixel(x, y) != image.pixel(x, 0))
+                return x;
+        }
+    }
+    return image.width();
 }
 } // namespace
 
@@ -190,6 +231,55 @@ private Q_SLOTS:
         QCOMPARE(state.showHidden(), !hidden);
         state.setShowHidden(false);
         state.setViewMode(ViewMode::details);
+    }
+
+    void viewPickerChecksTheModeBesideItsSymbol_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("light") << u"light"_s;
+        QTest::newRow("dark") << u"dark"_s;
+    }
+
+    // The chosen mode carries a check mark in the check column, apart from its symbol and
+    // title, which draw as they do when another mode is chosen: no frame round the symbol.
+    void viewPickerChecksTheModeBesideItsSymbol()
+    {
+        QFETCH(QString, theme);
+        const QPalette before = QApplication::palette();
+        const auto restore = qScopeGuard([&before] {
+            QApplication::setPalette(before);
+            TestEnvironment::setSuiteText(u"Orvane.theme"_s, std::nullopt);
+        });
+        TestEnvironment::setSuiteText(u"Orvane.theme"_s, theme);
+        TarrowTheme::apply();
+
+        TarrowState state(Place::folder(m_root.path()));
+        CommandBar bar(&state);
+        bar.resize(900, 40);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        // Away from where the menu opens, so that no entry is under the pointer.
+        QCursor::setPos(bar.mapToGlobal(QPoint(bar.width() - 20, 20)));
+        const QString title = ViewMode(ViewMode::list).title();
+        QImage rows[2];
+        for (const int chosen : {0, 1}) {
+            state.setViewMode(chosen ? ViewMode::list : ViewMode::details);
+            bar.viewMenu()->popup(bar.mapToGlobal(QPoint(0, bar.height())));
+            QVERIFY(QTest::qWaitForWindowExposed(bar.viewMenu()));
+            rows[chosen] = shownRow(bar.viewMenu(), title);
+            bar.viewMenu()->close();
+        }
+        QVERIFY(!rows[0].isNull());
+        QCOMPARE(rows[0].size(), rows[1].size());
+
+        const QImage& plain = rows[0];
+        const QRect mark = differing(rows[1], plain);
+        const int symbol = firstDrawnColumn(plain);
+        QVERIFY(!mark.isEmpty());
+        QVERIFY2(mark.right() < symbol,
+                 qPrintable(u"mark %1..%2, symbol from %3"_s.arg(mark.left()).arg(mark.right()).arg(symbol)));
+        // A mark, not a frame the height of the row.
+        QVERIFY(mark.height() < plain.height() / 2);
     }
 
     // The open menu holds the pointer, so the button hears no leave when an entry is chosen

@@ -1,6 +1,12 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "app/AddressBar.h"
+#include "app/CommandBar.h"
+#include "app/CrumbButton.h"
+#include "app/SearchBox.h"
+#include "app/SymbolButton.h"
 #include "app/TarrowRoot.h"
+#include "app/TopBar.h"
 #include "inspect/FilePreview.h"
 #include "inspect/PreviewPane.h"
 #include "model/Lang.h"
@@ -12,7 +18,10 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,6 +32,44 @@ QAbstractButton* buttonWithText(QMessageBox* box, const QString& text)
             return button;
     }
     return nullptr;
+}
+
+// The layouts a resize asked for, done.
+void settleLayouts()
+{
+    for (int round = 0; round < 5; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
+
+QRect geometryIn(const QWidget* widget, const QWidget* ancestor)
+{
+    return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
+}
+
+QString describe(const QWidget* widget)
+{
+    if (const auto* button = qobject_cast<const SymbolButton*>(widget))
+        return QStringLiteral("%1 \"%2\"").arg(button->symbol(), button->title());
+    return QString::fromLatin1(widget->metaObject()->className());
+}
+
+// Whether the visible children of `parent` lie inside it side by side, none over another.
+void checkSideBySide(const QWidget* parent, const QWidget* root)
+{
+    QList<const QWidget*> shown;
+    for (const QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisibleTo(root))
+            shown.append(child);
+    }
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        QVERIFY2(parent->rect().contains(shown.at(i)->geometry()), qPrintable(describe(shown.at(i)) + QStringLiteral(" leaves its row")));
+        QVERIFY2(root->rect().contains(geometryIn(shown.at(i), root)), qPrintable(describe(shown.at(i)) + QStringLiteral(" leaves the window")));
+        for (qsizetype j = i + 1; j < shown.size(); ++j)
+            QVERIFY2(!shown.at(i)->geometry().intersects(shown.at(j)->geometry()),
+                     qPrintable(describe(shown.at(i)) + QStringLiteral(" overlaps ") + describe(shown.at(j))));
+    }
 }
 
 } // namespace
@@ -41,6 +88,8 @@ private Q_SLOTS:
     void dismissingTheConfirmationDeletesNothing();
     void confirmedDeletionReportsItsFailures();
     void laterMessageReplacesAnUnreadOne();
+    void barsFitEveryWidth_data();
+    void barsFitEveryWidth();
 
 private:
     QTemporaryDir m_dir;
@@ -210,6 +259,78 @@ void RootTest::laterMessageReplacesAnUnreadOne()
     QCOMPARE(alert->text(), QStringLiteral("second"));
     QTest::keyClick(alert, Qt::Key_Escape);
     QVERIFY(!m_state->message());
+}
+
+void RootTest::barsFitEveryWidth_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("width");
+    for (const char* language : {"pt-BR", "en-US"}) {
+        for (const int width : {640, 700, 800, 960, 1120})
+            QTest::addRow("%s, %d", language, width) << QString::fromLatin1(language) << width;
+    }
+}
+
+// From the window's least width up, in both languages, the bars hold whole controls side by
+// side: a title without room is left out, a crumb without room ends in "…", and the search box
+// stays in the window.
+void RootTest::barsFitEveryWidth()
+{
+    QFETCH(QString, language);
+    QFETCH(int, width);
+    Lang::setPreferredLanguagesForTesting(QStringList{language});
+    const auto restore = qScopeGuard([] { Lang::setPreferredLanguagesForTesting(QStringList{QStringLiteral("pt-BR")}); });
+    QString deep = m_dir.path();
+    for (const char* name : {"Relatórios anuais da empresa", "Departamento financeiro", "Planilhas de orçamento consolidadas"})
+        deep += QLatin1Char('/') + QString::fromUtf8(name);
+    QVERIFY(QDir().mkpath(deep));
+    TarrowState state(Place::folder(deep));
+    TarrowRoot root(&state);
+    // The window's least size, which the window registry sets on every browser window.
+    root.setMinimumSize(640, 420);
+    root.resize(width, 420);
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    auto* commandBar = root.findChild<CommandBar*>();
+    auto* topBar = root.findChild<TopBar*>();
+    QVERIFY(commandBar && topBar);
+    QTRY_COMPARE(commandBar->width(), width);
+    settleLayouts();
+
+    checkSideBySide(commandBar, &root);
+    checkSideBySide(topBar, &root);
+    for (const SymbolButton* button : commandBar->findChildren<SymbolButton*>()) {
+        if (!button->isVisibleTo(&root))
+            continue;
+        QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(describe(button)));
+        QCOMPARE(button->shownTitle(), button->isTitleShown() ? button->title() : QString());
+    }
+    QVERIFY(root.rect().contains(geometryIn(topBar->searchBox(), &root)));
+
+    const AddressBar* address = topBar->addressBar();
+    QVERIFY(!address->crumbButtons().isEmpty());
+    checkSideBySide(address->crumbButtons().first()->parentWidget(), &root);
+    bool clipped = false;
+    for (const CrumbButton* crumb : address->crumbButtons()) {
+        QVERIFY(geometryIn(address, &root).contains(geometryIn(crumb, &root)));
+        if (crumb->width() >= crumb->sizeHint().width()) {
+            QCOMPARE(crumb->shownTitle(), crumb->title());
+            continue;
+        }
+        clipped = true;
+        QVERIFY2(crumb->shownTitle().endsWith(QChar(0x2026)), qPrintable(crumb->shownTitle()));
+    }
+    // The trail is too long to be shown whole at the least width.
+    if (width == 640)
+        QVERIFY(clipped);
+    // The crumbs between give way before the top one, and the shown folder keeps its name longest.
+    const QList<CrumbButton*>& crumbs = address->crumbButtons();
+    QVERIFY(crumbs.size() >= 3);
+    const auto whole = [](const CrumbButton* crumb) { return crumb->width() >= crumb->sizeHint().width(); };
+    if (!whole(crumbs.first()))
+        QVERIFY(std::none_of(crumbs.begin() + 1, crumbs.end() - 1, whole));
+    if (!whole(crumbs.last()))
+        QVERIFY(std::none_of(crumbs.begin(), crumbs.end() - 1, whole));
 }
 
 PELMORA_WIDGETS_TEST_MAIN(RootTest)

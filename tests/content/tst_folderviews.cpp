@@ -6,13 +6,16 @@
 #include "content/DetailsView.h"
 #include "content/FolderView.h"
 #include "content/IconsView.h"
+#include "content/ItemTable.h"
 #include "content/ListView.h"
 #include "content/SearchDetailsView.h"
 #include "content/Thumbnails.h"
+#include "look/PlatformColours.h"
 #include "model/Formatters.h"
 #include "model/FileClipboard.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
+#include "model/TarrowTheme.h"
 #include "model/TarrowUndo.h"
 #include "platform/DelayedWork.h"
 #include "platform/FileSystem.h"
@@ -25,7 +28,10 @@
 #include <QSignalSpy>
 #include <QImage>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -107,6 +113,48 @@ QStringList numberedFiles(int count)
     for (int i = 0; i < count; ++i)
         names.append(QStringLiteral("file%1.dat").arg(i, 3, 10, QLatin1Char('0')));
     return names;
+}
+
+// The contrast ratio of two opaque colours as the web's accessibility guidelines define it.
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& colour) {
+        const auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// `colour` drawn over the opaque `background`.
+QColor over(const QColor& colour, const QColor& background)
+{
+    const double a = colour.alphaF();
+    return QColor::fromRgbF(colour.redF() * a + background.redF() * (1 - a), colour.greenF() * a + background.greenF() * (1 - a),
+                            colour.blueF() * a + background.blueF() * (1 - a));
+}
+
+// The background of a drawn cell (its most frequent colour) and its text colour (the pixel
+// furthest from that background: where a glyph covers the pixel whole).
+std::pair<QColor, QColor> cellColours(const QImage& image, const QRect& cell)
+{
+    QHash<QRgb, int> counts;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(background))
+            background = it.key();
+    const auto distance = [background](QRgb pixel) {
+        return std::abs(qGray(pixel) - qGray(background));
+    };
+    QRgb text = background;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (distance(it.key()) > distance(text))
+            text = it.key();
+    return {QColor(background), QColor(text)};
 }
 } // namespace
 
@@ -249,6 +297,65 @@ private Q_SLOTS:
         QCOMPARE(VisibleItemsModel::text(folder, C::size), QString());
         QCOMPARE(VisibleItemsModel::text(empty, C::size), Formatters::bytes(0));
         QVERIFY(!Formatters::bytes(0).isEmpty());
+    }
+
+    // Every text cell but the name is dimmed in the secondary colour, and stays readable on
+    // both row colours of both appearances.
+    void dimmedCellsAreReadable_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("search");
+        for (const QString& theme : {u"light"_s, u"dark"_s}) {
+            QTest::addRow("%s folder", qPrintable(theme)) << theme << false;
+            QTest::addRow("%s search", qPrintable(theme)) << theme << true;
+        }
+    }
+    void dimmedCellsAreReadable()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, search);
+        const QPalette before = QApplication::palette();
+        const auto restore = qScopeGuard([&before] {
+            QApplication::setPalette(before);
+            TestEnvironment::setSuiteText(u"Orvane.theme"_s, std::nullopt);
+        });
+        TestEnvironment::setSuiteText(u"Orvane.theme"_s, theme);
+        TarrowTheme::apply();
+
+        Listed listed({u"a.txt"_s, u"b.txt"_s});
+        std::unique_ptr<ItemTable> table;
+        if (search)
+            table = std::make_unique<SearchDetailsView>(listed.state.get());
+        else
+            table = std::make_unique<DetailsView>(listed.state.get());
+        // Glyph stems wider than a pixel, so that some pixels show the text colour unblended.
+        QFont font = table->font();
+        font.setPixelSize(18);
+        font.setWeight(QFont::Black);
+        table->setFont(font);
+        show(*table);
+        const QImage image = table->viewport()->grab().toImage();
+        const QColor secondary = PlatformColours::secondary(table->palette());
+
+        QSet<QRgb> rowColours;
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 1; column < table->model()->columnCount(); ++column) {
+                const QRect cell = table->visualRect(table->model()->index(row, column));
+                QVERIFY(!table->model()->index(row, column).data().toString().isEmpty());
+                const auto [background, text] = cellColours(image, cell);
+                rowColours.insert(background.rgb());
+                const QColor expected = over(secondary, background);
+                QVERIFY2(std::abs(text.red() - expected.red()) <= 3 && std::abs(text.green() - expected.green()) <= 3
+                             && std::abs(text.blue() - expected.blue()) <= 3,
+                         qPrintable(u"row %1 column %2: text %3, secondary over %4 is %5"_s.arg(row).arg(column).arg(
+                             text.name(), background.name(), expected.name())));
+                const double ratio = contrastRatio(text, background);
+                QVERIFY2(ratio >= 4.5, qPrintable(u"row %1 column %2: %3 on %4 is %5:1"_s.arg(row).arg(column).arg(
+                                           text.name(), background.name()).arg(ratio, 0, 'f', 2)));
+            }
+        }
+        // Both the plain and the alternate row colour were read.
+        QCOMPARE(rowColours.size(), 2);
     }
 
     void locationAbbreviatesOnlyTheHomeFolder_data()

@@ -6,8 +6,10 @@
 #include "inspect/ClampedLabel.h"
 #include "inspect/FilePreview.h"
 #include "inspect/PreviewPane.h"
+#include "look/PlatformColours.h"
 #include "model/Formatters.h"
 #include "model/Lang.h"
+#include "model/TarrowTheme.h"
 #include "platform/FileDates.h"
 #include "platform/Paths.h"
 #include "platform/PreviewReader.h"
@@ -16,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -157,6 +160,53 @@ private Q_SLOTS:
         }
         if (content == u"hint"_s)
             QCOMPARE(textOf(u"hint"_s), u"Selecione um arquivo para visualizar."_s);
+    }
+
+    // The pane is tinted with the primary colour at 2.5 % over the window, in both appearances,
+    // also below its content, wherever the page shown leaves it empty.
+    void backgroundIsTinted_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QStringList>("selected");
+        for (const QString& theme : {u"light"_s, u"dark"_s}) {
+            QTest::addRow("%s, nothing selected", qPrintable(theme)) << theme << QStringList();
+            QTest::addRow("%s, a file", qPrintable(theme)) << theme << QStringList{u"note.txt"_s};
+        }
+    }
+    void backgroundIsTinted()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QStringList, selected);
+        const QPalette before = QApplication::palette();
+        const auto restore = qScopeGuard([&before] {
+            QApplication::setPalette(before);
+            TestEnvironment::setSuiteText(u"Orvane.theme"_s, std::nullopt);
+        });
+        TestEnvironment::setSuiteText(u"Orvane.theme"_s, theme);
+        TarrowTheme::apply();
+        // A pane made in the appearance, as a window's is at its start.
+        m_pane = std::make_unique<PreviewPane>(m_state.get());
+        m_pane->resize(300, 700);
+        m_pane->show();
+        select(selected);
+        settle();
+
+        const QPalette& colours = m_pane->palette();
+        const QColor window = colours.color(QPalette::Window);
+        const QColor tint = PlatformColours::faded(PlatformColours::primary(colours), 0.025);
+        const qreal a = tint.alphaF();
+        const QColor expected = QColor::fromRgbF(tint.redF() * a + window.redF() * (1 - a),
+                                                 tint.greenF() * a + window.greenF() * (1 - a),
+                                                 tint.blueF() * a + window.blueF() * (1 - a));
+        QVERIFY(expected != window);
+        const QImage image = m_pane->grab().toImage();
+        for (const QPoint& empty : {QPoint(4, image.height() - 4), QPoint(image.width() / 2, image.height() - 20)}) {
+            const QColor seen = image.pixelColor(empty);
+            QVERIFY2(std::abs(seen.red() - expected.red()) <= 1 && std::abs(seen.green() - expected.green()) <= 1
+                         && std::abs(seen.blue() - expected.blue()) <= 1,
+                     qPrintable(u"%1 at (%2, %3), where the tint over %4 is %5"_s.arg(seen.name()).arg(empty.x()).arg(
+                         empty.y()).arg(window.name(), expected.name())));
+        }
     }
 
     void detailsOfOneItem()
