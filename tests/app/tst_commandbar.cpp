@@ -1,19 +1,18 @@
 #include <QApplication>
 
+#include "AppliedTheme.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "app/CommandBar.h"
 #include "app/CommandIcon.h"
 #include "app/SymbolButton.h"
 #include "model/Lang.h"
-#include "model/TarrowTheme.h"
 #include "model/TarrowState.h"
 #include "platform/Paths.h"
 
 #include <QDir>
 #include <QEnterEvent>
 #include <QMenu>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -245,13 +244,7 @@ private Q_SLOTS:
     void viewPickerChecksTheModeBesideItsSymbol()
     {
         QFETCH(QString, theme);
-        const QPalette before = QApplication::palette();
-        const auto restore = qScopeGuard([&before] {
-            QApplication::setPalette(before);
-            TestEnvironment::setSuiteText(u"Orvane.theme"_s, std::nullopt);
-        });
-        TestEnvironment::setSuiteText(u"Orvane.theme"_s, theme);
-        TarrowTheme::apply();
+        const AppliedTheme applied(theme);
 
         TarrowState state(Place::folder(m_root.path()));
         CommandBar bar(&state);

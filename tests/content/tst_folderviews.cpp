@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "AppliedTheme.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "content/ContentArea.h"
@@ -15,7 +16,6 @@
 #include "model/FileClipboard.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
-#include "model/TarrowTheme.h"
 #include "model/TarrowUndo.h"
 #include "platform/DelayedWork.h"
 #include "platform/FileSystem.h"
@@ -28,7 +28,6 @@
 #include <QSignalSpy>
 #include <QImage>
 #include <QMutex>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -314,13 +313,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, theme);
         QFETCH(bool, search);
-        const QPalette before = QApplication::palette();
-        const auto restore = qScopeGuard([&before] {
-            QApplication::setPalette(before);
-            TestEnvironment::setSuiteText(u"Orvane.theme"_s, std::nullopt);
-        });
-        TestEnvironment::setSuiteText(u"Orvane.theme"_s, theme);
-        TarrowTheme::apply();
+        const AppliedTheme applied(theme);
 
         Listed listed({u"a.txt"_s, u"b.txt"_s});
         std::unique_ptr<ItemTable> table;

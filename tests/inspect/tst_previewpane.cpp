@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "AppliedTheme.h"
 #include "ListedWindow.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -9,7 +10,6 @@
 #include "look/PlatformColours.h"
 #include "model/Formatters.h"
 #include "model/Lang.h"
-#include "model/TarrowTheme.h"
 #include "platform/FileDates.h"
 #include "platform/Paths.h"
 #include "platform/PreviewReader.h"
@@ -18,7 +18,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -177,13 +176,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, theme);
         QFETCH(QStringList, selected);
-        const QPalette before = QApplication::palette();
-        const auto restore = qScopeGuard([&before] {
-            QApplication::setPalette(before);
-            TestEnvironment::setSuiteText(u"Orvane.theme"_s, std::nullopt);
-        });
-        TestEnvironment::setSuiteText(u"Orvane.theme"_s, theme);
-        TarrowTheme::apply();
+        const AppliedTheme applied(theme);
         // A pane made in the appearance, as a window's is at its start.
         m_pane = std::make_unique<PreviewPane>(m_state.get());
         m_pane->resize(300, 700);
