@@ -148,6 +148,54 @@ QStringList stagingFolders(const QString& folder)
     return QDir(folder).entryList({QStringLiteral(".orvane-extract-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// An extraction in a child process of the tar at `archive`, made a FIFO, so that it waits
+// where the test stops feeding it: inside the data of its one file.
+class StalledExtraction {
+public:
+    explicit StalledExtraction(const QString& archive)
+    {
+        TestFiles::fifo(archive);
+        const QByteArray tar = tarWithOneFile("grande.bin", 1 << 20);
+        m_child = fork();
+        if (m_child == 0) {
+            const std::atomic<bool> running{false};
+            _exit(FileOps::extractBeside(archive, running) ? 0 : 1);
+        }
+        if (m_child < 0)
+            return;
+        m_feed = openWhenRead(archive, m_child);
+        // The header and a first part of the data: less than a pipe holds, so it goes at once.
+        const bool fed = m_feed >= 0 && write(m_feed, tar.constData(), 512 + (32 << 10)) == 512 + (32 << 10);
+        m_caught = fed && waitForFileWithData(Paths::parent(archive), QStringLiteral("grande.bin"));
+    }
+    ~StalledExtraction() { kill(); }
+    StalledExtraction(const StalledExtraction&) = delete;
+    StalledExtraction& operator=(const StalledExtraction&) = delete;
+
+    // Whether the extraction was caught inside its file.
+    bool caught() const { return m_caught; }
+
+    // Kills the extraction as a crash would; true once it is gone.
+    bool kill()
+    {
+        if (m_child <= 0)
+            return m_child == 0;
+        ::kill(m_child, SIGKILL);
+        int status = 0;
+        const bool reaped = waitpid(m_child, &status, 0) == m_child;
+        m_child = 0;
+        if (m_feed >= 0)
+            close(m_feed);
+        m_feed = -1;
+        return reaped;
+    }
+
+private:
+    pid_t m_child = -1;
+    int m_feed = -1;
+    bool m_caught = false;
+};
+
 } // namespace
 
 class ArchiveActionsTest : public QObject {
@@ -257,27 +305,9 @@ private Q_SLOTS:
     void killedExtractionLeavesNoFinishedFolder()
     {
         QTemporaryDir dir;
-        // The archive comes through a FIFO, so the extraction waits where the test stops
-        // feeding it: inside the data of its one file.
-        const QString archive = dir.filePath(QStringLiteral("dados.tar"));
-        TestFiles::fifo(archive);
-        const QByteArray tar = tarWithOneFile("grande.bin", 1 << 20);
-        const pid_t child = fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            const std::atomic<bool> running{false};
-            _exit(FileOps::extractBeside(archive, running) ? 0 : 1);
-        }
-        const int feed = openWhenRead(archive, child);
-        // The header and a first part of the data: less than a pipe holds, so it goes at once.
-        const bool fed = feed >= 0 && write(feed, tar.constData(), 512 + (32 << 10)) == 512 + (32 << 10);
-        const bool caught = fed && waitForFileWithData(dir.path(), QStringLiteral("grande.bin"));
-        kill(child, SIGKILL);
-        int status = 0;
-        QCOMPARE(waitpid(child, &status, 0), child);
-        if (feed >= 0)
-            close(feed);
-        QVERIFY(caught);
+        StalledExtraction extraction(dir.filePath(QStringLiteral("dados.tar")));
+        QVERIFY(extraction.kill());
+        QVERIFY(extraction.caught());
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{QStringLiteral("dados.tar")});
     }
 
@@ -319,18 +349,7 @@ private Q_SLOTS:
     void deadStagingFoldersGoAtTheNextExtraction()
     {
         QTemporaryDir dir;
-        const QString stalled = dir.filePath(QStringLiteral("dados.tar"));
-        TestFiles::fifo(stalled);
-        const QByteArray tar = tarWithOneFile("grande.bin", 1 << 20);
-        const pid_t child = fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            const std::atomic<bool> running{false};
-            _exit(FileOps::extractBeside(stalled, running) ? 0 : 1);
-        }
-        const int feed = openWhenRead(stalled, child);
-        const bool fed = feed >= 0 && write(feed, tar.constData(), 512 + (32 << 10)) == 512 + (32 << 10);
-        const bool caught = fed && waitForFileWithData(dir.path(), QStringLiteral("grande.bin"));
+        StalledExtraction extraction(dir.filePath(QStringLiteral("dados.tar")));
         const QStringList otherProcess = stagingFolders(dir.path());
         std::optional<StagingFolder> live;
         live.emplace(dir.path(), QStringLiteral(".orvane-extract-"));
@@ -347,12 +366,8 @@ private Q_SLOTS:
         };
         const bool whileRunning = extractHere();
         const QStringList besideRunning = stagingFolders(dir.path());
-        kill(child, SIGKILL);
-        int status = 0;
-        QCOMPARE(waitpid(child, &status, 0), child);
-        if (feed >= 0)
-            close(feed);
-        QVERIFY(caught);
+        QVERIFY(extraction.kill());
+        QVERIFY(extraction.caught());
         QCOMPARE(otherProcess.size(), 1);
         QVERIFY(whileRunning);
         QStringList expected{QStringLiteral(".orvane-extract-minha"), otherProcess.first(), Paths::fileName(live->path())};
