@@ -10,6 +10,9 @@
 // is set. Safe from any thread; failures are returned as errno values, 0 meaning success.
 namespace ItemAttributes {
 
+// The file in a folder that lists the names hidden there.
+inline constexpr char kHiddenListName[] = ".hidden";
+
 // The biggest ".hidden" that is rewritten. A change must carry every other line over, so the
 // whole file is held while it is rewritten; a bigger one is no list a person keeps, and is
 // refused rather than cut.
