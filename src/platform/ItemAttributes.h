@@ -35,7 +35,11 @@ bool isLocked(const QString& path);
 // through a link would replace the file it points to), and so is one too big to hold (EFBIG)
 // and a name holding a line feed, which the file cannot express. Only the first MiB of a list
 // is read for the hidden set: a name that would land past it is refused too (EFBIG) rather
-// than listed where it hides nothing. One errno value per path, in the order given.
+// than listed where it hides nothing. A folder's list is rewritten by one writer at a time, also
+// across processes (a lock on the folder itself, which the rename of a new list leaves in
+// place); one kept locked by another for seconds fails with EWOULDBLOCK. The new list keeps the
+// old one's mode, owner and group, as far as the writer may give them (root always). One errno
+// value per path, in the order given.
 [[nodiscard]] QList<int> setHidden(const QStringList& paths, bool hidden);
 
 // Locking clears every write bit; unlocking gives the owner the write bit back. A symbolic
