@@ -1,7 +1,11 @@
 #include "Bench.h"
 
+#include "StallMeter.h"
+
+#include "content/FolderView.h"
 #include "model/TarrowState.h"
 #include "platform/FolderListing.h"
+#include "platform/Paths.h"
 #include "platform/Queues.h"
 
 #include <QCoreApplication>
@@ -13,8 +17,15 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +36,16 @@ double cpuSeconds()
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// How long a window may take to show the last change before it counts as never showing it.
+constexpr int kMostLagMs = 5000;
+
+// The CPU time of the calling thread alone.
+double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 // `burst DIR N`: a window shows DIR while another process creates N new files in it as fast
 // as it can. Reports the listings the window read to their end, how many ran at once at most, the CPU time
@@ -81,4 +102,142 @@ int burst(const QStringList& arguments)
 }
 
 const Bench::Registrar burstRegistrar("burst", "DIR N", burst);
+
+// A window (its model and its details view) shows `folder` while another thread calls
+// `change(i)` every `intervalMs` for `seconds`. Prints, under `name`: the CPU time of the main
+// thread and of the whole program meanwhile, the window's longest stall, how many times it
+// published its items and how many whole listings it read, and how long after the last change
+// `upToDate(state, itemsBefore, count)` held (`count` changes made), -1 when it did not within
+// a few seconds.
+int watchWhileChanging(const char* name, const QString& folder, int seconds, int intervalMs,
+                       const std::function<bool(int)>& change, const std::function<bool(const TarrowState&, qsizetype, int)>& upToDate)
+{
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+    TarrowState state(Place::folder(folder));
+    FolderView view(&state);
+    view.resize(890, 588);
+    view.show();
+    Bench::waitForListing(state);
+    while (state.visibleItemsPending())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+
+    const qsizetype itemsBefore = state.items().size();
+    std::atomic<int> listings{0};
+    FolderListing::setListedHookForTesting([&listings](const QString&) { ++listings; });
+    int published = 0;
+    QObject::connect(&state, &TarrowState::itemsChanged, [&published] { ++published; });
+    StallMeter stalls;
+    const double mainAtStart = threadCpuSeconds();
+    const double cpuAtStart = cpuSeconds();
+
+    const int count = seconds * 1000 / intervalMs;
+    std::atomic<bool> failed{false};
+    QEventLoop loop;
+    QElapsedTimer sinceLast;
+    bool changing = true;
+    bool late = false;
+    const auto check = [&] {
+        if (!changing && upToDate(state, itemsBefore, count))
+            loop.quit();
+    };
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    giveUp.setInterval(kMostLagMs);
+    QObject::connect(&giveUp, &QTimer::timeout, &loop, [&] {
+        late = true;
+        loop.quit();
+    });
+    std::thread changer([&] {
+        auto next = std::chrono::steady_clock::now();
+        for (int i = 0; i < count && !failed; ++i) {
+            next += std::chrono::milliseconds(intervalMs);
+            std::this_thread::sleep_until(next);
+            if (!change(i))
+                failed = true;
+        }
+        QMetaObject::invokeMethod(&loop, [&] {
+            sinceLast.start();
+            changing = false;
+            giveUp.start();
+            check();
+        });
+    });
+    QObject::connect(&state, &TarrowState::itemsChanged, &loop, check);
+    QObject::connect(&state, &TarrowState::visibleItemsChanged, &loop, check);
+    QObject::connect(&state, &TarrowState::loadingChanged, &loop, check);
+    loop.exec();
+    changer.join();
+    const qint64 lagMs = late ? -1 : sinceLast.elapsed();
+    const double mainCpu = threadCpuSeconds() - mainAtStart;
+    const double cpu = cpuSeconds() - cpuAtStart;
+    FolderListing::setListedHookForTesting(std::nullopt);
+    std::printf("%s items=%lld changes=%d seconds=%d main_cpu_ms=%lld cpu_ms=%lld stall_max_ms=%lld published=%d "
+                "listings=%d up_to_date_after_ms=%lld\n",
+                name, static_cast<long long>(state.items().size()), count, seconds,
+                static_cast<long long>(mainCpu * 1000), static_cast<long long>(cpu * 1000),
+                static_cast<long long>(stalls.worstStallMs()), published, listings.load(),
+                static_cast<long long>(lagMs));
+    return failed ? 1 : 0;
+}
+
+const FileItem* itemNamed(const TarrowState& state, const QString& id)
+{
+    for (const FileItem& item : state.items()) {
+        if (item.id == id)
+            return &item;
+    }
+    return nullptr;
+}
+
+// `churn DIR SECONDS`: a new file created in DIR every 0.1 s.
+int churn(const QStringList& arguments)
+{
+    const int seconds = arguments.value(1).toInt();
+    if (arguments.size() != 2 || seconds <= 0) {
+        std::fprintf(stderr, "usage: pelmora-bench churn DIR SECONDS\n");
+        return 2;
+    }
+    const QString folder = arguments.first();
+    return watchWhileChanging("churn", folder, seconds, 100,
+        [&folder](int i) {
+            const QByteArray path = Paths::encoded(folder + QStringLiteral("/churn %1.txt").arg(i, 6, 10, QLatin1Char('0')));
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            return fd >= 0 && ::close(fd) == 0;
+        },
+        [](const TarrowState& state, qsizetype itemsBefore, int count) {
+            return state.items().size() == itemsBefore + count && !state.loading();
+        });
+}
+
+// `append DIR SECONDS`: one line appended to DIR/log.txt every 10 ms, the file opened and
+// closed each time as a shell's `>>` does.
+int append(const QStringList& arguments)
+{
+    const int seconds = arguments.value(1).toInt();
+    if (arguments.size() != 2 || seconds <= 0) {
+        std::fprintf(stderr, "usage: pelmora-bench append DIR SECONDS\n");
+        return 2;
+    }
+    const QString log = arguments.first() + QStringLiteral("/log.txt");
+    const QByteArray path = Paths::encoded(log);
+    const QByteArray line = QByteArrayLiteral("one more line of the log\n");
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::close(fd) != 0)
+        return 1;
+    return watchWhileChanging("append", arguments.first(), seconds, 10,
+        [&](int) {
+            const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            const bool written = fd >= 0 && ::write(fd, line.constData(), size_t(line.size())) == line.size();
+            return fd >= 0 && ::close(fd) == 0 && written;
+        },
+        [&](const TarrowState& state, qsizetype, int count) {
+            const FileItem* item = itemNamed(state, log);
+            return item && item->size == count * line.size() && !state.loading();
+        });
+}
+
+const Bench::Registrar churnRegistrar("churn", "DIR SECONDS", churn);
+const Bench::Registrar appendRegistrar("append", "DIR SECONDS", append);
 } // namespace

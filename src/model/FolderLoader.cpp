@@ -6,6 +6,7 @@
 #include "platform/FolderListing.h"
 #include "platform/FolderWatch.h"
 #include "platform/HugePages.h"
+#include "platform/ItemAttributes.h"
 #include "platform/Paths.h"
 #include "platform/Queues.h"
 #include "platform/Text.h"
@@ -238,16 +239,24 @@ void FolderLoader::start(const QString& folder, bool showHidden, const VisibleIt
 
 void FolderLoader::watched(const FolderWatch::Changes& changes)
 {
-    m_wholeFolderChanged = m_wholeFolderChanged || changes.wholeFolder;
-    m_changedNames.unite(changes.names);
+    // The folder's list of hidden names decides which of all its entries are shown: any change
+    // of it, written in place or renamed over, may hide or show every one of them.
+    m_wholeFolderChanged = m_wholeFolderChanged || changes.wholeFolder
+        || changes.names.contains(QLatin1String(ItemAttributes::kHiddenListName));
+    // Beyond a few names the folder is listed whole: a flood of events keeps no set of names.
+    if (!m_wholeFolderChanged) {
+        m_changedNames.unite(changes.names);
+        m_wholeFolderChanged = m_changedNames.size() > kMostEntriesRead;
+    }
+    if (m_wholeFolderChanged)
+        m_changedNames.clear();
     if (!m_burst->isActive())
         m_burst->start();
 }
 
 bool FolderLoader::refresh(const QList<FileItem>& items, const std::optional<VisibleItems::Computed>& visible)
 {
-    if (isListing() || !m_watch || m_wholeFolderChanged || m_changedNames.isEmpty()
-        || m_changedNames.size() > kMostEntriesRead)
+    if (isListing() || !m_watch || m_wholeFolderChanged || m_changedNames.isEmpty())
         return false;
     const QString folder = m_folder;
     const bool showHidden = m_showHidden;

@@ -41,8 +41,9 @@ public:
     void setRecipe(const VisibleItems::Recipe& recipe) { m_recipe = recipe; }
     // Reads again only the entries the watch saw change since the last listing, and makes
     // `items` and their visible list (made now or computed beside) into the new listing, when
-    // no listing runs and a few named entries are all that changed; false, doing nothing,
-    // otherwise: then the folder is to be listed whole.
+    // no listing runs and a few named entries are all that changed (a change of the folder's
+    // list of hidden names changes them all); false, doing nothing, otherwise: then the folder
+    // is to be listed whole.
     bool refresh(const QList<FileItem>& items, const std::optional<VisibleItems::Computed>& visible);
     // Stops the listing under way and the watch: the window shows no folder.
     void stop();

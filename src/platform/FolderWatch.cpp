@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,10 +13,15 @@
 #include <unistd.h>
 
 namespace {
-constexpr uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF
-    | IN_MOVE_SELF | IN_UNMOUNT | IN_ONLYDIR;
+// Writes and attribute changes count as well as entries coming and going: a log appended to,
+// a file truncated or touched shows new values.
+constexpr uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE
+    | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_ONLYDIR;
 // Room for many events per read, so a burst costs few wake-ups.
 constexpr size_t kReadBuffer = 64 * 1024;
+// After a batch the descriptor rests this long: a writer's repeated events merge in the
+// kernel's queue meanwhile, and the folders' reloads wait far longer for a burst to end anyway.
+constexpr int kReadPauseMs = 20;
 } // namespace
 
 bool FolderWatch::ensureDescriptor()
@@ -69,7 +75,16 @@ void FolderWatch::readEvents()
 {
     alignas(inotify_event) char buffer[kReadBuffer];
     QList<std::pair<FolderWatch*, Changes>> toCall;
-    const auto callLater = [&toCall](int descriptor, const char* name) {
+    // A writer's events that the kernel did not merge mostly repeat the one before.
+    int lastDescriptor = -1;
+    QByteArray lastName;
+    const auto callLater = [&](int descriptor, const char* name) {
+        if (name) {
+            if (descriptor == lastDescriptor && lastName == name)
+                return;
+            lastDescriptor = descriptor;
+            lastName = name;
+        }
         for (FolderWatch* watch : s_watches.values(descriptor)) {
             auto call = std::find_if(toCall.begin(), toCall.end(), [watch](const auto& c) { return c.first == watch; });
             if (call == toCall.end())
@@ -99,15 +114,26 @@ void FolderWatch::readEvents()
                 for (FolderWatch* watch : s_watches.values(event->wd))
                     watch->m_descriptor = -1;
                 s_watches.remove(event->wd);
-            } else {
-                // Events about the folder itself carry no name.
-                callLater(event->wd, event->len > 0 ? event->name : nullptr);
+            } else if (event->len > 0) {
+                callLater(event->wd, event->name);
+            } else if (!(event->mask & IN_ATTRIB)) {
+                // Events about the folder itself carry no name. A change of its own mode or
+                // times changes none of its entries.
+                callLater(event->wd, nullptr);
             }
         }
     }
+    if (!toCall.isEmpty())
+        pauseReading();
     // A callback may destroy other watches (a reload replaces its watch).
     for (const auto& [watch, changes] : toCall) {
         if (s_alive.contains(watch))
             watch->m_changed(changes);
     }
+}
+
+void FolderWatch::pauseReading()
+{
+    s_notifier->setEnabled(false);
+    QTimer::singleShot(kReadPauseMs, s_notifier, [] { s_notifier->setEnabled(true); });
 }

@@ -9,15 +9,19 @@
 
 class QSocketNotifier;
 
-// Reports changes of one folder: an entry added, removed or renamed inside it, and the
-// folder's own rename, deletion or unmounting. All watches share one inotify descriptor
-// read on the main thread. Each batch of events read from the descriptor calls a watch's
-// callback once; when the kernel's queue overflowed, every watch is called, since any of
-// them may have missed events. Destroying the watch releases the folder.
+// Reports changes of one folder: an entry added, removed or renamed inside it, an entry written
+// or its attributes changed in place, and the folder's own rename, deletion or unmounting. All
+// watches share one inotify descriptor read on the main thread. Each batch of events read from
+// the descriptor calls a watch's callback once; when the kernel's queue overflowed, every watch
+// is called, since any of them may have missed events. While events keep coming (a file written
+// in many small pieces), the descriptor is read at most once per short pause, and the kernel
+// merges the repeats meanwhile: a flood costs the main thread a few batches a second, not one
+// wake-up per write. Destroying the watch releases the folder.
 class FolderWatch {
 public:
-    // What one batch of events changed: the names of the entries added, removed or renamed, or
-    // the whole folder (its own rename, deletion or unmounting, or events the kernel dropped).
+    // What one batch of events changed: the names of the entries added, removed, renamed or
+    // changed in place, or the whole folder (its own rename, deletion or unmounting, or events
+    // the kernel dropped).
     struct Changes {
         QSet<QString> names;
         bool wholeFolder = false;
@@ -35,6 +39,8 @@ private:
     FolderWatch(int descriptor, std::function<void(const Changes&)> changed);
     static bool ensureDescriptor();
     static void readEvents();
+    // Leaves the descriptor unread for a moment after a batch.
+    static void pauseReading();
 
     int m_descriptor = -1;
     std::function<void(const Changes&)> m_changed;

@@ -7,9 +7,12 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,12 +21,55 @@ namespace {
 // The ".hidden" file names one entry per line; only its start is read for the hidden set, since
 // a larger one is not a list of names.
 constexpr qint64 kHiddenFileLimit = 1 << 20;
-const char kHiddenFile[] = ".hidden";
 constexpr mode_t kNewFileMode = 0644;
+// A rewrite holds the folder's lock for a read, a small write and its flush to the disk; one
+// held far longer belongs to a writer stuck on its volume, which this one will not wait out.
+constexpr std::chrono::seconds kLockWait{5};
+constexpr std::chrono::milliseconds kLockRetry{10};
 
 // Two windows applying at once must not each rewrite the list from the same old copy: the
 // second would drop the first one's names.
 std::mutex g_rewriting;
+
+// Locks the folder open on `folderFd` against every other rewrite of its list, in this process
+// (each rewrite opens the folder anew) and in any other Pelmora: the list itself cannot carry
+// the lock, since each rewrite renames a new file over it. Released when the descriptor
+// closes. 0, or EWOULDBLOCK when another holds it too long; a file system that has no such
+// locks leaves the rewrite to the lock within this process.
+int lockFolder(int folderFd)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + kLockWait;
+    for (;;) {
+        if (::flock(folderFd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return 0;
+        if (std::chrono::steady_clock::now() >= giveUp)
+            return EWOULDBLOCK;
+        std::this_thread::sleep_for(kLockRetry);
+    }
+}
+
+// Gives the new list open on `fd` the owner and group of the old one, `old`: root hiding an
+// item in another user's folder must not take the user's list from them. A writer that may not
+// give files away keeps what it may: the group, when it is one of its own. 0 or the errno value.
+int keepOwner(int fd, const struct stat& old)
+{
+    struct stat made {};
+    if (::fstat(fd, &made) != 0)
+        return errno;
+    if (made.st_uid == old.st_uid && made.st_gid == old.st_gid)
+        return 0;
+    if (::fchown(fd, old.st_uid, old.st_gid) == 0)
+        return 0;
+    if (errno != EPERM || ::geteuid() == 0)
+        return errno;
+    if (made.st_gid != old.st_gid && ::fchown(fd, uid_t(-1), old.st_gid) != 0 && errno != EPERM)
+        return errno;
+    return 0;
+}
 
 // Up to `limit` bytes from the start of the file open on `fd`; none on a read error.
 std::optional<QByteArray> readAll(int fd, qint64 limit)
@@ -55,7 +101,7 @@ QList<QByteArray> readLines(int fd)
 // FIFO; -1 with errno set when it cannot be used as a list of names.
 int openHiddenFile(int folderFd)
 {
-    const int fd = ::openat(folderFd, kHiddenFile, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    const int fd = ::openat(folderFd, ItemAttributes::kHiddenListName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0)
         return -1;
     struct stat info {};
@@ -128,18 +174,23 @@ int writeAll(int fd, const QByteArray& content)
 
 // Writes the new list beside the old one, on the disk, and renames it into place: a reader
 // never sees half a list, a crash leaves the old one whole, and the rename replaces a link
-// swapped in meanwhile rather than writing through it.
-int replaceHiddenFile(int folderFd, const QByteArray& content, mode_t mode)
+// swapped in meanwhile rather than writing through it. The new list takes the old one's mode,
+// owner and group (`old`, none when there was no list).
+int replaceHiddenFile(int folderFd, const QByteArray& content, const std::optional<struct stat>& old)
 {
-    const QByteArray temporary = QByteArray(kHiddenFile) + ".pelmora-"
-                                 + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    const mode_t mode = old ? (old->st_mode & 07777) : kNewFileMode;
+    const QByteArray temporary = QByteArray(ItemAttributes::kHiddenListName) + ".pelmora-"
+                                 + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
     const FileDescriptor fd(::openat(folderFd, temporary.constData(),
                                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
     if (!fd.valid())
         return errno;
     int error = writeAll(fd.get(), content);
+    // The owner first: giving a file away clears its set-id bits, which the mode then restores.
+    if (error == 0 && old)
+        error = keepOwner(fd.get(), *old);
     if (error == 0 && (::fchmod(fd.get(), mode) != 0 || ::fdatasync(fd.get()) != 0
-                       || ::renameat(folderFd, temporary.constData(), folderFd, kHiddenFile) != 0))
+                       || ::renameat(folderFd, temporary.constData(), folderFd, ItemAttributes::kHiddenListName) != 0))
         error = errno;
     if (error != 0)
         ::unlinkat(folderFd, temporary.constData(), 0);
@@ -181,8 +232,11 @@ void setHiddenIn(const QString& folder, const QList<std::pair<qsizetype, QByteAr
         return;
 
     const std::lock_guard rewriting(g_rewriting);
+    // Locked before the list is read: the copy read is then the newest until the rename.
+    if (const int error = lockFolder(folderFd.get()))
+        return failAll(error);
     QByteArray content;
-    mode_t mode = kNewFileMode;
+    std::optional<struct stat> old;
     const FileDescriptor existing(openHiddenFile(folderFd.get()));
     if (existing.valid()) {
         struct stat info {};
@@ -190,7 +244,7 @@ void setHiddenIn(const QString& folder, const QList<std::pair<qsizetype, QByteAr
             return failAll(errno);
         if (info.st_size > ItemAttributes::kHiddenRewriteLimit)
             return failAll(EFBIG);
-        mode = info.st_mode & 07777;
+        old = info;
         // One byte past the limit tells a file that grew since the look above.
         const std::optional<QByteArray> read = readAll(existing.get(), ItemAttributes::kHiddenRewriteLimit + 1);
         if (!read)
@@ -208,7 +262,7 @@ void setHiddenIn(const QString& folder, const QList<std::pair<qsizetype, QByteAr
     // A name past the part of the list that is read for the hidden set would hide nothing.
     if (hidden && changed->size() > kHiddenFileLimit)
         return failAll(EFBIG);
-    if (const int error = replaceHiddenFile(folderFd.get(), *changed, mode))
+    if (const int error = replaceHiddenFile(folderFd.get(), *changed, old))
         failAll(error);
 }
 

@@ -10,6 +10,9 @@
 // is set. Safe from any thread; failures are returned as errno values, 0 meaning success.
 namespace ItemAttributes {
 
+// The file in a folder that lists the names hidden there.
+inline constexpr char kHiddenListName[] = ".hidden";
+
 // The biggest ".hidden" that is rewritten. A change must carry every other line over, so the
 // whole file is held while it is rewritten; a bigger one is no list a person keeps, and is
 // refused rather than cut.
@@ -32,7 +35,11 @@ bool isLocked(const QString& path);
 // through a link would replace the file it points to), and so is one too big to hold (EFBIG)
 // and a name holding a line feed, which the file cannot express. Only the first MiB of a list
 // is read for the hidden set: a name that would land past it is refused too (EFBIG) rather
-// than listed where it hides nothing. One errno value per path, in the order given.
+// than listed where it hides nothing. A folder's list is rewritten by one writer at a time, also
+// across processes (a lock on the folder itself, which the rename of a new list leaves in
+// place); one kept locked by another for seconds fails with EWOULDBLOCK. The new list keeps the
+// old one's mode, owner and group, as far as the writer may give them (root always). One errno
+// value per path, in the order given.
 [[nodiscard]] QList<int> setHidden(const QStringList& paths, bool hidden);
 
 // Locking clears every write bit; unlocking gives the owner the write bit back. A symbolic

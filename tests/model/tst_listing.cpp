@@ -17,6 +17,7 @@
 
 #include <QSemaphore>
 
+#include <algorithm>
 #include <atomic>
 
 #include <fcntl.h>
@@ -37,6 +38,22 @@ int inotifyWatchCount()
             count += int(info.readAll().count("inotify wd:"));
     }
     return count;
+}
+
+// A window's items in an order that does not depend on how the folder lists its entries.
+QList<FileItem> itemsById(const QList<FileItem>& items)
+{
+    QList<FileItem> sorted = items;
+    std::sort(sorted.begin(), sorted.end(), [](const FileItem& a, const FileItem& b) { return a.id < b.id; });
+    return sorted;
+}
+
+// Appends `bytes` to the file at `path` in place, as a program writing its log does.
+bool appendTo(const QString& path, const QByteArray& bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const bool written = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return fd >= 0 && ::close(fd) == 0 && written;
 }
 
 const FileItem* itemWithId(const TarrowState& state, const QString& id)
@@ -392,6 +409,65 @@ private Q_SLOTS:
         QVERIFY(whole);
         QCOMPARE(sortedNames(state.items()), sortedNames(whole->items()));
         QCOMPARE(state.visibleItems(), VisibleItems::compute(state.items(), {QString(), state.sortOrder()}));
+    }
+
+    // Whatever another program does to an entry in place, or to the folder's ".hidden" list,
+    // the window comes to show what a fresh listing of the folder shows: the new sizes and
+    // dates, each item's place in a sort by size, and the items the list hides.
+    void changesInPlaceShowAsAFreshListing_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("append in place") << u"append"_s;
+        QTest::newRow("truncate") << u"truncate"_s;
+        QTest::newRow("chmod") << u"chmod"_s;
+        QTest::newRow("touch") << u"touch"_s;
+        QTest::newRow(".hidden created") << u"hidden created"_s;
+        QTest::newRow(".hidden replaced by rename") << u"hidden renamed"_s;
+        QTest::newRow(".hidden edited") << u"hidden edited"_s;
+    }
+    void changesInPlaceShowAsAFreshListing()
+    {
+        QFETCH(QString, change);
+        QTemporaryDir dir;
+        const QString log = dir.filePath(u"log.txt"_s);
+        TestFiles::write(dir.filePath(u"a.txt"_s), "a");
+        TestFiles::write(log, "log");
+        TestFiles::write(dir.filePath(u"b.txt"_s), "bbbbb");
+        TestFiles::write(dir.filePath(u"c.txt"_s), "cccccccc");
+        if (change == u"hidden edited")
+            TestFiles::write(dir.filePath(u".hidden"_s), "a.txt\n");
+        TarrowState state(Place::folder(dir.path()));
+        state.setSortOrder({SortComparator{SortComparator::Field::size, true}});
+        QTRY_VERIFY(!state.loading());
+        const QList<FileItem> before = itemsById(state.items());
+        const QByteArray logPath = QFile::encodeName(log);
+
+        if (change == u"append") {
+            QVERIFY(appendTo(log, "and the lines after it"));
+        } else if (change == u"truncate") {
+            QCOMPARE(::truncate(logPath.constData(), 0), 0);
+        } else if (change == u"chmod") {
+            QCOMPARE(::chmod(logPath.constData(), 0600), 0);
+        } else if (change == u"touch") {
+            const timespec times[2] = {{978307200, 0}, {978307200, 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, logPath.constData(), times, 0), 0);
+        } else if (change == u"hidden created") {
+            TestFiles::write(dir.filePath(u".hidden"_s), "log.txt\n");
+        } else if (change == u"hidden renamed") {
+            TestFiles::write(dir.filePath(u".hidden.new"_s), "b.txt\nlog.txt\n");
+            QVERIFY(QFile::rename(dir.filePath(u".hidden.new"_s), dir.filePath(u".hidden"_s)));
+        } else {
+            QVERIFY(appendTo(dir.filePath(u".hidden"_s), "c.txt\n"));
+        }
+
+        const auto fresh = listedWindow(dir.path());
+        QVERIFY(fresh);
+        fresh->setSortOrder(state.sortOrder());
+        if (change != u"chmod")
+            QVERIFY(itemsById(fresh->items()) != before);
+        QTRY_COMPARE(itemsById(state.items()), itemsById(fresh->items()));
+        QTRY_VERIFY(!state.loading() && !state.visibleItemsPending());
+        QCOMPARE(namesOf(state.visibleItems()), namesOf(fresh->visibleItems()));
     }
 
     // A folder too large to sort on the spot is sorted beside its listing: the window gets its

@@ -2,11 +2,16 @@
 #include "platform/FolderWatch.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <thread>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -61,6 +66,69 @@ private Q_SLOTS:
 
         QVERIFY(QDir(folder).removeRecursively());
         QTRY_VERIFY(seen.wholeFolder);
+    }
+
+    // An entry written, truncated or touched in place is named too; a change of the folder's
+    // own mode changes none of its entries.
+    void changesInPlaceNameTheirEntries()
+    {
+        QTemporaryDir dir;
+        for (const char* name : {"appended", "truncated", "touched", "chmodded"})
+            QVERIFY(QFile(dir.filePath(QString::fromLatin1(name))).open(QIODevice::WriteOnly));
+        FolderWatch::Changes seen;
+        auto watch = FolderWatch::start(dir.path(), [&](const FolderWatch::Changes& changes) {
+            seen.names.unite(changes.names);
+            seen.wholeFolder = seen.wholeFolder || changes.wholeFolder;
+        });
+        QVERIFY(watch);
+        QFile appended(dir.filePath(u"appended"_s));
+        QVERIFY(appended.open(QIODevice::Append));
+        QCOMPARE(appended.write("more"), 4);
+        appended.close();
+        const auto path = [&dir](const char* name) { return QFile::encodeName(dir.filePath(QString::fromLatin1(name))); };
+        QCOMPARE(::truncate(path("truncated").constData(), 0), 0);
+        QCOMPARE(::utimensat(AT_FDCWD, path("touched").constData(), nullptr, 0), 0);
+        QCOMPARE(::chmod(path("chmodded").constData(), 0600), 0);
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        const QSet<QString> expected{u"appended"_s, u"truncated"_s, u"touched"_s, u"chmodded"_s};
+        QTRY_COMPARE(seen.names, expected);
+        QVERIFY(!seen.wholeFolder);
+    }
+
+    // A file written in very many small pieces: the main thread hears of it in a few batches a
+    // second (at most fifty), however fast the writes come.
+    void aFloodOfWritesComesInFewBatches()
+    {
+        QTemporaryDir dir;
+        const QByteArray log = QFile::encodeName(dir.filePath(u"log"_s));
+        QVERIFY(QFile(dir.filePath(u"log"_s)).open(QIODevice::WriteOnly));
+        int batches = 0;
+        QSet<QString> names;
+        auto watch = FolderWatch::start(dir.path(), [&](const FolderWatch::Changes& changes) {
+            ++batches;
+            names.unite(changes.names);
+        });
+        QVERIFY(watch);
+        std::atomic<bool> written = false;
+        QElapsedTimer writing;
+        writing.start();
+        std::thread writer([&] {
+            const int fd = ::open(log.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            for (int n = 0; fd >= 0 && n < 200'000; ++n) {
+                if (::write(fd, "x", 1) != 1)
+                    break;
+            }
+            if (fd >= 0)
+                ::close(fd);
+            written = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(written, 60'000);
+        writer.join();
+        // The last events are read after a pause at most.
+        QTest::qWait(100);
+        const qint64 ms = writing.elapsed();
+        QCOMPARE(names, QSet<QString>{u"log"_s});
+        QVERIFY2(batches <= ms / 20 + 2, qPrintable(u"%1 batches in %2 ms"_s.arg(batches).arg(ms)));
     }
 
     // When the kernel's event queue overflows, events of any folder may be lost, so every

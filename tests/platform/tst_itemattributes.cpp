@@ -1,4 +1,5 @@
 #include "FolderEvents.h"
+#include "OtherUser.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "platform/FileSystem.h"
@@ -14,7 +15,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +28,15 @@ mode_t modeOf(const QString& path)
 {
     struct stat info {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+// The owner and group of the file at `path`.
+std::pair<uid_t, gid_t> ownerOf(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return {uid_t(-1), gid_t(-1)};
+    return {info.st_uid, info.st_gid};
 }
 
 // Whether a listing of the folder marks `name` hidden, as every view reads it.
@@ -191,6 +203,80 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::read(dir.filePath(u".hidden"_s)).count('\n'), kItems + 1);
         QVERIFY(ItemAttributes::areAllHidden({elsewhere}));
         QVERIFY(ItemAttributes::areAllHidden({items.constLast()}));
+    }
+
+    // Two processes hiding different items of one folder at the same time, one item per
+    // rewrite: each rewrites the list from the newest copy, so every item ends up listed.
+    void rewritesByTwoProcessesAtOnceLoseNothing()
+    {
+        QTemporaryDir dir;
+        constexpr int kItemsEach = 40;
+        QStringList mine;
+        QStringList theirs;
+        for (int n = 0; n < kItemsEach; ++n) {
+            mine.append(dir.filePath(u"mine %1"_s.arg(n)));
+            theirs.append(dir.filePath(u"theirs %1"_s.arg(n)));
+            TestFiles::touch(mine.last());
+            TestFiles::touch(theirs.last());
+        }
+        int start[2];
+        QCOMPARE(::pipe(start), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            char go = 0;
+            bool ok = ::read(start[0], &go, 1) == 1;
+            for (const QString& item : theirs)
+                ok = ok && ItemAttributes::setHidden({item}, true).value(0) == 0;
+            ::_exit(ok ? 0 : 1);
+        }
+        ::close(start[0]);
+        // Both begin at once.
+        QCOMPARE(::write(start[1], "g", 1), ssize_t(1));
+        ::close(start[1]);
+        bool ok = true;
+        for (const QString& item : mine)
+            ok = ok && ItemAttributes::setHidden({item}, true).value(0) == 0;
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(ok);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+        const QList<QByteArray> listed = TestFiles::read(dir.filePath(u".hidden"_s)).split('\n');
+        for (const QString& item : mine + theirs)
+            QVERIFY2(listed.contains(QFile::encodeName(QFileInfo(item).fileName())), qPrintable(item));
+        QCOMPARE(listed.size(), 2 * kItemsEach + 1);
+    }
+
+    // Root hiding an item in another user's folder leaves that user's list theirs; that user,
+    // who may not give a file away, still rewrites a list root made in their folder.
+    void aRewriteKeepsTheListsOwner()
+    {
+        QTemporaryDir dir;
+        const QString item = dir.filePath(u"item"_s);
+        const QString other = dir.filePath(u"other"_s);
+        const QString list = dir.filePath(u".hidden"_s);
+        TestFiles::touch(item);
+        TestFiles::touch(other);
+        TestFiles::write(list, "kept\n");
+        QVERIFY(::chmod(QFile::encodeName(list).constData(), 0640) == 0);
+        if (!OtherUser::giveToNobody(dir.path()))
+            QSKIP("giving files to another user needs root");
+        const passwd* nobody = ::getpwnam("nobody");
+        QVERIFY(nobody);
+        const std::pair<uid_t, gid_t> owner{nobody->pw_uid, nobody->pw_gid};
+
+        QCOMPARE(ItemAttributes::setHidden({item}, true).value(0), 0);
+        QCOMPARE(TestFiles::read(list), QByteArray("kept\nitem\n"));
+        QCOMPARE(ownerOf(list), owner);
+        QCOMPARE(modeOf(list), mode_t(0640));
+
+        QVERIFY(::lchown(QFile::encodeName(list).constData(), 0, 0) == 0);
+        QVERIFY(::chmod(QFile::encodeName(list).constData(), 0644) == 0);
+        QCOMPARE(OtherUser::runAsNobody([&] { return ItemAttributes::setHidden({other}, true).value(0) == 0; }),
+                 std::optional<bool>(true));
+        QCOMPARE(TestFiles::read(list), QByteArray("kept\nitem\nother\n"));
+        QCOMPARE(ownerOf(list).first, owner.first);
     }
 
     void aDotNameIsHiddenWithoutAList()
