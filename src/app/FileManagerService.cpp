@@ -5,6 +5,7 @@
 #include "inspect/PropertiesWindows.h"
 #include "platform/Paths.h"
 
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -39,14 +40,20 @@ bool FileManagerService::serve(QDBusConnection bus)
 
 void FileManagerService::ShowFolders(const QStringList& uris, const QString& startupId)
 {
-    m_delegate.showFolders(localPaths(uris));
-    TarrowWindows::shared().bringToFront(startupId.toUtf8());
+    m_delegate.awaitOpenRequest();
+    QTimer::singleShot(0, this, [this, paths = localPaths(uris), token = startupId.toUtf8()] {
+        if (BrowserWindow* shown = m_delegate.showFolders(paths))
+            TarrowWindows::shared().bringToFront(shown, token);
+    });
 }
 
 void FileManagerService::ShowItems(const QStringList& uris, const QString& startupId)
 {
-    m_delegate.showItems(localPaths(uris));
-    TarrowWindows::shared().bringToFront(startupId.toUtf8());
+    m_delegate.awaitOpenRequest();
+    QTimer::singleShot(0, this, [this, paths = localPaths(uris), token = startupId.toUtf8()] {
+        if (BrowserWindow* shown = m_delegate.showItems(paths))
+            TarrowWindows::shared().bringToFront(shown, token);
+    });
 }
 
 void FileManagerService::ShowItemProperties(const QStringList& uris, const QString& startupId)
@@ -56,5 +63,5 @@ void FileManagerService::ShowItemProperties(const QStringList& uris, const QStri
     if (paths.isEmpty())
         return;
     paths.sort();
-    PropertiesWindows::shared().show(paths);
+    QTimer::singleShot(0, this, [paths] { PropertiesWindows::shared().show(paths); });
 }

@@ -8,7 +8,8 @@ class TarrowDelegate;
 
 // The desktop's door to "show in folder": org.freedesktop.FileManager1 on the session bus, which
 // other programs call to show folders, items in their folders, or items' properties. Each call
-// is handed to the same answers as the open requests of a second start. Main thread only.
+// is answered at once and carried out on the next turn of the event loop, so no caller waits on
+// windows being made. Main thread only.
 class FileManagerService : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")

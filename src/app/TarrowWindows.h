@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -25,6 +26,11 @@ public:
     BrowserWindow* openWindow(const Place& place, std::optional<QString> select = std::nullopt);
     // Opens `place` as a new tab of the key browser window, or as a window when none is key.
     void openTab(const Place& place);
+    // Shows `place` with `items` selected (none: the selection stays as it is) in the browser
+    // window that shows it already, the most recently active when several do, else in a new
+    // window selecting them as openWindow does. Returns that window; the caller brings it to
+    // the front.
+    BrowserWindow* showPlace(const Place& place, const QSet<QString>& items);
 
     // The key browser window's model; else the most recently active browser window's; none
     // when no browser window is open.
@@ -39,6 +45,9 @@ public:
     // most recently active browser window; `activationToken` is the proof of the user's action
     // that another process passed on (see WindowActivation).
     void bringToFront(const QByteArray& activationToken);
+    // Makes `window` the current tab of its top-level window, then raises and activates that
+    // as above.
+    void bringToFront(BrowserWindow* window, const QByteArray& activationToken);
 
     // Forgets a browser window that is closing.
     void windowWillClose(BrowserWindow* window);
@@ -54,7 +63,9 @@ public:
 private:
     TarrowWindows();
 
-    BrowserWindow* makeBrowserWindow(const Place& place, std::optional<QString> select);
+    BrowserWindow* openWindowSelecting(const Place& place, const QSet<QString>& select);
+    BrowserWindow* makeBrowserWindow(const Place& place, const QSet<QString>& select);
+    static void raise(QWidget* host, const QByteArray& activationToken);
     void registerWindow(BrowserWindow* window, TabbedWindow* host);
     void noteActive(BrowserWindow* window);
     static void clearFocusSoon(TabbedWindow* host);

@@ -10,18 +10,57 @@
 #include "model/Lang.h"
 #include "model/TarrowState.h"
 #include "platform/Paths.h"
+#include "platform/Queues.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
 const QString kBusName = u"private"_s;
+const QString kServiceName = u"org.freedesktop.FileManager1"_s;
+const QString kObjectPath = u"/org/freedesktop/FileManager1"_s;
+
+QString uri(const QString& path)
+{
+    return QString::fromUtf8(Paths::toUrl(path).toEncoded());
 }
+
+// A session bus of the test's own; `config` replaces the standard session configuration, so
+// that it can name where activatable services are found. Returns the bus's address.
+QString startBus(QProcess& bus, const QString& config = {})
+{
+    bus.start(u"dbus-daemon"_s, {config.isEmpty() ? u"--session"_s : u"--config-file="_s + config, u"--nofork"_s,
+                                 u"--print-address=1"_s});
+    if (!bus.waitForReadyRead(10'000))
+        return {};
+    return QString::fromUtf8(bus.readLine().trimmed());
+}
+
+void stopBus(QProcess& bus)
+{
+    bus.kill();
+    bus.waitForFinished();
+}
+
+} // namespace
 
 // The desktop's "show in folder" reaches the windows through a bus of the test's own, called by
 // GLib's command-line client as any other program would.
@@ -33,9 +72,7 @@ private Q_SLOTS:
         Lang::setPreferredLanguagesForTesting(QStringList{u"pt-BR"_s});
         if (QStandardPaths::findExecutable(u"dbus-daemon"_s).isEmpty() || QStandardPaths::findExecutable(u"gdbus"_s).isEmpty())
             QSKIP("dbus-daemon and gdbus are needed for a private bus");
-        m_bus.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
-        QVERIFY(m_bus.waitForReadyRead(10'000));
-        m_address = QString::fromUtf8(m_bus.readLine().trimmed());
+        m_address = startBus(m_bus);
         QVERIFY(!m_address.isEmpty());
         QVERIFY(QDBusConnection::connectToBus(m_address, kBusName).isConnected());
         QVERIFY(m_service.serve(QDBusConnection(kBusName)));
@@ -53,8 +90,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         QDBusConnection::disconnectFromBus(kBusName);
-        m_bus.kill();
-        m_bus.waitForFinished();
+        stopBus(m_bus);
     }
 
     void foldersOpenOnThemselvesAndItemsInTheirFolder_data()
@@ -62,38 +98,173 @@ private Q_SLOTS:
         QTest::addColumn<QString>("method");
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<QString>("folder");
-        QTest::addColumn<QString>("selected");
-        QTest::newRow("folder") << u"ShowFolders"_s << QStringList{u"pasta com espaço"_s} << u"pasta com espaço"_s << QString();
+        QTest::addColumn<QStringList>("selected");
+        QTest::newRow("folder") << u"ShowFolders"_s << QStringList{u"pasta com espaço"_s} << u"pasta com espaço"_s
+                                << QStringList();
         QTest::newRow("item") << u"ShowItems"_s << QStringList{u"pasta com espaço/b.txt"_s} << u"pasta com espaço"_s
-                              << u"pasta com espaço/b.txt"_s;
+                              << QStringList{u"pasta com espaço/b.txt"_s};
         QTest::newRow("a folder as an item") << u"ShowItems"_s << QStringList{u"pasta com espaço"_s} << QString()
-                                             << u"pasta com espaço"_s;
-        QTest::newRow("two items of one folder, one window")
+                                             << QStringList{u"pasta com espaço"_s};
+        QTest::newRow("two items of one folder, one window with both")
             << u"ShowItems"_s << QStringList{u"pasta com espaço/a.txt"_s, u"pasta com espaço/b.txt"_s} << u"pasta com espaço"_s
-            << u"pasta com espaço/a.txt"_s;
+            << QStringList{u"pasta com espaço/a.txt"_s, u"pasta com espaço/b.txt"_s};
+        QTest::newRow("an item named twice") << u"ShowItems"_s
+                                             << QStringList{u"pasta com espaço/b.txt"_s, u"pasta com espaço/b.txt"_s}
+                                             << u"pasta com espaço"_s << QStringList{u"pasta com espaço/b.txt"_s};
+        QTest::newRow("a folder named twice") << u"ShowFolders"_s
+                                              << QStringList{u"pasta com espaço"_s, u"pasta com espaço"_s}
+                                              << u"pasta com espaço"_s << QStringList();
     }
     void foldersOpenOnThemselvesAndItemsInTheirFolder()
     {
         QFETCH(QString, method);
         QFETCH(QStringList, items);
         QFETCH(QString, folder);
-        QFETCH(QString, selected);
+        QFETCH(QStringList, selected);
         QStringList uris;
         for (const QString& item : items)
-            uris << QString::fromUtf8(Paths::toUrl(inFixture(item)).toEncoded());
+            uris << uri(inFixture(item));
         QVERIFY(call(method, uris));
         QTRY_COMPARE(TarrowWindows::shared().windows().size(), 1);
         TarrowState* state = TarrowWindows::shared().windows().constFirst()->state();
         QCOMPARE(state->place(), Place::folder(inFixture(folder)));
         QTRY_COMPARE(state->loading(), false);
-        QTRY_COMPARE(state->selection(), selected.isEmpty() ? QSet<QString>() : QSet<QString>{inFixture(selected)});
+        QSet<QString> expected;
+        for (const QString& item : selected)
+            expected.insert(inFixture(item));
+        QTRY_COMPARE(state->selection(), expected);
+        // The selection made 0.3 s after the window opened names the same items.
+        QTest::qWait(TarrowWindows::kSelectDelayMs * 2);
+        QCOMPARE(state->selection(), expected);
+        QCOMPARE(TarrowWindows::shared().windows().size(), 1);
+    }
+
+    // A folder shown already, in a window or in a tab behind another, comes to the front with
+    // the newly named items selected; no second window opens.
+    void aShownFolderComesToTheFront_data()
+    {
+        QTest::addColumn<bool>("asTab");
+        QTest::newRow("a window behind another") << false;
+        QTest::newRow("a tab behind another") << true;
+    }
+    void aShownFolderComesToTheFront()
+    {
+        QFETCH(bool, asTab);
+        const QString folder = inFixture(u"pasta com espaço"_s);
+        QVERIFY(call(u"ShowItems"_s, {uri(inFixture(u"pasta com espaço/a.txt"_s))}));
+        QTRY_COMPARE(TarrowWindows::shared().windows().size(), 1);
+        BrowserWindow* shown = TarrowWindows::shared().windows().constFirst();
+        QVERIFY(QTest::qWaitForWindowActive(shown->window()));
+        if (asTab)
+            TarrowWindows::shared().openTab(Place::home());
+        else
+            TarrowWindows::shared().openWindow(Place::home());
+        QTRY_VERIFY(TarrowWindows::shared().keyWindow() && TarrowWindows::shared().keyWindow() != shown);
+
+        QVERIFY(call(u"ShowItems"_s, {uri(inFixture(u"pasta com espaço/b.txt"_s))}));
+        QTRY_COMPARE(TarrowWindows::shared().keyWindow(), shown);
+        QCOMPARE(TarrowWindows::shared().windows().size(), 2);
+        QCOMPARE(TarrowWindows::shared().windows().constLast(), shown);
+        QCOMPARE(shown->state()->place(), Place::folder(folder));
+        QTRY_COMPARE(shown->state()->selection(), QSet<QString>{inFixture(u"pasta com espaço/b.txt"_s)});
+        // Neither the first request's delayed selection nor its listing takes the new one back.
+        QTest::qWait(TarrowWindows::kSelectDelayMs * 2);
+        QCOMPARE(shown->state()->selection(), QSet<QString>{inFixture(u"pasta com espaço/b.txt"_s)});
+
+        // A folder request raises it too, and leaves its selection as it is.
+        TarrowWindows::shared().openWindow(Place::thisPC());
+        QTRY_VERIFY(TarrowWindows::shared().keyWindow() != shown);
+        QVERIFY(call(u"ShowFolders"_s, {uri(folder)}));
+        QTRY_COMPARE(TarrowWindows::shared().keyWindow(), shown);
+        QCOMPARE(TarrowWindows::shared().windows().size(), 3);
+        QCOMPARE(shown->state()->selection(), QSet<QString>{inFixture(u"pasta com espaço/b.txt"_s)});
+    }
+
+    // A second request for a window whose first listing is still on its way: neither that
+    // listing nor the first request's delayed selection brings back the first item.
+    void aSecondRequestOutlastsTheFirstListing()
+    {
+        // Every listing thread waits at the gate; shared, so that a thread that reaches it only
+        // after a failed check has ended the test still finds it open.
+        auto gate = std::make_shared<QSemaphore>();
+        const int threads = Queues::listing().maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            Queues::listing().start([gate] { gate->acquire(); });
+        auto openGate = qScopeGuard([gate, threads] { gate->release(threads); });
+
+        QVERIFY(call(u"ShowItems"_s, {uri(inFixture(u"pasta com espaço/a.txt"_s))}));
+        QTRY_COMPARE(TarrowWindows::shared().windows().size(), 1);
+        TarrowState* state = TarrowWindows::shared().windows().constFirst()->state();
+        QVERIFY(call(u"ShowItems"_s, {uri(inFixture(u"pasta com espaço/b.txt"_s))}));
+        const QSet<QString> second{inFixture(u"pasta com espaço/b.txt"_s)};
+        QTRY_COMPARE(state->selection(), second);
+        QTest::qWait(TarrowWindows::kSelectDelayMs * 2);
+        QCOMPARE(state->selection(), second);
+        QVERIFY(state->loading());
+
+        openGate.dismiss();
+        gate->release(threads);
+        QTRY_COMPARE(state->loading(), false);
+        QCOMPARE(state->selection(), second);
+        QCOMPARE(TarrowWindows::shared().windows().size(), 1);
+    }
+
+    // A program that asks over and over for one folder gets one window, and every call is
+    // answered.
+    void manyCallsForOneFolderOpenOneWindow()
+    {
+        const QString client = u"client"_s;
+        QVERIFY(QDBusConnection::connectToBus(m_address, client).isConnected());
+        QDBusMessage request = QDBusMessage::createMethodCall(kServiceName, kObjectPath, kServiceName, u"ShowItems"_s);
+        request << QStringList{uri(inFixture(u"pasta com espaço/a.txt"_s))} << QString();
+        QList<QDBusPendingCall> calls;
+        for (int i = 0; i < 100; ++i)
+            calls.append(QDBusConnection(client).asyncCall(request));
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(calls.begin(), calls.end(), [](const QDBusPendingCall& c) { return c.isFinished(); }),
+                                 60'000);
+        for (const QDBusPendingCall& answered : calls)
+            QVERIFY2(!answered.isError(), qPrintable(answered.error().message()));
+        QDBusConnection::disconnectFromBus(client);
+        QTRY_COMPARE(TarrowWindows::shared().windows().size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(TarrowWindows::shared().windows().size(), 1);
+        QTRY_COMPARE(TarrowWindows::shared().windows().constFirst()->state()->selection(),
+                     QSet<QString>{inFixture(u"pasta com espaço/a.txt"_s)});
+    }
+
+    // One call naming hundreds of folders opens the first few only, and nothing else.
+    void oneCallOpensAtMostTwentyWindows_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::newRow("folders") << u"ShowFolders"_s;
+        QTest::newRow("items") << u"ShowItems"_s;
+    }
+    void oneCallOpensAtMostTwentyWindows()
+    {
+        QFETCH(QString, method);
+        QStringList uris;
+        QList<Place> expected;
+        for (int i = 0; i < 300; ++i) {
+            const QString folder = inFixture(u"muitas/%1"_s.arg(i, 3, 10, QChar(u'0')));
+            QVERIFY(QDir().mkpath(folder));
+            uris << uri(method == u"ShowFolders"_s ? folder : folder + u"/item.txt"_s);
+            if (i < TarrowDelegate::kMaxFoldersShown)
+                expected << Place::folder(folder);
+        }
+        QVERIFY(callOver(m_address, method, uris));
+        QTRY_COMPARE(TarrowWindows::shared().windows().size(), TarrowDelegate::kMaxFoldersShown);
+        QCoreApplication::processEvents();
+        QList<Place> shown;
+        for (BrowserWindow* window : TarrowWindows::shared().windows())
+            shown << window->state()->place();
+        std::sort(shown.begin(), shown.end(), [](const Place& a, const Place& b) { return a.url() < b.url(); });
+        QCOMPARE(shown, expected);
     }
 
     void propertiesOpenTheirWindow()
     {
         const QStringList paths{inFixture(u"pasta com espaço/b.txt"_s), inFixture(u"pasta com espaço/a.txt"_s)};
-        QVERIFY(call(u"ShowItemProperties"_s, {QString::fromUtf8(Paths::toUrl(paths.at(0)).toEncoded()),
-                                                QString::fromUtf8(Paths::toUrl(paths.at(1)).toEncoded())}));
+        QVERIFY(call(u"ShowItemProperties"_s, {uri(paths.at(0)), uri(paths.at(1))}));
         QTRY_VERIFY(PropertiesWindows::shared().window({paths.at(1), paths.at(0)}));
         QVERIFY(TarrowWindows::shared().windows().isEmpty());
     }
@@ -107,7 +278,7 @@ private Q_SLOTS:
         FileManagerService service(delegate);
         QVERIFY(!service.serve(QDBusConnection(second)));
         QDBusConnection::disconnectFromBus(second);
-        QVERIFY(call(u"ShowFolders"_s, {QString::fromUtf8(Paths::toUrl(inFixture(u"pasta com espaço"_s)).toEncoded())}));
+        QVERIFY(call(u"ShowFolders"_s, {uri(inFixture(u"pasta com espaço"_s))}));
         QTRY_COMPARE(TarrowWindows::shared().windows().size(), 1);
     }
 
@@ -124,16 +295,17 @@ private:
         return relative.isEmpty() ? Paths::canonical(m_dir.path()) : Paths::canonical(m_dir.filePath(relative));
     }
 
-    // Runs the client while this event loop keeps serving the call.
-    bool call(const QString& method, const QStringList& uris)
+    bool call(const QString& method, const QStringList& uris) { return callOver(m_address, method, uris); }
+
+    // Runs GLib's client against the bus at `address` while this event loop keeps serving the call.
+    static bool callOver(const QString& address, const QString& method, const QStringList& uris)
     {
         QStringList quoted;
         for (const QString& uri : uris)
             quoted << u'\'' + uri + u'\'';
         QProcess client;
-        client.start(u"gdbus"_s, {u"call"_s, u"--address"_s, m_address, u"--dest"_s, u"org.freedesktop.FileManager1"_s,
-                                  u"--object-path"_s, u"/org/freedesktop/FileManager1"_s, u"--method"_s,
-                                  u"org.freedesktop.FileManager1."_s + method, u'[' + quoted.join(u',') + u']', u"''"_s});
+        client.start(u"gdbus"_s, {u"call"_s, u"--address"_s, address, u"--dest"_s, kServiceName, u"--object-path"_s, kObjectPath,
+                                  u"--method"_s, kServiceName + u'.' + method, u'[' + quoted.join(u',') + u']', u"''"_s});
         if (!client.waitForStarted())
             return false;
         QDeadlineTimer deadline(10'000);
