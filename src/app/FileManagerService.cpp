@@ -5,6 +5,8 @@
 #include "inspect/PropertiesWindows.h"
 #include "platform/Paths.h"
 
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QTimer>
 #include <QUrl>
 
@@ -30,9 +32,14 @@ FileManagerService::FileManagerService(TarrowDelegate& delegate, QObject* parent
 
 bool FileManagerService::serve(QDBusConnection bus)
 {
-    if (!bus.isConnected() || !bus.registerObject(kObjectPath, this, QDBusConnection::ExportAllSlots))
+    QDBusConnectionInterface* daemon = bus.isConnected() ? bus.interface() : nullptr;
+    if (!daemon || !bus.registerObject(kObjectPath, this, QDBusConnection::ExportAllSlots))
         return false;
-    if (bus.registerService(kServiceName))
+    // Another file manager may hold the name now and let it go later, when it quits or the user
+    // makes this one the desktop's: the bus then hands it on to the first in its line.
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply
+        = daemon->registerService(kServiceName, QDBusConnectionInterface::QueueService, QDBusConnectionInterface::AllowReplacement);
+    if (reply.isValid())
         return true;
     bus.unregisterObject(kObjectPath);
     return false;

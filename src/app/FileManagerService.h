@@ -16,8 +16,9 @@ class FileManagerService : public QObject {
 public:
     explicit FileManagerService(TarrowDelegate& delegate, QObject* parent = nullptr);
 
-    // Serves the interface on `bus` under its well-known name. False, and nothing served, when
-    // there is no bus or another program already holds the name: the desktop then keeps its own.
+    // Serves the interface on `bus` under its well-known name. When another program holds the
+    // name, waits in line for it and serves once it is let go (or taken back after another
+    // program replaced this one). False, and nothing served, when there is no bus.
     bool serve(QDBusConnection bus);
 
     // The interface's methods, with the names the desktop calls them by. Each takes URIs (only

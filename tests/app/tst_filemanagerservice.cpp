@@ -269,17 +269,106 @@ private Q_SLOTS:
         QVERIFY(TarrowWindows::shared().windows().isEmpty());
     }
 
-    // Another instance, or another file manager, keeps the name; the later one serves nothing.
-    void aSecondServiceServesNothing()
+    // While another instance holds the name, a later one waits in line and the calls still
+    // reach the first.
+    void aSecondServiceWaitsInLine()
     {
         const QString second = u"second"_s;
         QVERIFY(QDBusConnection::connectToBus(m_address, second).isConnected());
         TarrowDelegate delegate;
         FileManagerService service(delegate);
-        QVERIFY(!service.serve(QDBusConnection(second)));
-        QDBusConnection::disconnectFromBus(second);
+        QVERIFY(service.serve(QDBusConnection(second)));
+        QCOMPARE(QDBusConnection(second).interface()->serviceOwner(kServiceName).value(), QDBusConnection(kBusName).baseService());
         QVERIFY(call(u"ShowFolders"_s, {uri(inFixture(u"pasta com espaço"_s))}));
         QTRY_COMPARE(TarrowWindows::shared().windows().size(), 1);
+        QDBusConnection::disconnectFromBus(second);
+    }
+
+    // Another file manager holds the name when Pelmora starts; once it lets go, Pelmora has it
+    // and answers.
+    void theNameIsTakenWhenItsHolderLetsGo()
+    {
+        QProcess bus;
+        const QString address = startBus(bus);
+        QVERIFY(!address.isEmpty());
+        const QString holder = u"holder"_s;
+        const QString waiting = u"waiting"_s;
+        QVERIFY(QDBusConnection::connectToBus(address, holder).isConnected());
+        QVERIFY(QDBusConnection::connectToBus(address, waiting).isConnected());
+        QCOMPARE(QDBusConnection(holder).interface()->registerService(kServiceName).value(),
+                 QDBusConnectionInterface::ServiceRegistered);
+        TarrowDelegate delegate;
+        FileManagerService service(delegate);
+        QVERIFY(service.serve(QDBusConnection(waiting)));
+        QCOMPARE(QDBusConnection(waiting).interface()->serviceOwner(kServiceName).value(), QDBusConnection(holder).baseService());
+
+        QVERIFY(QDBusConnection(holder).interface()->unregisterService(kServiceName));
+        QTRY_COMPARE(QDBusConnection(holder).interface()->serviceOwner(kServiceName).value(),
+                     QDBusConnection(waiting).baseService());
+        QVERIFY(callOver(address, u"ShowItems"_s, {uri(inFixture(u"pasta com espaço/b.txt"_s))}));
+        QTRY_COMPARE(TarrowWindows::shared().windows().size(), 1);
+        QTRY_COMPARE(TarrowWindows::shared().windows().constFirst()->state()->selection(),
+                     QSet<QString>{inFixture(u"pasta com espaço/b.txt"_s)});
+
+        QDBusConnection::disconnectFromBus(holder);
+        QDBusConnection::disconnectFromBus(waiting);
+        stopBus(bus);
+    }
+
+    // The install puts a service file beside the desktop entry that names the installed
+    // program; a bus that reads it starts Pelmora for a call, and Pelmora opens what the call
+    // asks for and no home window besides, however late the call reaches it.
+    void theInstalledServiceFileStartsPelmora()
+    {
+        QTemporaryDir prefix;
+        QProcess install;
+        install.start(QStringLiteral(PELMORA_CMAKE), {u"--install"_s, QStringLiteral(PELMORA_BUILD_TREE), u"--prefix"_s, prefix.path()});
+        QVERIFY(install.waitForFinished(300'000));
+        QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0, install.readAllStandardError().constData());
+        const QString binary = prefix.filePath(u"bin/pelmora"_s);
+        QVERIFY(QFileInfo(binary).isExecutable());
+        const QString services = prefix.filePath(u"share/dbus-1/services"_s);
+        QCOMPARE(QDir(services).entryList(QDir::Files), QStringList{u"pelmora.FileManager1.service"_s});
+        const QStringList lines = QString::fromUtf8(TestFiles::read(services + u"/pelmora.FileManager1.service"_s)).split(u'\n');
+        QVERIFY(lines.contains(u"[D-BUS Service]"_s));
+        QVERIFY(lines.contains(u"Name=org.freedesktop.FileManager1"_s));
+        QVERIFY(lines.contains(u"Exec="_s + binary + u" --service"_s));
+
+        const QString config = prefix.filePath(u"bus.conf"_s);
+        TestFiles::write(config, "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                                 " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                 "<busconfig><type>session</type><listen>unix:tmpdir=" + prefix.path().toUtf8()
+                                     + "</listen><servicedir>" + services.toUtf8() + "</servicedir>"
+                                 "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                 "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+
+        // Each start inherits the bus's environment, and with it a private home and the marks
+        // of every browser window it opens, on the bus's error output.
+        const auto windowsOfAStartFor = [&](const QString& method, const QStringList& uris) -> qsizetype {
+            QProcess bus;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(u"PELMORA_TRACE"_s, u"1"_s);
+            bus.setProcessEnvironment(environment);
+            const QString address = startBus(bus, config);
+            if (address.isEmpty() || !callOver(address, method, uris))
+                return -1;
+            const QString observer = u"observer"_s;
+            const uint pid = QDBusConnection::connectToBus(address, observer).interface()->servicePid(kServiceName).value();
+            QDBusConnection::disconnectFromBus(observer);
+            if (pid == 0 || QFile::symLinkTarget(u"/proc/%1/exe"_s.arg(pid)) != binary)
+                return -1;
+            // Past the moment a home window would have opened.
+            QTest::qWait(TarrowDelegate::kFirstWindowDelayMs * 3);
+            ::kill(pid_t(pid), SIGTERM);
+            QDeadlineTimer deadline(30'000);
+            while (QFileInfo::exists(u"/proc/%1"_s.arg(pid)) && !deadline.hasExpired())
+                QTest::qWait(20);
+            stopBus(bus);
+            return bus.readAllStandardError().count("trace window ");
+        };
+        const QString folder = inFixture(u"pasta com espaço"_s);
+        QCOMPARE(windowsOfAStartFor(u"ShowItems"_s, {uri(folder + u"/a.txt"_s), uri(folder + u"/b.txt"_s)}), 1);
+        QCOMPARE(windowsOfAStartFor(u"ShowItemProperties"_s, {uri(folder + u"/a.txt"_s)}), 0);
     }
 
     void withoutABusNothingIsServed()
