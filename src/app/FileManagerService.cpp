@@ -5,6 +5,9 @@
 #include "inspect/PropertiesWindows.h"
 #include "platform/Paths.h"
 
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -29,9 +32,14 @@ FileManagerService::FileManagerService(TarrowDelegate& delegate, QObject* parent
 
 bool FileManagerService::serve(QDBusConnection bus)
 {
-    if (!bus.isConnected() || !bus.registerObject(kObjectPath, this, QDBusConnection::ExportAllSlots))
+    QDBusConnectionInterface* daemon = bus.isConnected() ? bus.interface() : nullptr;
+    if (!daemon || !bus.registerObject(kObjectPath, this, QDBusConnection::ExportAllSlots))
         return false;
-    if (bus.registerService(kServiceName))
+    // Another file manager may hold the name now and let it go later, when it quits or the user
+    // makes this one the desktop's: the bus then hands it on to the first in its line.
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply
+        = daemon->registerService(kServiceName, QDBusConnectionInterface::QueueService, QDBusConnectionInterface::AllowReplacement);
+    if (reply.isValid())
         return true;
     bus.unregisterObject(kObjectPath);
     return false;
@@ -39,14 +47,20 @@ bool FileManagerService::serve(QDBusConnection bus)
 
 void FileManagerService::ShowFolders(const QStringList& uris, const QString& startupId)
 {
-    m_delegate.showFolders(localPaths(uris));
-    TarrowWindows::shared().bringToFront(startupId.toUtf8());
+    m_delegate.awaitOpenRequest();
+    QTimer::singleShot(0, this, [this, paths = localPaths(uris), token = startupId.toUtf8()] {
+        if (BrowserWindow* shown = m_delegate.showFolders(paths))
+            TarrowWindows::shared().bringToFront(shown, token);
+    });
 }
 
 void FileManagerService::ShowItems(const QStringList& uris, const QString& startupId)
 {
-    m_delegate.showItems(localPaths(uris));
-    TarrowWindows::shared().bringToFront(startupId.toUtf8());
+    m_delegate.awaitOpenRequest();
+    QTimer::singleShot(0, this, [this, paths = localPaths(uris), token = startupId.toUtf8()] {
+        if (BrowserWindow* shown = m_delegate.showItems(paths))
+            TarrowWindows::shared().bringToFront(shown, token);
+    });
 }
 
 void FileManagerService::ShowItemProperties(const QStringList& uris, const QString& startupId)
@@ -56,5 +70,5 @@ void FileManagerService::ShowItemProperties(const QStringList& uris, const QStri
     if (paths.isEmpty())
         return;
     paths.sort();
-    PropertiesWindows::shared().show(paths);
+    QTimer::singleShot(0, this, [paths] { PropertiesWindows::shared().show(paths); });
 }

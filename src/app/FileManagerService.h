@@ -8,15 +8,17 @@ class TarrowDelegate;
 
 // The desktop's door to "show in folder": org.freedesktop.FileManager1 on the session bus, which
 // other programs call to show folders, items in their folders, or items' properties. Each call
-// is handed to the same answers as the open requests of a second start. Main thread only.
+// is answered at once and carried out on the next turn of the event loop, so no caller waits on
+// windows being made. Main thread only.
 class FileManagerService : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
 public:
     explicit FileManagerService(TarrowDelegate& delegate, QObject* parent = nullptr);
 
-    // Serves the interface on `bus` under its well-known name. False, and nothing served, when
-    // there is no bus or another program already holds the name: the desktop then keeps its own.
+    // Serves the interface on `bus` under its well-known name. When another program holds the
+    // name, waits in line for it and serves once it is let go (or taken back after another
+    // program replaced this one). False, and nothing served, when there is no bus.
     bool serve(QDBusConnection bus);
 
     // The interface's methods, with the names the desktop calls them by. Each takes URIs (only

@@ -42,8 +42,15 @@ std::optional<QString> chooseIconImage(const QString& title)
 
 int TarrowApp::run(QApplication& app)
 {
-    const QStringList paths = openRequestPaths(app.arguments().mid(1));
-    if (OpenRequestChannel::handOff(paths, WindowActivation::launchToken()))
+    QStringList arguments = app.arguments().mid(1);
+    // Started by the session bus for a call to the file manager interface: the call says what
+    // to show, so neither a home window nor a hand-off to another instance, which would leave
+    // the call without anyone to answer it.
+    const bool startedByBus = !arguments.isEmpty() && arguments.constFirst() == kBusActivationOption;
+    if (startedByBus)
+        arguments.removeFirst();
+    const QStringList paths = openRequestPaths(arguments);
+    if (!startedByBus && OpenRequestChannel::handOff(paths, WindowActivation::launchToken()))
         return 0;
 
     Lang::applyToToolkit();
@@ -82,6 +89,8 @@ int TarrowApp::run(QApplication& app)
     QObject::connect(&MenuCommands::shared(), &MenuCommands::quitRequested, &app, &TarrowApp::quit);
 
     Trace::watchStalls();
+    if (startedByBus)
+        m_delegate.awaitOpenRequest();
     m_delegate.applicationDidFinishLaunching();
     if (!paths.isEmpty())
         m_delegate.open(paths);

@@ -14,6 +14,9 @@ public:
     // Runs the application that `app` was made for; returns the process's exit code.
     int run(QApplication& app);
 
+    // The first argument of a start by the session bus (see the installed service file).
+    static constexpr QLatin1String kBusActivationOption{"--service"};
+
     // The open requests of a command line: paths (relative ones against the working folder)
     // and file URLs, in canonical form; anything else is left out.
     static QStringList openRequestPaths(const QStringList& arguments);

@@ -46,25 +46,42 @@ void TarrowDelegate::open(const QStringList& paths)
     }
 }
 
-void TarrowDelegate::showFolders(const QStringList& paths)
+BrowserWindow* TarrowDelegate::showFolders(const QStringList& paths)
 {
     m_openedByURL = true;
-    for (const QString& path : paths)
-        TarrowWindows::shared().openWindow(Place::folder(Places::friendly(path)));
+    QStringList folders;
+    for (const QString& path : paths) {
+        const QString folder = Places::friendly(path);
+        if (folders.size() < kMaxFoldersShown && !folders.contains(folder))
+            folders.append(folder);
+    }
+    return show(folders, {});
 }
 
-void TarrowDelegate::showItems(const QStringList& paths)
+BrowserWindow* TarrowDelegate::showItems(const QStringList& paths)
 {
     m_openedByURL = true;
-    QStringList shownFolders;
+    QStringList folders;
+    QHash<QString, QSet<QString>> items;
     for (const QString& path : paths) {
         const QString shown = Places::friendly(path);
         const QString folder = Paths::parent(shown);
-        if (shownFolders.contains(folder))
-            continue;
-        shownFolders.append(folder);
-        TarrowWindows::shared().openWindow(Place::folder(folder), shown);
+        if (auto named = items.find(folder); named != items.end()) {
+            named->insert(shown);
+        } else if (folders.size() < kMaxFoldersShown) {
+            folders.append(folder);
+            items.insert(folder, {shown});
+        }
     }
+    return show(folders, items);
+}
+
+BrowserWindow* TarrowDelegate::show(const QStringList& folders, const QHash<QString, QSet<QString>>& items)
+{
+    BrowserWindow* last = nullptr;
+    for (const QString& folder : folders)
+        last = TarrowWindows::shared().showPlace(Place::folder(folder), items.value(folder));
+    return last;
 }
 
 bool TarrowDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)

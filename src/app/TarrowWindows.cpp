@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTabBar>
 #include <QWindow>
 #include <QTimer>
 
@@ -18,6 +19,9 @@
 
 namespace {
 const QString kFrameName = QStringLiteral("TarrowMain");
+// The timer of a window's delayed selection, found again when a newer request selects other
+// items in that window before it has fired.
+const QString kDelayedSelection = QStringLiteral("delayedSelection");
 } // namespace
 
 TarrowWindows& TarrowWindows::shared()
@@ -45,6 +49,26 @@ TarrowWindows::TarrowWindows()
 }
 
 BrowserWindow* TarrowWindows::openWindow(const Place& place, std::optional<QString> select)
+{
+    return openWindowSelecting(place, select ? QSet<QString>{*select} : QSet<QString>());
+}
+
+BrowserWindow* TarrowWindows::showPlace(const Place& place, const QSet<QString>& items)
+{
+    for (auto shown = m_windows.crbegin(); shown != m_windows.crend(); ++shown) {
+        TarrowState* state = (*shown)->state();
+        if (state->place() != place)
+            continue;
+        if (!items.isEmpty()) {
+            delete state->findChild<QTimer*>(kDelayedSelection, Qt::FindDirectChildrenOnly);
+            state->selectShown(items);
+        }
+        return *shown;
+    }
+    return openWindowSelecting(place, items);
+}
+
+BrowserWindow* TarrowWindows::openWindowSelecting(const Place& place, const QSet<QString>& select)
 {
     // Read before the new window exists: it is placed relative to the window in front now, or
     // to the one opened just before it when that one's activation has not arrived yet.
@@ -87,7 +111,7 @@ void TarrowWindows::openTab(const Place& place)
         return;
     }
     auto* host = static_cast<TabbedWindow*>(key->window());
-    BrowserWindow* window = makeBrowserWindow(place, std::nullopt);
+    BrowserWindow* window = makeBrowserWindow(place, {});
     host->addTab(window);
     m_windows.append(window);
     host->raise();
@@ -181,8 +205,21 @@ void TarrowWindows::bringToFront(const QByteArray& activationToken)
     QWidget* host = m_awaitingActivation;
     if (!host && !m_windows.isEmpty())
         host = m_windows.constLast()->window();
+    if (host)
+        raise(host, activationToken);
+}
+
+void TarrowWindows::bringToFront(BrowserWindow* window, const QByteArray& activationToken)
+{
+    auto* host = qobject_cast<TabbedWindow*>(window->window());
     if (!host)
         return;
+    host->setCurrentTab(window);
+    raise(host, activationToken);
+}
+
+void TarrowWindows::raise(QWidget* host, const QByteArray& activationToken)
+{
     if (host->isMinimized())
         host->showNormal();
     host->raise();
@@ -216,13 +253,20 @@ void TarrowWindows::windowWillClose(BrowserWindow* window)
     m_windows.removeAll(window);
 }
 
-BrowserWindow* TarrowWindows::makeBrowserWindow(const Place& place, std::optional<QString> select)
+BrowserWindow* TarrowWindows::makeBrowserWindow(const Place& place, const QSet<QString>& select)
 {
     auto* state = new TarrowState(place, select);
-    if (select) {
-        // Kept as the platform's window did it; the first listing selects the item as well, so
-        // a listing slower than this delay no longer leaves it unselected.
-        QTimer::singleShot(kSelectDelayMs, state, [state, item = *select] { state->setSelection({item}); });
+    if (!select.isEmpty()) {
+        // Kept as the platform's window did it; the first listing selects the items as well, so
+        // a listing slower than this delay no longer leaves them unselected.
+        auto* delayed = new QTimer(state);
+        delayed->setObjectName(kDelayedSelection);
+        delayed->setSingleShot(true);
+        connect(delayed, &QTimer::timeout, state, [state, delayed, select] {
+            delayed->deleteLater();
+            state->setSelection(select);
+        });
+        delayed->start(kSelectDelayMs);
     }
     auto* window = new BrowserWindow(state);
     connect(window, &BrowserWindow::openInNewWindowRequested, this,

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -28,6 +29,11 @@ public:
     BrowserWindow* openWindow(const Place& place, std::optional<QString> select = std::nullopt);
     // Opens `place` as a new tab of the key browser window, or as a window when none is key.
     void openTab(const Place& place);
+    // Shows `place` with `items` selected (none: the selection stays as it is) in the browser
+    // window that shows it already, the most recently active when several do, else in a new
+    // window selecting them as openWindow does. Returns that window; the caller brings it to
+    // the front.
+    BrowserWindow* showPlace(const Place& place, const QSet<QString>& items);
 
     // Moves `tab` out of its top-level window into a new one of its own, with its top-left
     // corner at `topLeft` (global; moved in so that the window fits the screen there), else
@@ -55,6 +61,9 @@ public:
     // most recently active browser window; `activationToken` is the proof of the user's action
     // that another process passed on (see WindowActivation).
     void bringToFront(const QByteArray& activationToken);
+    // Makes `window` the current tab of its top-level window, then raises and activates that
+    // as above.
+    void bringToFront(BrowserWindow* window, const QByteArray& activationToken);
 
     // Forgets a browser window that is closing.
     void windowWillClose(BrowserWindow* window);
@@ -70,8 +79,10 @@ public:
 private:
     TarrowWindows();
 
-    BrowserWindow* makeBrowserWindow(const Place& place, std::optional<QString> select);
+    BrowserWindow* openWindowSelecting(const Place& place, const QSet<QString>& select);
+    BrowserWindow* makeBrowserWindow(const Place& place, const QSet<QString>& select);
     TabbedWindow* makeTopLevelWindow();
+    static void raise(QWidget* host, const QByteArray& activationToken);
     void noteActive(BrowserWindow* window);
     BrowserWindow* frontWindow() const;
     BrowserWindow* registered(quintptr identity) const;

@@ -19,11 +19,11 @@ const QString kPreviewKey = QStringLiteral("Tarrow.preview");
 } // namespace
 
 TarrowState::TarrowState(const Place& place, QObject* parent)
-    : TarrowState(place, std::nullopt, parent)
+    : TarrowState(place, QSet<QString>(), parent)
 {
 }
 
-TarrowState::TarrowState(const Place& place, std::optional<QString> select, QObject* parent)
+TarrowState::TarrowState(const Place& place, const QSet<QString>& select, QObject* parent)
     : QObject(parent)
     , m_place(place)
     , m_sortOrder{SortComparator{}}
@@ -39,7 +39,7 @@ TarrowState::TarrowState(const Place& place, std::optional<QString> select, QObj
     connect(m_loader, &FolderLoader::listed, this, &TarrowState::publishListing);
     connect(m_visible, &VisibleItems::changed, this, &TarrowState::visibleItemsChanged);
     connect(&Notifications::shared(), &Notifications::filesChanged, this, &TarrowState::reload);
-    load(std::move(select), false);
+    load(select, false);
 }
 
 // The loader stops its listing and its watch when it goes with this object.
@@ -150,6 +150,13 @@ const VisibleList& TarrowState::visibleItems() const
     return m_visible->list();
 }
 
+void TarrowState::selectShown(const QSet<QString>& items)
+{
+    if (m_place.isFolder() && m_loader->isListing())
+        m_outstandingSelect = items;
+    setSelection(items);
+}
+
 QList<FileItem> TarrowState::selectedItems() const
 {
     QList<FileItem> selected;
@@ -203,7 +210,7 @@ void TarrowState::folderChanged()
         m_loader->markDirty(false);
         return;
     }
-    const bool quiet = !renaming() && m_place.isFolder() && !m_outstandingSelect && !m_outstandingClear && !m_visible->isPending();
+    const bool quiet = !renaming() && m_place.isFolder() && m_outstandingSelect.isEmpty() && !m_outstandingClear && !m_visible->isPending();
     if (quiet && m_loader->refresh(m_items, VisibleItems::Computed{m_visible->list(), visibleRecipe()})) {
         setLoading(true);
         return;
@@ -218,12 +225,12 @@ void TarrowState::relist()
     load(m_outstandingSelect, !m_outstandingClear);
 }
 
-void TarrowState::load(std::optional<QString> select, bool keepSelection)
+void TarrowState::load(QSet<QString> select, bool keepSelection)
 {
     // A walk for a search the window has left would only burn I/O; its result is dropped anyway.
     if (!m_place.isSearch())
         m_searchQuery.reset();
-    m_outstandingSelect.reset();
+    m_outstandingSelect.clear();
     m_outstandingClear = false;
     if (!m_place.isFolder())
         m_loader->stop();
@@ -241,7 +248,7 @@ void TarrowState::load(std::optional<QString> select, bool keepSelection)
         break;
     }
 
-    m_outstandingSelect = select;
+    m_outstandingSelect = std::move(select);
     m_outstandingClear = !keepSelection;
     setLoading(true);
     m_loader->start(m_place.url(), m_showHidden, visibleRecipe());
@@ -251,7 +258,7 @@ void TarrowState::publishListing(const QString& folder, const FolderLoader::List
 {
     if (m_place != Place::folder(folder))
         return;
-    const std::optional<QString> select = std::exchange(m_outstandingSelect, std::nullopt);
+    const QSet<QString> select = std::exchange(m_outstandingSelect, {});
     const bool clear = std::exchange(m_outstandingClear, false);
     Trace::mark("publish");
     assignItems(listing.items, listing.visible);
@@ -260,8 +267,8 @@ void TarrowState::publishListing(const QString& folder, const FolderLoader::List
     if (listing.error)
         setMessage(Lang::text(QStringLiteral("Não foi possível abrir esta pasta.")) + QLatin1Char(' ')
                    + ErrorReasons::reason(listing.error));
-    if (select) {
-        setSelection({*select});
+    if (!select.isEmpty()) {
+        setSelection(select);
     } else if (clear || m_selection.isEmpty()) {
         setSelection({});
     } else {

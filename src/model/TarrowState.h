@@ -33,7 +33,10 @@ public:
     // --- window registry ---------------------------------------------------------------
     // A new window's model whose first listing selects `select` when it arrives, however
     // long the listing takes.
-    TarrowState(const Place& place, std::optional<QString> select, QObject* parent = nullptr);
+    TarrowState(const Place& place, const QSet<QString>& select, QObject* parent = nullptr);
+    // Selects `items` now and keeps them selected when a listing under way arrives, which
+    // would otherwise replace them: another program asked for them in this window.
+    void selectShown(const QSet<QString>& items);
 
     // --- published fields ------------------------------------------------------------
     const Place& place() const { return m_place; }
@@ -149,7 +152,7 @@ Q_SIGNALS:
     void visibleItemsChanged();
 
 private:
-    void load(std::optional<QString> select, bool keepSelection);
+    void load(QSet<QString> select, bool keepSelection);
     void folderChanged();
     void relist();
     void publishListing(const QString& folder, const FolderLoader::Listing& listing);
@@ -184,8 +187,8 @@ private:
     std::unique_ptr<MetadataQuery> m_searchQuery;
     quint64 m_searchSequence = 0;
 
-    // The item a folder load still under way is to select, or whether it is to clear the
-    // selection (a load superseding it carries both forward).
-    std::optional<QString> m_outstandingSelect;
+    // The items a folder load still under way is to select (none: nothing chosen), or whether
+    // it is to clear the selection (a load superseding it carries both forward).
+    QSet<QString> m_outstandingSelect;
     bool m_outstandingClear = false;
 };

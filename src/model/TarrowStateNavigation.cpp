@@ -29,7 +29,7 @@ void TarrowState::go(const Place& place, std::optional<QString> select)
     m_forward.clear();
     setPlace(place);
     setSearch(QString());
-    load(select, false);
+    load(select ? QSet<QString>{*select} : QSet<QString>(), false);
 }
 
 void TarrowState::goBack()
@@ -40,7 +40,7 @@ void TarrowState::goBack()
     commitOpenRename();
     m_forward.append(m_place);
     setPlace(target);
-    load(std::nullopt, false);
+    load({}, false);
 }
 
 void TarrowState::goForward()
@@ -51,7 +51,7 @@ void TarrowState::goForward()
     commitOpenRename();
     m_back.append(m_place);
     setPlace(target);
-    load(std::nullopt, false);
+    load({}, false);
 }
 
 void TarrowState::goUp()
