@@ -5,6 +5,7 @@
 
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
+#include "platform/ItemAttributes.h"
 #include "platform/LongJob.h"
 #include "platform/Notifications.h"
 #include "platform/Trash.h"
@@ -16,7 +17,8 @@ QStringList trash(const QStringList& paths)
     QStringList lines;
     QList<UndoAction::TrashedItem> done;
     for (const QString& path : paths) {
-        const Trash::Outcome outcome = Trash::moveToTrash(path);
+        const int refusal = ItemAttributes::lockRefusal(path);
+        const Trash::Outcome outcome = refusal ? Trash::Outcome{{}, refusal} : Trash::moveToTrash(path);
         if (outcome.error)
             lines.append(FileError{path, outcome.error}.line());
         else
@@ -38,7 +40,10 @@ void deletePermanently(const QStringList& paths, std::function<void(const QStrin
                 // A quit stops the removal; what is gone by then stays gone.
                 if (job.isCancelled())
                     break;
-                if (const int error = FileSystem::removeTree(path, &job.cancelFlag()))
+                int error = ItemAttributes::lockRefusal(path);
+                if (error == 0)
+                    error = FileSystem::removeTree(path, &job.cancelFlag());
+                if (error)
                     lines.append(FileError{path, error}.line());
             }
             return lines;

@@ -9,6 +9,7 @@
 #include "UndoAction.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
+#include "platform/ItemAttributes.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
@@ -22,6 +23,14 @@ QString invalidNameText()
 QString nameTakenText()
 {
     return Lang::text(QStringLiteral("Já existe um item com esse nome nesta pasta."));
+}
+
+// 0 or the errno of the move; a locked item keeps its name.
+int renameItem(const QString& from, const QString& to)
+{
+    if (const int refusal = ItemAttributes::lockRefusal(from))
+        return refusal;
+    return FileSystem::moveNoReplace(from, to);
 }
 
 } // namespace
@@ -72,7 +81,7 @@ void TarrowState::rename(const FileItem& item, const QString& name)
         setMessage(nameTakenText());
         return;
     }
-    if (const int error = FileSystem::moveNoReplace(item.id, target)) {
+    if (const int error = renameItem(item.id, target)) {
         setMessage(FileSystem::reason(error));
         return;
     }
@@ -105,7 +114,7 @@ void TarrowState::renameMany(const QList<FileItem>& items, const QString& name)
             lines.append(newName + QStringLiteral(": ") + nameTakenText());
             continue;
         }
-        if (const int error = FileSystem::moveNoReplace(item.id, target)) {
+        if (const int error = renameItem(item.id, target)) {
             lines.append(FileError{item.id, error}.line());
             continue;
         }
