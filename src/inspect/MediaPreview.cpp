@@ -4,6 +4,7 @@
 #include "look/SymbolImage.h"
 
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +16,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoSink>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +36,27 @@ QString clock(qint64 milliseconds)
         return QString::number(seconds / 60) + u':' + secondsOfMinute;
     return QString::number(seconds / 3600) + u':' + QString::number(seconds / 60 % 60).rightJustified(2, u'0') + u':'
         + secondsOfMinute;
+}
+
+// Deletes a player that no preview shows any more, never stopping it first: a stop, and the stop
+// a change of source makes, waits on this thread for the pipeline to settle in its paused state,
+// a whole second for a file that failed to load. Deleting shuts the pipeline down at once, except
+// while the file is `loading`: the deletion then waits for the threads reading it, which a file
+// of garbage keeps busy for a good tenth of a second. Such a player is kept until its load ends,
+// at most as long as a load may take, and never past the application.
+void letGo(QMediaPlayer* player, bool loading)
+{
+    if (!loading) {
+        delete player;
+        return;
+    }
+    player->setParent(QCoreApplication::instance());
+    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player, [player](QMediaPlayer::MediaStatus status) {
+        if (status != QMediaPlayer::LoadingMedia)
+            player->deleteLater();
+    });
+    QObject::connect(player, &QMediaPlayer::errorOccurred, player, &QObject::deleteLater);
+    QTimer::singleShot(MediaPreview::kLoadTimeout, player, &QObject::deleteLater);
 }
 
 } // namespace
@@ -76,10 +100,11 @@ MediaPreview::MediaPreview(const QString& path, std::chrono::milliseconds timeou
     m_controls->hide();
 
     m_player = new QMediaPlayer(this);
-    // Without a sound device the output has nowhere to go, and the movie plays silently.
-    m_audio = new QAudioOutput(this);
+    // The player's outputs go with it when it is let go. Without a sound device the output has
+    // nowhere to go, and the movie plays silently.
+    m_audio = new QAudioOutput(m_player);
     m_player->setAudioOutput(m_audio);
-    auto* sink = new QVideoSink(this);
+    auto* sink = new QVideoSink(m_player);
     m_player->setVideoSink(sink);
 
     connect(sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
@@ -99,15 +124,23 @@ MediaPreview::MediaPreview(const QString& path, std::chrono::milliseconds timeou
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, &MediaPreview::showPlaybackState);
     connect(m_audio, &QAudioOutput::mutedChanged, this, &MediaPreview::showMuted);
     connect(m_playPause, &QToolButton::clicked, this, [this] {
+        if (!m_player)
+            return;
         if (m_player->playbackState() == QMediaPlayer::PlayingState)
             m_player->pause();
         else
             m_player->play();
     });
-    connect(m_mute, &QToolButton::clicked, this, [this] { m_audio->setMuted(!m_audio->isMuted()); });
+    connect(m_mute, &QToolButton::clicked, this, [this] {
+        if (m_audio)
+            m_audio->setMuted(!m_audio->isMuted());
+    });
     // After a drag or a click on the groove the slider's position is where the user put it,
     // before it becomes the value.
-    connect(m_position, &QSlider::actionTriggered, this, [this] { m_player->setPosition(m_position->sliderPosition()); });
+    connect(m_position, &QSlider::actionTriggered, this, [this] {
+        if (m_player)
+            m_player->setPosition(m_position->sliderPosition());
+    });
     showPlaybackState();
     showMuted();
 
@@ -168,8 +201,15 @@ void MediaPreview::fail()
 void MediaPreview::release()
 {
     m_timeout.stop();
-    m_player->stop();
-    m_player->setSource(QUrl());
+    if (!m_player)
+        return;
+    QMediaPlayer* player = std::exchange(m_player, nullptr);
+    m_audio = nullptr;
+    m_controls->hide();
+    // Nothing of it reaches this preview any more, its frames included.
+    for (QObject* part : QObjectList{player} + player->children())
+        part->disconnect(this);
+    letGo(player, m_state == State::loading);
 }
 
 void MediaPreview::showPosition(qint64 position)
@@ -181,13 +221,13 @@ void MediaPreview::showPosition(qint64 position)
 
 void MediaPreview::showPlaybackState()
 {
-    const bool playing = m_player->playbackState() == QMediaPlayer::PlayingState;
+    const bool playing = m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
     m_playPause->setIcon(symbolImage(playing ? u"pause.fill"_s : u"play.fill"_s, PlatformColours::primary(palette())));
 }
 
 void MediaPreview::showMuted()
 {
-    m_mute->setIcon(symbolImage(m_audio->isMuted() ? u"speaker.slash.fill"_s : u"speaker.wave.2.fill"_s,
+    m_mute->setIcon(symbolImage(m_audio && m_audio->isMuted() ? u"speaker.slash.fill"_s : u"speaker.wave.2.fill"_s,
                                 PlatformColours::primary(palette())));
 }
 

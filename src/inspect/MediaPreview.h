@@ -18,7 +18,7 @@ class QToolButton;
 // it offers play and pause, the position, the time and a mute switch. A file the player cannot
 // open, or one that has not loaded when the time-out ends, fails: the player stops and lets the
 // file go, and its owner shows the still frame or the icon instead. Without a sound device it
-// plays silently. Nothing in it takes the keyboard focus.
+// plays silently. Nothing in it takes the keyboard focus. Main thread only.
 class MediaPreview : public QWidget {
     Q_OBJECT
 public:
@@ -37,7 +37,10 @@ public:
     // Whether a frame of a movie is drawn; a sound, or a movie still loading, draws none and
     // leaves what lies beneath it in view.
     bool showsFrame() const { return m_frame.isValid(); }
-    // Stops playing and lets the file go; the preview stays as it is until it is deleted.
+    // Stops playing and lets the player go without waiting on it: the player is deleted at once,
+    // and the file let go with it, or, while the file is still loading, once its load has ended.
+    // The preview shows what it showed, without its controls, until it is deleted. Not from
+    // inside a signal of the player's.
     void release();
 
     static constexpr int kControlsHeight = 34;

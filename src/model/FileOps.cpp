@@ -6,6 +6,7 @@
 
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
+#include "platform/ItemAttributes.h"
 #include "platform/LongJob.h"
 #include "platform/Notifications.h"
 #include "platform/Trash.h"
@@ -17,7 +18,8 @@ QStringList trash(const QStringList& paths)
     QStringList lines;
     QList<UndoAction::TrashedItem> done;
     for (const QString& path : paths) {
-        const Trash::Outcome outcome = Trash::moveToTrash(path);
+        const int refusal = ItemAttributes::lockRefusal(path);
+        const Trash::Outcome outcome = refusal ? Trash::Outcome{{}, refusal} : Trash::moveToTrash(path);
         if (outcome.error)
             lines.append(ErrorReasons::line(FileError{path, outcome.error}));
         else
@@ -39,6 +41,10 @@ void deletePermanently(const QStringList& paths, std::function<void(const QStrin
                 // A quit stops the removal; what is gone by then stays gone.
                 if (job.isCancelled())
                     break;
+                if (const int refusal = ItemAttributes::lockRefusal(path)) {
+                    lines.append(ErrorReasons::line(FileError{path, refusal}));
+                    continue;
+                }
                 for (const FileSystem::RemovalFailure& failure : FileSystem::removeTree(path, &job.cancelFlag()))
                     lines.append(ErrorReasons::line(FileError{failure.path, failure.error}));
             }

@@ -10,6 +10,7 @@
 #include "platform/FileCopier.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
+#include "platform/ItemAttributes.h"
 #include "platform/Notifications.h"
 #include "platform/Paths.h"
 #include "platform/Queues.h"
@@ -127,6 +128,11 @@ void work(FileOperation& op, const QPointer<QObject>& guard, const QStringList& 
         const QString dest = destination.folderOf(i);
         if (isIntoItself(source, dest)) {
             failures << Failure{Failure::Cause::intoItself, {source, 0}};
+            continue;
+        }
+        // A locked item stays where it is; a copy of it is made all the same.
+        if (const int refusal = move ? ItemAttributes::lockRefusal(source) : 0) {
+            failures << Failure{Failure::Cause::system, {source, refusal}};
             continue;
         }
         const QString target = destination.targetOf(i, source);

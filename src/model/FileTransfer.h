@@ -13,7 +13,8 @@ class FileOperation;
 // Copies or moves items into a folder in the background, one FileOperation and at most one
 // progress panel per run. Moves within a volume are no-replace renames; everything else is
 // a copy by our copier (then, for a move, the removal of the source). Nothing is ever
-// overwritten; a cancelled or failed item leaves only what stood there before.
+// overwritten; a cancelled or failed item leaves only what stood there before. A locked item
+// is never moved (it gets a line), only copied.
 namespace FileTransfer {
 
 // One source item and the item made of it in the destination.

@@ -10,6 +10,7 @@
 #include "UndoAction.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
+#include "platform/ItemAttributes.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
@@ -23,6 +24,14 @@ QString invalidNameText()
 QString nameTakenText()
 {
     return Lang::text(QStringLiteral("Já existe um item com esse nome nesta pasta."));
+}
+
+// 0 or the errno of the move; a locked item keeps its name.
+int renameItem(const QString& from, const QString& to)
+{
+    if (const int refusal = ItemAttributes::lockRefusal(from))
+        return refusal;
+    return FileSystem::moveNoReplace(from, to);
 }
 
 } // namespace
@@ -73,7 +82,7 @@ void TarrowState::rename(const FileItem& item, const QString& name)
         setMessage(nameTakenText());
         return;
     }
-    if (const int error = FileSystem::moveNoReplace(item.id, target)) {
+    if (const int error = renameItem(item.id, target)) {
         setMessage(ErrorReasons::reason(error));
         return;
     }
@@ -106,7 +115,7 @@ void TarrowState::renameMany(const QList<FileItem>& items, const QString& name)
             lines.append(newName + QStringLiteral(": ") + nameTakenText());
             continue;
         }
-        if (const int error = FileSystem::moveNoReplace(item.id, target)) {
+        if (const int error = renameItem(item.id, target)) {
             lines.append(ErrorReasons::line(FileError{item.id, error}));
             continue;
         }

@@ -5,6 +5,7 @@
 #include "Icons.h"
 
 #include "platform/FileSystem.h"
+#include "platform/ItemAttributes.h"
 #include "platform/Notifications.h"
 #include "platform/Trash.h"
 
@@ -55,7 +56,10 @@ struct Reverser {
     }
     void moveBack(const UndoAction::MovedItem& item)
     {
-        const int error = FileSystem::moveNoReplace(item.to, item.from);
+        // An item locked since it moved stays where it is, as any move leaves it.
+        int error = ItemAttributes::lockRefusal(item.to);
+        if (error == 0)
+            error = FileSystem::moveNoReplace(item.to, item.from);
         if (error == EXDEV)
             acrossVolumes.append(item);
         else

@@ -3,6 +3,7 @@
 #include "FileDescriptor.h"
 #include "Paths.h"
 
+#include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
 
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -268,6 +270,53 @@ void setHiddenIn(const QString& folder, const QList<std::pair<qsizetype, QByteAr
 
 } // namespace
 
+namespace {
+
+constexpr mode_t kWriteBits = 0222;
+// Where a lock keeps the write bits it took away, in octal.
+const char kLockedWriteBits[] = "user.pelmora.locked-write-bits";
+
+// No link is followed: a link is never locked.
+bool rememberWriteBits(const QByteArray& path, mode_t bits)
+{
+    const QByteArray value = QByteArray::number(uint(bits), 8);
+    return ::lsetxattr(path.constData(), kLockedWriteBits, value.constData(), size_t(value.size()), 0) == 0;
+}
+
+// The write bits a lock of the item took away; none when it remembered nothing that makes sense.
+std::optional<mode_t> rememberedWriteBits(const QByteArray& path)
+{
+    char value[16];
+    const ssize_t size = ::lgetxattr(path.constData(), kLockedWriteBits, value, sizeof value);
+    if (size <= 0)
+        return std::nullopt;
+    bool valid = false;
+    const uint bits = QByteArray(value, size).toUInt(&valid, 8);
+    if (!valid || bits == 0 || (bits & ~uint(kWriteBits)) != 0)
+        return std::nullopt;
+    return mode_t(bits);
+}
+
+// The process's umask, read without changing it: umask() itself would change it for a moment
+// under the other threads' feet.
+mode_t currentUmask()
+{
+    constexpr mode_t kUsual = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return kUsual;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("Umask:")) {
+            bool valid = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&valid, 8);
+            return valid ? mode_t(mask & 0777) : kUsual;
+        }
+    }
+    return kUsual;
+}
+
+} // namespace
+
 namespace ItemAttributes {
 
 QSet<QByteArray> hiddenNames(int folderFd)
@@ -338,11 +387,34 @@ int setLocked(const QString& path, bool locked)
     if (S_ISLNK(info.st_mode))
         return ENOTSUP;
     const mode_t mode = (info.st_mode & 07777);
-    const mode_t changed = locked ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
-    // Not following a link also when one was swapped in since the look above.
-    if (::fchmodat(AT_FDCWD, bytes.constData(), changed, AT_SYMLINK_NOFOLLOW) != 0)
+    const mode_t writeBits = mode & kWriteBits;
+    if (locked) {
+        // Remembered while the item can still be written: the attribute needs write access. An
+        // item already without write bits keeps what an earlier lock remembered.
+        const bool remembered = writeBits != 0 && rememberWriteBits(bytes, writeBits);
+        // Not following a link also when one was swapped in since the look above.
+        if (::fchmodat(AT_FDCWD, bytes.constData(), mode & ~kWriteBits, AT_SYMLINK_NOFOLLOW) != 0) {
+            const int error = errno;
+            if (remembered)
+                ::lremovexattr(bytes.constData(), kLockedWriteBits);
+            return error;
+        }
+        return 0;
+    }
+    const std::optional<mode_t> remembered = rememberedWriteBits(bytes);
+    const mode_t given = remembered.value_or((kWriteBits & ~currentUmask()) | S_IWUSR);
+    if (::fchmodat(AT_FDCWD, bytes.constData(), mode | given, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
+    // Taken away once given back, now that the item can be written again: a later lock by other
+    // means must not give back what this one took.
+    if (remembered)
+        ::lremovexattr(bytes.constData(), kLockedWriteBits);
     return 0;
+}
+
+int lockRefusal(const QString& path)
+{
+    return isLocked(path) ? EPERM : 0;
 }
 
 } // namespace ItemAttributes

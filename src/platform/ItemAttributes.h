@@ -42,8 +42,15 @@ bool isLocked(const QString& path);
 // value per path, in the order given.
 [[nodiscard]] QList<int> setHidden(const QStringList& paths, bool hidden);
 
-// Locking clears every write bit; unlocking gives the owner the write bit back. A symbolic
-// link is never changed (a mode change would reach its target): ENOTSUP.
+// Locking clears every write bit and remembers on the item, in an extended attribute that a
+// restart, a move and a copy keep, the ones it cleared; unlocking gives those back. Where
+// nothing was remembered (a file system without extended attributes, an item made read-only by
+// other means) unlocking gives the write bits the umask lets new items have, the owner's at
+// least. A symbolic link is never changed (a mode change would reach its target): ENOTSUP.
 [[nodiscard]] int setLocked(const QString& path, bool locked);
+
+// EPERM for a locked item, 0 for any other: the program's own changes of an item (trash,
+// deletion, rename, move) refuse a locked one with the reason the system's own lock gives.
+[[nodiscard]] int lockRefusal(const QString& path);
 
 } // namespace ItemAttributes

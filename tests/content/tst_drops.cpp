@@ -5,9 +5,12 @@
 #include "TestFiles.h"
 #include "content/FolderDrop.h"
 #include "content/QuickAccessDrop.h"
+#include "model/ErrorReasons.h"
 #include "model/Places.h"
 #include "model/TarrowState.h"
 #include "model/TarrowUndo.h"
+#include "platform/FileSystem.h"
+#include "platform/ItemAttributes.h"
 #include "platform/Notifications.h"
 #include "platform/Paths.h"
 
@@ -17,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -100,6 +104,22 @@ private Q_SLOTS:
         QTest::qWait(200);
         QVERIFY(exists(dest.filePath(u"here.txt"_s)));
         QVERIFY(!undoFindsAStep());
+    }
+
+    // A locked item dropped within its volume stays where it is, and the window says why.
+    void aLockedItemIsNotMovedByADrop()
+    {
+        QTemporaryDir source;
+        QTemporaryDir dest;
+        TestFiles::write(source.filePath(u"kept.txt"_s), "k");
+        QCOMPARE(ItemAttributes::setLocked(source.filePath(u"kept.txt"_s), true), 0);
+        auto window = listedWindow(dest.path());
+        QVERIFY(window);
+
+        QVERIFY(FolderDrop::handle(*dragOf({source.filePath(u"kept.txt"_s)}), *window));
+        QTRY_COMPARE(window->message(), std::optional<QString>(u"kept.txt: "_s + ErrorReasons::reason(EPERM)));
+        QVERIFY(exists(source.filePath(u"kept.txt"_s)));
+        QVERIFY(!exists(dest.filePath(u"kept.txt"_s)));
     }
 
     // One item from another volume makes the whole drop a copy; undoing it trashes the copies

@@ -7,9 +7,12 @@
 #include "inspect/PreviewPanel.h"
 
 #include <QDataStream>
+#include <QFile>
 #include <QMediaPlayer>
+#include <QPalette>
 #include <QPointer>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -75,6 +78,8 @@ private Q_SLOTS:
             QSKIP("the media backend has no decoders here (its GStreamer plug-ins are missing)");
         TestFiles::write(path(u"tone.wav"_s), wave());
         TestFiles::write(path(u"broken.mp4"_s), QByteArray(4096, 'x'));
+        TestFiles::write(path(u"empty.mp4"_s), {});
+        TestFiles::write(path(u"garbage.mkv"_s), QByteArray(50000, '\x5a'));
         TestFiles::write(path(u"note.txt"_s), "words\n");
         const QString ffmpeg = QStandardPaths::findExecutable(u"ffmpeg"_s);
         if (ffmpeg.isEmpty())
@@ -84,6 +89,8 @@ private Q_SLOTS:
                             u"-pix_fmt"_s, u"yuv420p"_s, path(u"clip.mp4"_s)});
         if (make.waitForFinished(30000) && make.exitCode() == 0)
             m_movie = path(u"clip.mp4"_s);
+        if (!m_movie.isEmpty())
+            TestFiles::write(path(u"cut.mp4"_s), TestFiles::read(m_movie).left(3000));
     }
 
     // A sound loads paused, with its controls and no picture of its own.
@@ -117,9 +124,12 @@ private Q_SLOTS:
         media.findChild<QToolButton*>(u"playPause"_s)->click();
         QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
         QTRY_VERIFY_WITH_TIMEOUT(player->position() > first, kWait);
+        const QPointer<QMediaPlayer> released(player);
         media.release();
-        QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
-        QVERIFY(player->source().isEmpty());
+        QVERIFY(!released);
+        // Nothing of the preview needs the player any more.
+        media.findChild<QToolButton*>(u"playPause"_s)->click();
+        media.setPalette(QPalette(Qt::darkGray));
     }
 
     void failures_data()
@@ -145,6 +155,47 @@ private Q_SLOTS:
         QVERIFY(!media.showsFrame());
     }
 
+    void aFailedPlayerIsLetGoWithoutAStop_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("an empty movie") << u"empty.mp4"_s;
+        QTest::newRow("a movie of no known format") << u"broken.mp4"_s;
+        QTest::newRow("garbage in a matroska name") << u"garbage.mkv"_s;
+        QTest::newRow("a cut movie") << u"cut.mp4"_s;
+    }
+    // The system's player, asked to stop a pipeline that failed, waits on this thread for a
+    // state the pipeline never reaches: the player is let go without that stop, the file with it.
+    void aFailedPlayerIsLetGoWithoutAStop()
+    {
+        QFETCH(QString, name);
+        if (!QFile::exists(path(name)))
+            QSKIP("ffmpeg is not installed to make a movie");
+        MediaPreview media(path(name), MediaPreview::kLoadTimeout);
+        media.show();
+        QTRY_COMPARE_WITH_TIMEOUT(media.state(), MediaPreview::State::failed, kWait);
+        const QPointer<QMediaPlayer> player = playerOf(&media);
+        QVERIFY(player);
+        QSignalSpy states(player.data(), &QMediaPlayer::playbackStateChanged);
+        media.release();
+        QVERIFY(!player);
+        QCOMPARE(states.size(), 0);
+    }
+
+    // Deleting a player while it reads its file would wait for the threads reading it: the
+    // player is kept until its load has ended, then goes by itself, never stopped.
+    void aPlayerLetGoWhileLoadingGoesOnceLoaded()
+    {
+        MediaPreview media(path(u"tone.wav"_s), MediaPreview::kLoadTimeout);
+        const QPointer<QMediaPlayer> player = playerOf(&media);
+        QCOMPARE(player->mediaStatus(), QMediaPlayer::LoadingMedia);
+        QSignalSpy states(player.data(), &QMediaPlayer::playbackStateChanged);
+        media.release();
+        QVERIFY(!media.findChild<QMediaPlayer*>());
+        QTRY_VERIFY_WITH_TIMEOUT(!player, kWait);
+        QVERIFY(!states.contains(QVariantList{QVariant::fromValue(QMediaPlayer::StoppedState)}));
+        QCOMPARE(media.state(), MediaPreview::State::loading);
+    }
+
     // The preview hands a sound to a player and lets the player go when it moves on to
     // another file; a file the player cannot read falls back to the icon.
     void previewPlaysAndLetsGo()
@@ -156,10 +207,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(preview.shown(), FilePreview::Shown::media, kWait);
         const QPointer<MediaPreview> media = preview.media();
         QVERIFY(media);
-        QMediaPlayer* player = playerOf(media);
+        const QPointer<QMediaPlayer> player = playerOf(media);
         preview.setUrl(path(u"note.txt"_s));
         QVERIFY(!preview.media());
-        QVERIFY(player->source().isEmpty());
+        QVERIFY(!player);
         QTRY_VERIFY(!media);
 
         preview.setUrl(path(u"broken.mp4"_s));
@@ -177,10 +228,10 @@ private Q_SLOTS:
         panel.reloadData();
         panel.present();
         QTRY_COMPARE_WITH_TIMEOUT(panel.preview()->shown(), FilePreview::Shown::media, kWait);
-        QMediaPlayer* player = playerOf(panel.preview()->media());
+        const QPointer<QMediaPlayer> player = playerOf(panel.preview()->media());
         panel.close();
         QVERIFY(!panel.preview()->media());
-        QVERIFY(player->source().isEmpty());
+        QVERIFY(!player);
         panel.reloadData();
         panel.present();
         QTRY_COMPARE_WITH_TIMEOUT(panel.preview()->shown(), FilePreview::Shown::media, kWait);

@@ -1,6 +1,7 @@
 #include "ListedWindow.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "model/ErrorReasons.h"
 #include "model/FileClipboard.h"
 #include "model/Lang.h"
 #include "model/Places.h"
@@ -8,12 +9,15 @@
 #include "model/TarrowUndo.h"
 #include "platform/DesktopFileManager.h"
 #include "platform/FileSystem.h"
+#include "platform/ItemAttributes.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -88,6 +92,32 @@ private Q_SLOTS:
         QVERIFY(!FileSystem::exists(copy));
         QVERIFY(FileSystem::exists(dir.filePath(QStringLiteral("from/a.txt"))));
         QVERIFY(FileSystem::exists(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files/a.txt")));
+    }
+
+    // A cut and paste moves the others and leaves a locked item where it was, saying why; the
+    // trash from the window does the same.
+    void aLockedItemIsNeitherMovedByAPasteNorTrashed()
+    {
+        QTemporaryDir dir;
+        TestFiles::createFiles(dir.path(), {{u"from/"_s}, {u"to/"_s}, {u"from/kept.txt"_s}, {u"from/free.txt"_s}});
+        const QString kept = dir.filePath(u"from/kept.txt"_s);
+        QCOMPARE(ItemAttributes::setLocked(kept, true), 0);
+        const auto source = listedWindow(dir.filePath(u"from"_s), {u"kept.txt"_s, u"free.txt"_s});
+        const auto target = listedWindow(dir.filePath(u"to"_s));
+        QVERIFY(source && target);
+        const QString refused = u"kept.txt: "_s + ErrorReasons::reason(EPERM);
+
+        source->copySelection(true);
+        target->paste();
+        QTRY_COMPARE(target->message(), std::optional<QString>(refused));
+        QCOMPARE(target->selection(), QSet<QString>{dir.filePath(u"to/free.txt"_s)});
+        QVERIFY(FileSystem::exists(kept));
+        QVERIFY(!FileSystem::exists(dir.filePath(u"to/kept.txt"_s)));
+
+        source->setSelection({kept});
+        source->deleteSelection(false);
+        QCOMPARE(source->message(), std::optional<QString>(refused));
+        QVERIFY(FileSystem::exists(kept));
     }
 
     void copyPathTexts()

@@ -6,6 +6,7 @@
 #include "model/TarrowUndo.h"
 #include "model/UndoAction.h"
 #include "platform/FileSystem.h"
+#include "platform/ItemAttributes.h"
 #include "platform/LongJob.h"
 #include "platform/Notifications.h"
 #include "platform/Paths.h"
@@ -17,7 +18,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -194,6 +198,28 @@ private Q_SLOTS:
         QVERIFY(mounts.onlyMountsLeft());
     }
 
+    // The lock refuses both as the system's own lock would, naming the item; the other items go.
+    void lockedItemsAreNeitherTrashedNorDeleted()
+    {
+        QTemporaryDir folder;
+        TestFiles::createFiles(folder.path(), {{u"kept.txt"_s}, {u"kept/"_s}, {u"kept/inner.txt"_s}, {u"free.txt"_s}, {u"free/"_s}});
+        const QString file = folder.filePath(u"kept.txt"_s);
+        const QString tree = folder.filePath(u"kept"_s);
+        QCOMPARE(ItemAttributes::setLocked(file, true), 0);
+        QCOMPARE(ItemAttributes::setLocked(tree, true), 0);
+        const QString refused = u": "_s + ErrorReasons::reason(EPERM);
+
+        QCOMPARE(FileOps::trash({file, folder.filePath(u"free.txt"_s)}), QStringList{u"kept.txt"_s + refused});
+        QCOMPARE(deleteAndWait({tree, folder.filePath(u"free"_s)}), QStringList{u"kept"_s + refused});
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{u"kept"_s, u"kept.txt"_s}));
+        QVERIFY(FileSystem::exists(folder.filePath(u"kept/inner.txt"_s)));
+
+        // Only the item that reached the Trash is its step.
+        QCOMPARE(TarrowUndo::undo(), std::nullopt);
+        QVERIFY(FileSystem::exists(folder.filePath(u"free.txt"_s)));
+        QCOMPARE(ItemAttributes::setLocked(tree, false), 0);
+    }
+
     // A big tree goes in the background, among the long jobs a quit stops and waits for.
     void aBigTreeIsRemovedOffTheMainThread()
     {
@@ -257,6 +283,20 @@ private Q_SLOTS:
         posted.clear();
         TarrowUndo::undo();
         QVERIFY2(posted.isEmpty(), "a failed undo is not retried");
+    }
+
+    void undoLeavesALockedItemWhereItIs()
+    {
+        QTemporaryDir folder;
+        const QString from = folder.filePath(u"old.txt"_s);
+        const QString to = folder.filePath(u"new.txt"_s);
+        TestFiles::write(to, "renamed");
+        QCOMPARE(ItemAttributes::setLocked(to, true), 0);
+        TarrowUndo::record(UndoAction::rename(from, to));
+
+        QCOMPARE(TarrowUndo::undo(), std::optional<QString>(ErrorReasons::reason(EPERM)));
+        QVERIFY(!FileSystem::exists(from));
+        QCOMPARE(TestFiles::read(to), QByteArray("renamed"));
     }
 
     void undoingCreationsMovesThemToTheTrash()

@@ -9,19 +9,23 @@
 #include "model/Lang.h"
 #include "model/TarrowUndo.h"
 #include "platform/FileSystem.h"
+#include "platform/ItemAttributes.h"
 #include "platform/LongJob.h"
 #include "platform/Notifications.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <memory>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -224,6 +228,32 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.filePath(QStringLiteral("dest"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
         QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("big.bin"))).size(), qint64(32 << 20));
         QTRY_VERIFY(result->called);
+    }
+
+    // A locked item stays where it is, named by its line; a copy of it is made as of any item,
+    // and unlocking the copy gives back the write bits the original's lock took.
+    void aLockedItemIsCopiedButNeverMoved()
+    {
+        QTemporaryDir dir;
+        TestFiles::createFiles(dir.path(), {{u"to/"_s}, {u"kept.txt"_s, "k"}, {u"free.txt"_s, "f"}});
+        const QString kept = dir.filePath(u"kept.txt"_s);
+        QVERIFY(::chmod(QFile::encodeName(kept).constData(), 0666) == 0);
+        QCOMPARE(ItemAttributes::setLocked(kept, true), 0);
+
+        const auto moved = start({kept, dir.filePath(u"free.txt"_s)}, dir.filePath(u"to"_s), true);
+        QTRY_VERIFY(moved->called);
+        QCOMPARE(moved->lines, QStringList{u"kept.txt: "_s + ErrorReasons::reason(EPERM)});
+        QCOMPARE(targets(moved->pairs), QStringList{dir.filePath(u"to/free.txt"_s)});
+        QCOMPARE(TestFiles::read(kept), QByteArray("k"));
+
+        const auto copied = start({kept}, dir.filePath(u"to"_s), false);
+        QTRY_VERIFY(copied->called);
+        QVERIFY(copied->lines.isEmpty());
+        const QString copy = dir.filePath(u"to/kept.txt"_s);
+        QCOMPARE(TestFiles::read(copy), QByteArray("k"));
+        QVERIFY(ItemAttributes::isLocked(copy));
+        QCOMPARE(ItemAttributes::setLocked(copy, false), 0);
+        QVERIFY(QFileInfo(copy).permissions().testFlag(QFile::WriteOther));
     }
 
     void moveAcrossVolumes()

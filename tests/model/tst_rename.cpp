@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "model/ErrorReasons.h"
 #include "model/InputState.h"
 #include "model/Lang.h"
 #include "model/TarrowState.h"
@@ -7,6 +8,7 @@
 #include "model/UndoAction.h"
 #include "platform/DelayedWork.h"
 #include "platform/FileSystem.h"
+#include "platform/ItemAttributes.h"
 #include "platform/Notifications.h"
 
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -204,6 +207,27 @@ private Q_SLOTS:
 
         QCOMPARE(TarrowUndo::undo(), std::nullopt);
         QCOMPARE(window.names(), before);
+    }
+
+    // A locked item keeps its name: alone, the window says the system's reason, as for any
+    // rename the system refuses; among several, its line names it and the others are renamed.
+    void aLockedItemKeepsItsName()
+    {
+        Window window({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+        TarrowState& state = *window.state;
+        QCOMPARE(ItemAttributes::setLocked(window.path(QStringLiteral("a.txt")), true), 0);
+
+        state.setSelection({window.path(QStringLiteral("a.txt"))});
+        state.startRename();
+        state.finishRename(window.item(QStringLiteral("a.txt")), QStringLiteral("novo.txt"));
+        QCOMPARE(state.message().value_or(QString()), ErrorReasons::reason(EPERM));
+        QCOMPARE(window.names(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+
+        state.setSelection({window.path(QStringLiteral("a.txt")), window.path(QStringLiteral("b.txt"))});
+        state.startRename();
+        state.finishRename(*state.renaming(), QStringLiteral("Foto"));
+        QCOMPARE(state.message().value_or(QString()), QStringLiteral("a.txt: ") + ErrorReasons::reason(EPERM));
+        QCOMPARE(window.names(), (QStringList{QStringLiteral("Foto (2).txt"), QStringLiteral("a.txt")}));
     }
 
     // Each item's content names it, so a file left under another's name shows.

@@ -318,21 +318,67 @@ private Q_SLOTS:
         QVERIFY(!ItemAttributes::areAllHidden({item}));
     }
 
-    void lockingClearsWriteBitsAndUnlockingGivesTheOwnerOne()
+    void lockingAndUnlockingGivesTheModeBack_data()
     {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("file 664") << false << 0664;
+        QTest::newRow("file 644") << false << 0644;
+        QTest::newRow("file 600") << false << 0600;
+        QTest::newRow("folder 775") << true << 0775;
+    }
+    // Unlocking gives back exactly the write bits the lock took, also after a second lock of
+    // the locked item, which has nothing left to take.
+    void lockingAndUnlockingGivesTheModeBack()
+    {
+        QFETCH(bool, folder);
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString item = dir.filePath(u"item"_s);
+        if (folder)
+            QVERIFY(QDir(dir.path()).mkdir(u"item"_s));
+        else
+            TestFiles::touch(item);
+        QVERIFY(::chmod(QFile::encodeName(item).constData(), mode_t(mode)) == 0);
+        QVERIFY(!ItemAttributes::isLocked(item));
+        QCOMPARE(ItemAttributes::lockRefusal(item), 0);
+
+        QCOMPARE(ItemAttributes::setLocked(item, true), 0);
+        QCOMPARE(modeOf(item), mode_t(mode & ~0222));
+        QVERIFY(ItemAttributes::isLocked(item));
+        QCOMPARE(ItemAttributes::lockRefusal(item), EPERM);
+        QCOMPARE(ItemAttributes::setLocked(item, true), 0);
+
+        QCOMPARE(ItemAttributes::setLocked(item, false), 0);
+        QCOMPARE(modeOf(item), mode_t(mode));
+        QVERIFY(!ItemAttributes::isLocked(item));
+        QCOMPARE(ItemAttributes::lockRefusal(item), 0);
+    }
+
+    void unlockingWhatNoLockRememberedFollowsTheUmask_data()
+    {
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("unlocked");
+        QTest::newRow("umask 022") << 022 << 0644;
+        QTest::newRow("umask 002") << 002 << 0664;
+        QTest::newRow("umask 222 still gives the owner") << 0222 << 0644;
+    }
+    // An item made read-only by other means, or locked where extended attributes are not kept.
+    void unlockingWhatNoLockRememberedFollowsTheUmask()
+    {
+        QFETCH(int, umask);
+        QFETCH(int, unlocked);
         QTemporaryDir dir;
         const QString item = dir.filePath(u"item"_s);
         TestFiles::touch(item);
-        QVERIFY(::chmod(QFile::encodeName(item).constData(), 0664) == 0);
-        QVERIFY(!ItemAttributes::isLocked(item));
-
-        QCOMPARE(ItemAttributes::setLocked(item, true), 0);
-        QCOMPARE(modeOf(item), mode_t(0444));
+        QVERIFY(::chmod(QFile::encodeName(item).constData(), 0444) == 0);
         QVERIFY(ItemAttributes::isLocked(item));
 
-        QCOMPARE(ItemAttributes::setLocked(item, false), 0);
-        QCOMPARE(modeOf(item), mode_t(0644));
-        QVERIFY(!ItemAttributes::isLocked(item));
+        const mode_t before = ::umask(mode_t(umask));
+        const int error = ItemAttributes::setLocked(item, false);
+        ::umask(before);
+        QCOMPARE(error, 0);
+        QCOMPARE(modeOf(item), mode_t(unlocked));
     }
 
     void aLinkIsNeverLockedNorChanged()
