@@ -27,9 +27,9 @@ QThreadPool& thumbnails();
 QThreadPool& mayHang();
 
 // The pools' part of the quit, once every long job has withdrawn: drops what still waits on
-// the pools that are never joined, joins the long jobs' pool, and gives what runs on the others until `deadline`
-// to end. Returns whether every pool is idle then; when not, some read is stuck on a volume
-// and the caller must not wait for it. Main thread.
+// the pools that are never joined, joins the long jobs' pool, and gives what runs on the
+// others until `deadline` to end. Returns whether every pool is idle then; when not, some
+// read is stuck on a volume and the caller must not wait for it. Main thread.
 bool finish(QDeadlineTimer deadline);
 
 // Runs `work` on the main thread as soon as the event loop gets to it. Safe from any thread.
