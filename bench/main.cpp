@@ -1,4 +1,5 @@
 #include "Bench.h"
+#include "platform/ShutDown.h"
 
 #include <QApplication>
 #include <QFile>
@@ -71,5 +72,5 @@ int main(int argc, char** argv)
             err << "  pelmora-bench " << it.key() << ' ' << it->usage << '\n';
         return 2;
     }
-    return found->command(app->arguments().mid(2));
+    return ShutDown::run(found->command(app->arguments().mid(2)));
 }

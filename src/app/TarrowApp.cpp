@@ -13,9 +13,8 @@
 #include "model/TarrowTheme.h"
 #include "platform/PathProbe.h"
 #include "platform/Paths.h"
-#include "platform/Queues.h"
 #include "platform/QuitSignals.h"
-#include "platform/Settings.h"
+#include "platform/ShutDown.h"
 #include "platform/Trace.h"
 #include "platform/UserFolders.h"
 #include "platform/WindowActivation.h"
@@ -41,6 +40,11 @@ std::optional<QString> chooseIconImage(const QString& title)
 } // namespace
 
 int TarrowApp::run(QApplication& app)
+{
+    return ShutDown::run(serve(app));
+}
+
+int TarrowApp::serve(QApplication& app)
 {
     QStringList arguments = app.arguments().mid(1);
     // Started by the session bus for a call to the file manager interface: the call says what
@@ -94,12 +98,7 @@ int TarrowApp::run(QApplication& app)
     m_delegate.applicationDidFinishLaunching();
     if (!paths.isEmpty())
         m_delegate.open(paths);
-    const int code = app.exec();
-    // A copy cut off by the process ending would leave a partial file under its final name;
-    // cancelled, each job removes what it made before the quit goes on.
-    Queues::shutDown();
-    Settings::flush();
-    return code;
+    return app.exec();
 }
 
 void TarrowApp::quit()

@@ -11,7 +11,8 @@ class QApplication;
 // the last window closes or the user quits.
 class TarrowApp {
 public:
-    // Runs the application that `app` was made for; returns the process's exit code.
+    // Runs the application that `app` was made for, then ends it as every program ends
+    // (ShutDown); returns the process's exit code. Main thread.
     int run(QApplication& app);
 
     // The first argument of a start by the session bus (see the installed service file).
@@ -29,10 +30,14 @@ public:
     static QString iconImageFolder();
 
     // Quit: every window closes as it does by hand (its frame saved), then the event loop ends
-    // and `run` cancels the running jobs and waits for them before it returns.
+    // and `run` ends the program, cancelling the running jobs and waiting for them.
     static void quit();
 
 private:
+    // The instance's life: from the hand-off of the open requests to the end of the event
+    // loop. Whatever it serves (the open-request channel, the desktop's file-manager
+    // interface, the quit signals) is gone when it returns.
+    int serve(QApplication& app);
     static bool hasVisibleWindows();
 
     TarrowDelegate m_delegate;

@@ -54,9 +54,12 @@ FileOperation::FileOperation(const QString& title, const QString& detail, int it
     , m_totalBytes(std::max<qint64>(totalBytes, 1))
     , m_itemsLeft(items)
     , m_bytesLeft(totalBytes)
+    , m_postponed(new QTimer(this))
     , m_self(this)
 {
     m_clock.start();
+    m_postponed->setSingleShot(true);
+    connect(m_postponed, &QTimer::timeout, this, &FileOperation::deliver);
 }
 
 qint64 FileOperation::totalBytes() const
@@ -126,12 +129,31 @@ void FileOperation::publish()
     Queues::onMain(m_self, [this] { deliver(); });
 }
 
+void FileOperation::finish()
+{
+    m_postponed->stop();
+    bool undelivered = false;
+    {
+        QMutexLocker lock(&m_pendingLock);
+        undelivered = m_deliveryQueued;
+    }
+    // A worker that never published (a run of refused items) leaves the figures as they were.
+    if (undelivered)
+        deliverNow();
+    setFinished(true);
+}
+
 void FileOperation::deliver()
 {
     if (m_sinceDelivery.isValid() && m_sinceDelivery.elapsed() < kMinPublishInterval) {
-        QTimer::singleShot(kMinPublishInterval - m_sinceDelivery.elapsed(), this, &FileOperation::deliver);
+        m_postponed->start(int(kMinPublishInterval - m_sinceDelivery.elapsed()));
         return;
     }
+    deliverNow();
+}
+
+void FileOperation::deliverNow()
+{
     qint64 done = 0;
     double elapsed = 0;
     qint64 total = 1;

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class QTimer;
+
 // The observable record of one running copy or move. The engine creates it on the main
 // thread and feeds it from its worker; the progress panel shows its figures and may cancel
 // it. It owns no files and does no work itself: its job does.
@@ -44,6 +46,10 @@ public:
     void setBytesLeft(qint64 bytes);
     bool finished() const { return m_finished; }
     void setFinished(bool finished);
+    // The end of the run: the newest figures the worker handed over are published at once,
+    // however soon after the ones before, and then `finished` is set. Call it once the worker
+    // has stopped publishing.
+    void finish();
 
     // The panel's estimate line, made anew at each read (the language may have changed).
     QString remainingText() const;
@@ -74,7 +80,9 @@ Q_SIGNALS:
     void finishedChanged();
 
 private:
+    // Publishes the newest figures, or postpones itself to keep deliveries apart.
     void deliver();
+    void deliverNow();
 
     // About 20 updates a second keep the panel lively without flooding the main thread.
     static constexpr qint64 kMinPublishInterval = 50; // ms
@@ -99,5 +107,7 @@ private:
     double m_pendingElapsed = 0;
     bool m_deliveryQueued = false;
     QElapsedTimer m_sinceDelivery;
+    // A delivery put off to keep deliveries apart; `finish` makes it at once instead.
+    QTimer* m_postponed;
     QPointer<QObject> m_self;
 };

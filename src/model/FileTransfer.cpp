@@ -220,7 +220,7 @@ void start(const QStringList& sources, const Destination& destination, bool move
             return outcome;
         },
         [op, shown, reasonsAlone = !destination.exact.isEmpty(), done = std::move(done)](const std::optional<Outcome>& outcome) {
-            op->setFinished(true);
+            op->finish();
             if (*shown && Hooks::closeProgress)
                 Hooks::closeProgress(op);
             Notifications::shared().postFilesChanged();

@@ -20,11 +20,7 @@ struct Registry {
 
 Registry& registry()
 {
-    static Registry* instance = [] {
-        // The pools are joined only once every job has been told to stop and has tidied up.
-        Queues::setLongJobStopper(LongJob::cancelAllAndWait);
-        return new Registry;
-    }();
+    static Registry* instance = new Registry;
     return *instance;
 }
 

@@ -10,23 +10,13 @@ namespace {
 // starving listings and walks of the machine.
 constexpr int kThumbnailThreads = 3;
 
+// Never destroyed: a pool's destructor joins it, at the exit, where a stuck read would hold
+// the process.
 QThreadPool* makePool(int threads)
 {
-    // Whichever pool comes first arranges the shut-down; the routine only touches pools.
-    static const bool routineAdded = [] {
-        qAddPostRoutine(shutDown);
-        return true;
-    }();
-    Q_UNUSED(routineAdded);
     auto* pool = new QThreadPool;
     pool->setMaxThreadCount(threads);
     return pool;
-}
-
-std::function<void()>& longJobStopper()
-{
-    static std::function<void()> stop;
-    return stop;
 }
 
 } // namespace
@@ -51,31 +41,20 @@ QThreadPool& thumbnails()
 
 QThreadPool& mayHang()
 {
-    // Not made by makePool: nothing in the shut-down may touch it.
-    static QThreadPool* pool = [] {
-        auto* threads = new QThreadPool;
-        threads->setMaxThreadCount(16);
-        return threads;
-    }();
+    static QThreadPool* pool = makePool(16);
     return *pool;
 }
 
-void shutDown()
+bool finish(QDeadlineTimer deadline)
 {
-    listing().clear();
-    thumbnails().clear();
-    // Waiting long jobs are not dropped: each is registered and withdraws only by running,
-    // which a cancelled job does at once.
-    if (longJobStopper())
-        longJobStopper()();
-    listing().waitForDone();
-    thumbnails().waitForDone();
+    QThreadPool* const mayNeverReturn[] = {&listing(), &thumbnails(), &mayHang()};
+    for (QThreadPool* pool : mayNeverReturn)
+        pool->clear();
     longJobs().waitForDone();
-}
-
-void setLongJobStopper(std::function<void()> stop)
-{
-    longJobStopper() = std::move(stop);
+    bool idle = true;
+    for (QThreadPool* pool : mayNeverReturn)
+        idle = pool->waitForDone(int(deadline.remainingTime())) && idle;
+    return idle;
 }
 
 void onMain(std::function<void()> work)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QThreadPool>
@@ -9,25 +10,27 @@
 // The stand-ins for the main queue and the global queue. Listings get a pool of their own and
 // long jobs (copies, walks, counts, archives) another, so a long copy never starves a listing;
 // thumbnails a third, small one, so decoding never starves either.
+//
+// Work that reads a user's path may never return (a volume that stopped answering): the pools
+// that take it (listings, thumbnails and the reads of mayHang) are never joined, and are never
+// destroyed, so that such a read cannot hold up quitting. Only the long jobs' pool is joined,
+// once every long job has withdrawn.
+//
+// The pools are made on first use; any thread may use them.
 namespace Queues {
 
 QThreadPool& listing();
 QThreadPool& longJobs();
 QThreadPool& thumbnails();
-// For reads that may never return (a volume that stopped answering): never waited for, never
-// joined and never destroyed, so a stuck read cannot hold up quitting or any other work. A
-// caller sends at most one read per volume at a time, so a few threads do.
+// For the reads that may never return that are not listings nor thumbnails (probes, volume
+// figures). A caller sends at most one read per volume at a time, so a few threads do.
 QThreadPool& mayHang();
 
-// Stops every long job, drops the listings and thumbnails still waiting and returns once no
-// pool runs anything. Called when the event loop has ended, before the application object
-// goes (decoders use image plugins it unloads; copies must remove their partial files); also
-// run by the application's destructor for programs that do not call it. Main thread.
-void shutDown();
-
-// How shutDown stops the long jobs before it joins the pools: a call that cancels every one
-// and returns once all have tidied up. Set by the long-job registry when it is made; main thread.
-void setLongJobStopper(std::function<void()> stop);
+// The pools' part of the quit, once every long job has withdrawn: drops what still waits on
+// the pools that are never joined, joins the long jobs' pool, and gives what runs on the
+// others until `deadline` to end. Returns whether every pool is idle then; when not, some
+// read is stuck on a volume and the caller must not wait for it. Main thread.
+bool finish(QDeadlineTimer deadline);
 
 // Runs `work` on the main thread as soon as the event loop gets to it. Safe from any thread.
 void onMain(std::function<void()> work);

@@ -82,6 +82,35 @@ private Q_SLOTS:
         QCOMPARE(op.bytesLeft(), qint64(0));
     }
 
+    // The end publishes the figures a delivery had put off, before `finished` is announced;
+    // a run that never published keeps its first figures.
+    void finishPublishesTheFiguresPutOff()
+    {
+        Lang::setPreferredLanguagesForTesting(QStringList{QStringLiteral("pt")});
+        FileOperation op(QStringLiteral("t"), QStringLiteral("d"), 2, 1000);
+        op.doneBytes = 540;
+        op.publish();
+        QTRY_COMPARE(op.bytesLeft(), qint64(460));
+        // Right behind the first: put off.
+        op.doneBytes = 1000;
+        op.publish();
+        QCoreApplication::processEvents();
+        QCOMPARE(op.bytesLeft(), qint64(460));
+        double fractionAtEnd = 0;
+        connect(&op, &FileOperation::finishedChanged, this, [&op, &fractionAtEnd] { fractionAtEnd = op.fraction(); });
+        op.finish();
+        QVERIFY(op.finished());
+        QCOMPARE(fractionAtEnd, 1.0);
+        QCOMPARE(op.bytesLeft(), qint64(0));
+        QCOMPARE(op.remainingText(), QStringLiteral("Finalizando…"));
+
+        FileOperation refused(QStringLiteral("t"), QStringLiteral("d"), 1, 0);
+        refused.finish();
+        QCOMPARE(refused.fraction(), 0.0);
+        QCOMPARE(refused.bytesPerSecond(), 0.0);
+        QCOMPARE(refused.bytesLeft(), qint64(0));
+    }
+
     // A worker reporting thousands of times must not flood the main thread, and the figures
     // of its very last report must still arrive.
     void publishingIsCoalescedAndEndsOnTheLastFigures()

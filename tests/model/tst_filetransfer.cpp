@@ -151,6 +151,52 @@ private Q_SLOTS:
         QTRY_COMPARE(posts.count(), 1);
     }
 
+    // The last figures of a run reach the record before it is marked finished, however close
+    // behind the figures before them they came: a panel must never end on a figure of the
+    // middle of the run. Runs of many small files end with reports close together, so the
+    // run is repeated.
+    void lastFiguresArePublishedBeforeTheEnd()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(u"vazia"_s)));
+        QVERIFY(QDir().mkpath(dir.filePath(u"pequenos"_s)));
+        for (int i = 0; i < 4000; ++i)
+            TestFiles::write(dir.filePath(u"pequenos/%1.txt"_s.arg(i)), QByteArray(1 + i % 300, 'p'));
+        TestFiles::write(dir.filePath(u"grande1.bin"_s), QByteArray(6 << 20, 'g'));
+        TestFiles::write(dir.filePath(u"grande2.bin"_s), QByteArray(3 << 20, 'h'));
+        for (int run = 0; run < 20; ++run) {
+            // The destination's own folder is refused, as it would go into itself; it holds no
+            // bytes, so the run's total is that of what it copies.
+            const QString box = dir.filePath(u"caixa%1"_s.arg(run));
+            const QString dest = box + u"/destino"_s;
+            QVERIFY(QDir().mkpath(dest));
+            const QStringList sources{dir.filePath(u"vazia"_s), dir.filePath(u"pequenos"_s), box,
+                                      dir.filePath(u"grande1.bin"_s), dir.filePath(u"grande2.bin"_s)};
+            QTRY_VERIFY(qApp->findChildren<FileOperation*>(Qt::FindDirectChildrenOnly).isEmpty());
+            const auto result = start(sources, dest, false);
+            const QList<FileOperation*> records = qApp->findChildren<FileOperation*>(Qt::FindDirectChildrenOnly);
+            QCOMPARE(records.size(), 1);
+            struct Last {
+                double fraction = -1;
+                qint64 bytesLeft = -1;
+                int itemsLeft = -1;
+                QString remaining;
+            };
+            auto last = std::make_shared<Last>();
+            FileOperation* op = records.first();
+            connect(op, &FileOperation::finishedChanged, this, [op, last] {
+                *last = {op->fraction(), op->bytesLeft(), op->itemsLeft(), op->remainingText()};
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(result->called, 60'000);
+            QCOMPARE(result->lines.size(), 1);
+            QCOMPARE(last->fraction, 1.0);
+            QCOMPARE(last->bytesLeft, qint64(0));
+            QCOMPARE(last->remaining, u"Finalizando…"_s);
+            // A refused item is never counted down.
+            QCOMPARE(last->itemsLeft, 1);
+        }
+    }
+
     void quickJobShowsNoPanel()
     {
         QTemporaryDir dir;

@@ -3,8 +3,8 @@
 #include "model/FileOperation.h"
 #include "model/FileTransfer.h"
 #include "platform/LongJob.h"
-#include "platform/Queues.h"
 #include "platform/QuitSignals.h"
+#include "platform/ShutDown.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,9 +45,7 @@ int signalledMidCopy(QGuiApplication& app, const QString& source, const QString&
             QThread::msleep(1);
     });
     FileTransfer::run({source}, dest, false, {});
-    const int code = app.exec();
-    Queues::shutDown();
-    return code;
+    return ShutDown::run(app.exec());
 }
 
 struct Child {

@@ -174,13 +174,15 @@ private Q_SLOTS:
         QVERIFY(!called);
     }
 
-    // The shut-down leaves no pool running: long jobs cancelled and joined, listings and
-    // thumbnails still waiting dropped, the running ones finished.
-    void shutDownJoinsEveryPool()
+    // The pools' part of the quit, once the long jobs have withdrawn: what still waits is
+    // dropped, what runs and returns is waited for, and a read stuck on a volume is left where
+    // it is, told as such, instead of holding the quit.
+    void finishWaitsForWhatReturnsAndLeavesWhatMayNot()
     {
         std::atomic<int> finished{0};
         std::atomic<int> dropped{0};
         auto gate = std::make_shared<QSemaphore>();
+        auto stuck = std::make_shared<QSemaphore>();
         for (QThreadPool* pool : {&Queues::listing(), &Queues::thumbnails()}) {
             for (int i = 0; i < pool->maxThreadCount(); ++i) {
                 pool->start([gate, &finished] {
@@ -191,6 +193,7 @@ private Q_SLOTS:
             }
             pool->start([&dropped] { ++dropped; });
         }
+        Queues::mayHang().start([stuck] { stuck->acquire(); });
         LongJob::create()->start([&finished](const LongJob& self) {
             while (!self.isCancelled())
                 QThread::msleep(1);
@@ -198,17 +201,23 @@ private Q_SLOTS:
         });
         const int running = Queues::listing().maxThreadCount() + Queues::thumbnails().maxThreadCount();
         QTRY_COMPARE(Queues::listing().activeThreadCount() + Queues::thumbnails().activeThreadCount(), running);
-        // The running ones are let go only once the shut-down has begun dropping the rest.
+        QTRY_COMPARE(Queues::mayHang().activeThreadCount(), 1);
+        // The running ones are let go only once the quit has begun dropping the rest.
         std::thread opener([gate, running] {
             QThread::msleep(100);
             gate->release(running);
         });
-        Queues::shutDown();
+        LongJob::cancelAllAndWait();
+        QVERIFY(!Queues::finish(QDeadlineTimer(3000)));
         opener.join();
         QCOMPARE(finished.load(), running + 1);
         QCOMPARE(dropped.load(), 0);
         QCOMPARE(Queues::listing().activeThreadCount() + Queues::thumbnails().activeThreadCount()
                      + Queues::longJobs().activeThreadCount(), 0);
+        QCOMPARE(Queues::mayHang().activeThreadCount(), 1);
+
+        stuck->release();
+        QVERIFY(Queues::finish(QDeadlineTimer(30'000)));
     }
 };
 

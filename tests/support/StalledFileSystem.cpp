@@ -4,6 +4,10 @@
 // program then unmounts and ends, so nothing of it outlives the test, even one that crashed
 // or hung on it.
 //
+// A request whose caller is interrupted fails at once with EINTR, as on a share mounted to let
+// its callers go: the kernel asks that of a process that is ending, whose thread waiting here
+// would otherwise hold the whole process (unreaped) until the release.
+//
 // usage: pelmora-stalledfs MOUNTPOINT HOLD_MS [SOURCE]   (SOURCE: the device the mount table names)
 
 #define FUSE_USE_VERSION 34
@@ -13,14 +17,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <poll.h>
+#include <set>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 fuse_session* g_session = nullptr;
 timespec g_until{};
+
+// The requests held until the release. Answered under the lock, so that each is answered once.
+std::mutex g_lock;
+std::set<fuse_req_t> g_held;
 
 int msUntilRelease()
 {
@@ -38,27 +49,56 @@ void waitForRelease()
     }
 }
 
-// The loop runs on one thread: while the first request waits here, every later one queues in
-// the kernel behind it. Once released, the program unmounts and ends at once rather than going
-// back to the loop, which would wait for a next request: ending closes the connection, and
-// every request still queued fails.
-void stall(fuse_req_t request)
+// Once released, every held request fails and the program unmounts and ends at once rather
+// than going back to the loop, which would wait for a next request: ending closes the
+// connection, and every request still queued in the kernel fails.
+void releaseAll()
 {
     waitForRelease();
-    fuse_reply_err(request, EIO);
+    const std::lock_guard lock(g_lock);
+    for (fuse_req_t request : g_held)
+        fuse_reply_err(request, EIO);
     fuse_session_unmount(g_session);
     std::_Exit(0);
 }
 
-void lookup(fuse_req_t request, fuse_ino_t, const char*) { stall(request); }
-void getattr(fuse_req_t request, fuse_ino_t, fuse_file_info*) { stall(request); }
-void readlink(fuse_req_t request, fuse_ino_t) { stall(request); }
-void open(fuse_req_t request, fuse_ino_t, fuse_file_info*) { stall(request); }
-void opendir(fuse_req_t request, fuse_ino_t, fuse_file_info*) { stall(request); }
-void statfs(fuse_req_t request, fuse_ino_t) { stall(request); }
-void access(fuse_req_t request, fuse_ino_t, int) { stall(request); }
-void getxattr(fuse_req_t request, fuse_ino_t, const char*, size_t) { stall(request); }
-void listxattr(fuse_req_t request, fuse_ino_t, size_t) { stall(request); }
+// Called on the loop's thread when the kernel forwards an interrupt.
+void interrupted(fuse_req_t request, void*)
+{
+    const std::lock_guard lock(g_lock);
+    if (g_held.erase(request) > 0)
+        fuse_reply_err(request, EINTR);
+}
+
+// The request is held, unanswered, and the loop goes on reading: that is how later requests
+// and the kernel's interrupts reach the program. Interrupts are handled on the loop's thread
+// too, so one that came before the registration is seen here, and the registration never
+// calls back. Each held request is told on the standard output ("held opendir"), so a test
+// knows what of its program is waiting.
+void stall(fuse_req_t request, const char* operation)
+{
+    if (fuse_req_interrupted(request)) {
+        fuse_reply_err(request, EINTR);
+        return;
+    }
+    {
+        const std::lock_guard lock(g_lock);
+        g_held.insert(request);
+        fuse_req_interrupt_func(request, interrupted, nullptr);
+    }
+    std::printf("held %s\n", operation);
+    std::fflush(stdout);
+}
+
+void lookup(fuse_req_t request, fuse_ino_t, const char*) { stall(request, "lookup"); }
+void getattr(fuse_req_t request, fuse_ino_t, fuse_file_info*) { stall(request, "getattr"); }
+void readlink(fuse_req_t request, fuse_ino_t) { stall(request, "readlink"); }
+void open(fuse_req_t request, fuse_ino_t, fuse_file_info*) { stall(request, "open"); }
+void opendir(fuse_req_t request, fuse_ino_t, fuse_file_info*) { stall(request, "opendir"); }
+void statfs(fuse_req_t request, fuse_ino_t) { stall(request, "statfs"); }
+void access(fuse_req_t request, fuse_ino_t, int) { stall(request, "access"); }
+void getxattr(fuse_req_t request, fuse_ino_t, const char*, size_t) { stall(request, "getxattr"); }
+void listxattr(fuse_req_t request, fuse_ino_t, size_t) { stall(request, "listxattr"); }
 
 } // namespace
 
@@ -100,6 +140,7 @@ int main(int argc, char** argv)
     // The mount is in the table now; the test waits for that line.
     std::printf("mounted\n");
     std::fflush(stdout);
+    std::thread(releaseAll).detach();
     fuse_session_loop(g_session);
     fuse_session_unmount(g_session);
     fuse_session_destroy(g_session);

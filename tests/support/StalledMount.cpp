@@ -1,5 +1,6 @@
 #include "StalledMount.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 
@@ -57,6 +58,20 @@ StalledMount::~StalledMount()
     // Whatever happened to the daemon, the folder is not removed while something is mounted on it.
     if (inMountTable(path()))
         ::umount2(QFile::encodeName(path()).constData(), MNT_DETACH);
+}
+
+bool StalledMount::waitForHeld(const QByteArray& operation, int ms)
+{
+    const QByteArray line = "held " + operation;
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        while (m_daemon.canReadLine()) {
+            if (m_daemon.readLine().trimmed() == line)
+                return true;
+        }
+        m_daemon.waitForReadyRead(int(qMax<qint64>(deadline.remainingTime(), 1)));
+    }
+    return false;
 }
 
 QString StalledMount::path() const

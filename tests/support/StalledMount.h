@@ -8,7 +8,8 @@
 // waits until the mount goes away with this object, or until `holdMs` have passed (so that a
 // test that does wait on it ends, and fails, rather than hanging); the requests then fail.
 // Mounting needs the FUSE library at build time, /dev/fuse and the right to mount; without them
-// mounted() is false and reason() says why.
+// mounted() is false and reason() says why. A caller whose process ends is let go at once, as a
+// share lets a killed program go, so that the end of a program can be timed.
 class StalledMount {
 public:
     explicit StalledMount(int holdMs);
@@ -20,6 +21,9 @@ public:
     QString reason() const { return m_reason; }
     // The mount point; a folder that exists before the mount and after it.
     QString path() const;
+    // Waits until a request of `operation` (as FUSE names it: "opendir", "getattr", "lookup"…)
+    // is held, one made since the last call; false when none came within `ms`.
+    bool waitForHeld(const QByteArray& operation, int ms);
 
 private:
     QTemporaryDir m_dir;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ShutDown.h"
+
 #include <QString>
 #include <QtTest>
 
@@ -29,6 +31,7 @@ void setSuiteText(const QString& key, const std::optional<QString>& value);
 } // namespace TestEnvironment
 
 // Test mains. The GUI variant needs no display: tests run with QT_QPA_PLATFORM=offscreen.
+// A test program ends as the program does, its jobs cancelled and its pools joined.
 #define PELMORA_TEST_MAIN_WITH(AppClass, TestObject)                                         \
     int main(int argc, char** argv)                                                          \
     {                                                                                        \
@@ -39,9 +42,12 @@ void setSuiteText(const QString& key, const std::optional<QString>& value);
             app.setOrganizationName(QStringLiteral("Orvane"));                               \
             app.setApplicationName(QStringLiteral("Pelmora"));                               \
             app.setAttribute(Qt::AA_Use96Dpi, true);                                         \
-            TestObject tc;                                                                   \
-            QTEST_SET_MAIN_SOURCE_PATH                                                       \
-            result = QTest::qExec(&tc, argc, argv);                                          \
+            {                                                                                \
+                TestObject tc;                                                               \
+                QTEST_SET_MAIN_SOURCE_PATH                                                   \
+                result = QTest::qExec(&tc, argc, argv);                                      \
+            }                                                                                \
+            result = ShutDown::run(result);                                                  \
         }                                                                                    \
         return result;                                                                       \
     }

@@ -1,0 +1,22 @@
+#include "ShutDown.h"
+
+#include "LongJob.h"
+#include "Queues.h"
+#include "Settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace ShutDown {
+
+int run(int code)
+{
+    LongJob::cancelAllAndWait();
+    Settings::flush();
+    if (Queues::finish(QDeadlineTimer(kGraceMs)))
+        return code;
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+} // namespace ShutDown
