@@ -64,7 +64,7 @@ public:
     std::optional<Workspace::Application> opensWith() const;
     std::optional<QString> date(DateKey key) const;
 
-    // Starts the count on the long-job pool and registers the model as running. Once.
+    // Starts the count, a long job that reads, and registers the model as running. Once.
     void start();
     // Stops the count at its next entry; nothing more is published.
     void cancel();
@@ -118,5 +118,5 @@ private:
     // None until the items have been read.
     std::optional<Facts> m_facts;
     // The count; it outlives the model when the window closes mid-walk.
-    const std::shared_ptr<LongJob> m_job = LongJob::create();
+    const std::shared_ptr<LongJob> m_job = LongJob::create(LongJob::Kind::reads);
 };

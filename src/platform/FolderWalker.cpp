@@ -5,6 +5,8 @@
 #include "Paths.h"
 #include "Queues.h"
 
+#include <QThread>
+
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -162,11 +164,11 @@ void walk(const QStringList& scopes, const Visitor& visit, const std::atomic<boo
         const bool runtime = isRuntimeTree(path);
         shared->pending.push_back({std::move(path), i, true, runtime});
     }
-    // Half of the long-job threads at most, the caller included: copies, counts and archive
-    // jobs share that pool and must not wait for a search of a large tree to end.
-    const int helpers = qMax(1, Queues::longJobs().maxThreadCount() / 2) - 1;
+    // Half of the cores at most, the caller included: copies, listings and other walks run
+    // meanwhile and must not wait for a search of a large tree to end.
+    const int helpers = qMax(1, QThread::idealThreadCount() / 2) - 1;
     for (int i = 0; i < helpers; ++i)
-        Queues::longJobs().start([shared] { work(shared); });
+        Queues::longReads().start([shared] { work(shared); });
     work(shared);
     // Every helper still inside a folder holds `busy`; the walk ends only when none does, so
     // the visitor is never called after this returns.

@@ -35,7 +35,8 @@ enum class HiddenFolders { visitOnly, enter };
 
 // Walks `scopes` (canonical folder paths; a scope may itself be a link) and returns when
 // every entry has been visited, the visitor asked to stop, or `stop` became true. The
-// calling thread takes part; helpers run on Queues::longJobs(), leaving half of it free.
+// calling thread takes part; helpers run on Queues::longReads(), never more than half of the
+// machine's cores with the caller.
 void walk(const QStringList& scopes, const Visitor& visit, const std::atomic<bool>& stop,
           HiddenFolders hidden = HiddenFolders::visitOnly);
 

@@ -16,6 +16,8 @@ struct Registry {
     std::mutex lock;
     std::condition_variable ended;
     std::set<std::shared_ptr<LongJob>> running;
+    // Those of `running` that write, which the quit waits for.
+    int writing = 0;
 };
 
 Registry& registry()
@@ -36,7 +38,8 @@ public:
         Registry& r = registry();
         {
             const std::lock_guard lock(r.lock);
-            r.running.erase(m_job);
+            if (r.running.erase(m_job) > 0 && m_job->kind() == LongJob::Kind::writes)
+                --r.writing;
         }
         r.ended.notify_all();
     }
@@ -49,24 +52,24 @@ private:
 
 } // namespace
 
-std::shared_ptr<LongJob> LongJob::create()
+std::shared_ptr<LongJob> LongJob::create(Kind kind)
 {
-    return std::shared_ptr<LongJob>(new LongJob);
+    return std::shared_ptr<LongJob>(new LongJob(kind));
 }
 
-void LongJob::run(std::function<void(const LongJob& job)> work, std::function<void()> deliver, QObject* owner,
-                  QThreadPool* pool)
+void LongJob::run(std::function<void(const LongJob& job)> work, std::function<void()> deliver, QObject* owner)
 {
     std::shared_ptr<LongJob> self = shared_from_this();
     {
         Registry& r = registry();
         const std::lock_guard lock(r.lock);
-        r.running.insert(self);
+        if (r.running.insert(self).second && m_kind == Kind::writes)
+            ++r.writing;
     }
     // Made here, on the main thread: a worker cannot tell an owner that has just gone from one
     // that was never given.
     const QPointer<QObject> guard(owner);
-    (pool ? *pool : Queues::longJobs())
+    (m_kind == Kind::writes ? Queues::longJobs() : Queues::longReads())
         .start([self, work = std::move(work), deliver = std::move(deliver), guard, guarded = owner != nullptr]() mutable {
             const Withdrawal withdrawal(self);
             try {
@@ -91,13 +94,13 @@ void LongJob::run(std::function<void(const LongJob& job)> work, std::function<vo
         });
 }
 
-void LongJob::cancelAllAndWait()
+void LongJob::cancelAllAndWaitForWrites()
 {
     Registry& r = registry();
     std::unique_lock lock(r.lock);
     for (const std::shared_ptr<LongJob>& job : r.running)
         job->cancel();
-    r.ended.wait(lock, [&r] { return r.running.empty(); });
+    r.ended.wait(lock, [&r] { return r.writing == 0; });
 }
 
 int LongJob::runningCount()

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
@@ -12,10 +11,12 @@
 
 // One background job that must not outlive the program: a copy, an archive job, a count, a
 // removal, a search. It holds the job's cancel flag and is among the running jobs from `start`
-// until its work has ended, so the quit can cancel every job and wait for each to tidy up (a
-// copy cut off by the process ending would leave a partial file). Whoever starts a job that
-// has a cancel keeps it, to cancel it when its reason to run goes away; a job without one (an
-// extraction) runs to its end, or to the quit.
+// until its work has ended, so the quit can cancel every job and wait for each that writes to
+// tidy up (a copy cut off by the process ending would leave a partial file). A job that only
+// reads users' paths (a search, a count) is cancelled at the quit but never waited for: a
+// volume that stopped answering may never let it return, and ending the process leaves
+// nothing of it behind. Whoever starts a job that has a cancel keeps it, to cancel it when its
+// reason to run goes away; a job without one (an extraction) runs to its end, or to the quit.
 //
 // The work returns its result and the job hands it to the main thread, once, whichever way the
 // work ended: finished, cancelled (the work returns what it has) or thrown. Owners never post
@@ -33,14 +34,21 @@ public:
     template <typename Work>
     using Done = std::function<void(std::optional<Result<Work>> result)>;
 
-    static std::shared_ptr<LongJob> create();
+    // What the job's work does to users' files, which decides how the quit treats it. A job
+    // that changes nothing must say so; unless told, a job counts as one that writes.
+    enum class Kind {
+        writes, // waited for at the quit, on the long jobs' pool
+        reads,  // left at the quit, on the long reads' pool
+    };
 
-    // Runs `work` on `pool` (the long-job pool unless told), then calls `done` on the main
-    // thread with what it returned. With an `owner`, `done` is dropped when the owner is gone by
+    static std::shared_ptr<LongJob> create(Kind kind = Kind::writes);
+
+    // Runs `work` on its kind's pool, then calls `done` on the main thread with what it
+    // returned. With an `owner`, `done` is dropped when the owner is gone by
     // then, also when the work was still running as it went. Registered before this returns,
     // withdrawn once the work has ended and its result is on its way. Once per job. Main thread.
     template <typename Work>
-    void start(Work work, Done<Work> done = {}, QObject* owner = nullptr, QThreadPool* pool = nullptr);
+    void start(Work work, Done<Work> done = {}, QObject* owner = nullptr);
 
     // Safe from any thread, also before `start`; the work sees it at its next check.
     void cancel() { m_cancelled.store(true, std::memory_order_relaxed); }
@@ -51,17 +59,24 @@ public:
     // What the work threw, when it threw; empty otherwise. Read it in `done`, where it is set.
     const QString& error() const { return m_error; }
 
-    // Cancels every running job and returns once all have withdrawn. Main thread, at quit.
-    static void cancelAllAndWait();
-    // How many jobs are registered now.
+    // Cancels every running job and returns once each that writes has withdrawn; those that
+    // read are left to the grace the pools give them. Main thread, at quit.
+    static void cancelAllAndWaitForWrites();
+    // How many jobs are registered now, of both kinds.
     static int runningCount();
 
+    Kind kind() const { return m_kind; }
+
 private:
-    LongJob() = default;
+    explicit LongJob(Kind kind)
+        : m_kind(kind)
+    {
+    }
 
     // The untyped core of `start`: `work` fills what `deliver` hands on.
-    void run(std::function<void(const LongJob& job)> work, std::function<void()> deliver, QObject* owner,
-             QThreadPool* pool);
+    void run(std::function<void(const LongJob& job)> work, std::function<void()> deliver, QObject* owner);
+
+    const Kind m_kind;
 
     // Only ever goes from false to true, so relaxed ordering is enough.
     std::atomic<bool> m_cancelled{false};
@@ -70,7 +85,7 @@ private:
 };
 
 template <typename Work>
-void LongJob::start(Work work, Done<Work> done, QObject* owner, QThreadPool* pool)
+void LongJob::start(Work work, Done<Work> done, QObject* owner)
 {
     static_assert(!std::is_void_v<Result<Work>>, "a long job's work returns what its owner gets");
     auto result = std::make_shared<std::optional<Result<Work>>>();
@@ -78,5 +93,5 @@ void LongJob::start(Work work, Done<Work> done, QObject* owner, QThreadPool* poo
     if (done)
         deliver = [result, done = std::move(done)] { done(std::move(*result)); };
     run([result, work = std::move(work)](const LongJob& job) mutable { result->emplace(work(job)); },
-        std::move(deliver), owner, pool);
+        std::move(deliver), owner);
 }

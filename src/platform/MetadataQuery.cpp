@@ -211,7 +211,8 @@ void MetadataQuery::start()
     if (m_started)
         return;
     m_started = true;
-    // A job like a copy: the quit stops a walk of a large tree instead of waiting for its end.
+    // A job, so that the quit stops a walk of a large tree; one that reads, so that the quit
+    // never waits for a walk stuck on a volume that stopped answering.
     m_job->start(
         [scopes = m_scopes, predicate = m_predicate, sort = m_sort, filter = m_filter, limit = m_limit](const LongJob& job) {
             const std::atomic<bool>& stop = job.cancelFlag();

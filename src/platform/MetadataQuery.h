@@ -87,5 +87,5 @@ private:
     Filter m_filter;
     int m_limit = 0;
     bool m_started = false;
-    std::shared_ptr<LongJob> m_job = LongJob::create();
+    std::shared_ptr<LongJob> m_job = LongJob::create(LongJob::Kind::reads);
 };

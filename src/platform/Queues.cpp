@@ -33,6 +33,14 @@ QThreadPool& longJobs()
     return *pool;
 }
 
+QThreadPool& longReads()
+{
+    // Room beyond the machine's cores: walks stuck on a volume that stopped answering keep
+    // their threads for as long as it stays silent, and searches elsewhere must go on meanwhile.
+    static QThreadPool* pool = makePool(3 * qMax(2, QThread::idealThreadCount()));
+    return *pool;
+}
+
 QThreadPool& thumbnails()
 {
     static QThreadPool* pool = makePool(kThumbnailThreads);
@@ -47,7 +55,7 @@ QThreadPool& mayHang()
 
 bool finish(QDeadlineTimer deadline)
 {
-    QThreadPool* const mayNeverReturn[] = {&listing(), &thumbnails(), &mayHang()};
+    QThreadPool* const mayNeverReturn[] = {&listing(), &longReads(), &thumbnails(), &mayHang()};
     for (QThreadPool* pool : mayNeverReturn)
         pool->clear();
     longJobs().waitForDone();

@@ -7,26 +7,29 @@
 
 #include <functional>
 
-// The stand-ins for the main queue and the global queue. Listings get a pool of their own and
-// long jobs (copies, walks, counts, archives) another, so a long copy never starves a listing;
-// thumbnails a third, small one, so decoding never starves either.
+// The stand-ins for the main queue and the global queue. Listings get a pool of their own, the
+// long jobs that write (copies, removals, archives) another, so a long copy never starves a
+// listing, and the long jobs that only read (searches, counts) a third, so a walk stuck on a
+// volume never holds a copy back; thumbnails a small one, so decoding never starves any.
 //
 // Work that reads a user's path may never return (a volume that stopped answering): the pools
-// that take it (listings, thumbnails and the reads of mayHang) are never joined, and are never
-// destroyed, so that such a read cannot hold up quitting. Only the long jobs' pool is joined,
-// once every long job has withdrawn.
+// that take it (listings, long reads, thumbnails and the reads of mayHang) are never joined,
+// and are never destroyed, so that such a read cannot hold up quitting. Only the long jobs'
+// pool is joined, once every long job that writes has withdrawn.
 //
 // The pools are made on first use; any thread may use them.
 namespace Queues {
 
 QThreadPool& listing();
 QThreadPool& longJobs();
+// For the long jobs that only read, and the folder walker's helpers.
+QThreadPool& longReads();
 QThreadPool& thumbnails();
 // For the reads that may never return that are not listings nor thumbnails (probes, volume
 // figures). A caller sends at most one read per volume at a time, so a few threads do.
 QThreadPool& mayHang();
 
-// The pools' part of the quit, once every long job has withdrawn: drops what still waits on
+// The pools' part of the quit, once every long job that writes has withdrawn: drops what still waits on
 // the pools that are never joined, joins the long jobs' pool, and gives what runs on the
 // others until `deadline` to end. Returns whether every pool is idle then; when not, some
 // read is stuck on a volume and the caller must not wait for it. Main thread.

@@ -11,7 +11,7 @@ namespace ShutDown {
 
 int run(int code)
 {
-    LongJob::cancelAllAndWait();
+    LongJob::cancelAllAndWaitForWrites();
     Settings::flush();
     if (Queues::finish(QDeadlineTimer(kGraceMs)))
         return code;

@@ -245,7 +245,7 @@ private Q_SLOTS:
 
         bool delivered = false;
         FileOps::deletePermanently({other}, [&delivered](const QStringList&) { delivered = true; });
-        LongJob::cancelAllAndWait();
+        LongJob::cancelAllAndWaitForWrites();
         QCoreApplication::processEvents();
         QVERIFY(!delivered);
         QVERIFY2(FileSystem::exists(other), "a quit stops the removal");

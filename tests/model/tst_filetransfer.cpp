@@ -270,7 +270,7 @@ private Q_SLOTS:
         });
         const auto result = start({dir.filePath(QStringLiteral("big.bin"))}, dir.filePath(QStringLiteral("dest")), false);
         QTRY_VERIFY(copying);
-        LongJob::cancelAllAndWait();
+        LongJob::cancelAllAndWaitForWrites();
         QVERIFY(QDir(dir.filePath(QStringLiteral("dest"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
         QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("big.bin"))).size(), qint64(32 << 20));
         QTRY_VERIFY(result->called);

@@ -39,7 +39,7 @@ private Q_SLOTS:
         QCOMPARE(LongJob::runningCount(), 1);
         release->release();
         QTRY_COMPARE(LongJob::runningCount(), 0);
-        LongJob::cancelAllAndWait();
+        LongJob::cancelAllAndWaitForWrites();
     }
 
     // The quit cancels each job and returns only after the job has tidied up.
@@ -57,7 +57,7 @@ private Q_SLOTS:
             return true;
         });
         QTRY_VERIFY(started);
-        LongJob::cancelAllAndWait();
+        LongJob::cancelAllAndWaitForWrites();
         QVERIFY(job->isCancelled());
         QVERIFY(tidied);
         QCOMPARE(LongJob::runningCount(), 0);
@@ -73,8 +73,44 @@ private Q_SLOTS:
             QThread::msleep(50);
             return *captured;
         });
-        LongJob::cancelAllAndWait();
+        LongJob::cancelAllAndWaitForWrites();
         QVERIFY(watch.expired());
+    }
+
+    // A job that only reads is cancelled at the quit but not waited for, since a volume that
+    // stopped answering may never let it return; one that writes still is, beside it. The
+    // pools' part of the quit then tells that the read is still running.
+    void quitWaitsForWritesAndLeavesReads()
+    {
+        auto stuck = std::make_shared<QSemaphore>();
+        std::atomic<bool> writing{false};
+        std::atomic<bool> tidied{false};
+        const auto reader = LongJob::create(LongJob::Kind::reads);
+        reader->start([stuck](const LongJob&) {
+            stuck->acquire();
+            return true;
+        });
+        const auto writer = LongJob::create(LongJob::Kind::writes);
+        writer->start([&writing, &tidied](const LongJob& self) {
+            writing = true;
+            while (!self.isCancelled())
+                QThread::msleep(1);
+            QThread::msleep(100);
+            tidied = true;
+            return true;
+        });
+        QTRY_VERIFY(writing);
+        QTRY_COMPARE(Queues::longReads().activeThreadCount(), 1);
+        LongJob::cancelAllAndWaitForWrites();
+        QVERIFY(tidied);
+        QVERIFY(reader->isCancelled());
+        QCOMPARE(LongJob::runningCount(), 1);
+        QVERIFY(!Queues::finish(QDeadlineTimer(0)));
+        QCOMPARE(Queues::longReads().activeThreadCount(), 1);
+
+        stuck->release();
+        QVERIFY(Queues::finish(QDeadlineTimer(30'000)));
+        QCOMPARE(LongJob::runningCount(), 0);
     }
 
     void cancelBeforeStartIsSeen()
@@ -83,7 +119,7 @@ private Q_SLOTS:
         job->cancel();
         std::atomic<int> seen{-1};
         job->start([&seen](const LongJob& self) { return seen = self.isCancelled() ? 1 : 0; });
-        LongJob::cancelAllAndWait();
+        LongJob::cancelAllAndWaitForWrites();
         QCOMPARE(seen.load(), 1);
     }
 
@@ -207,7 +243,7 @@ private Q_SLOTS:
             QThread::msleep(100);
             gate->release(running);
         });
-        LongJob::cancelAllAndWait();
+        LongJob::cancelAllAndWaitForWrites();
         QVERIFY(!Queues::finish(QDeadlineTimer(3000)));
         opener.join();
         QCOMPARE(finished.load(), running + 1);
