@@ -268,10 +268,6 @@ void setHiddenIn(const QString& folder, const QList<std::pair<qsizetype, QByteAr
         failAll(error);
 }
 
-} // namespace
-
-namespace {
-
 constexpr mode_t kWriteBits = 0222;
 // Where a lock keeps the write bits it took away, in octal.
 const char kLockedWriteBits[] = "user.pelmora.locked-write-bits";
