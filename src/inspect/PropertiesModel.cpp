@@ -5,6 +5,7 @@
 #include "model/Lang.h"
 #include "model/Places.h"
 #include "platform/FileDates.h"
+#include "platform/FileError.h"
 #include "platform/FileKinds.h"
 #include "platform/FileSystem.h"
 #include "platform/ItemAttributes.h"
@@ -79,9 +80,9 @@ struct AttributeWrites {
     bool lock = false;
 };
 
-// The writes of one apply, off the main thread: the failure lines in the order of the items,
-// each item's in the order of its writes. A quit stops it between items.
-QStringList writeAttributes(const QStringList& urls, const AttributeWrites& writes, const LongJob& job)
+// The writes of one apply, off the main thread: the failures in the order of the items, each
+// item's in the order of its writes. A quit stops it between items.
+QList<FileError> writeAttributes(const QStringList& urls, const AttributeWrites& writes, const LongJob& job)
 {
     QList<int> unlocked(urls.size(), 0);
     QList<int> hidden(urls.size(), 0);
@@ -93,11 +94,11 @@ QStringList writeAttributes(const QStringList& urls, const AttributeWrites& writ
     for (qsizetype index = 0; writes.lock && index < urls.size() && !job.isCancelled(); ++index)
         locked[index] = ItemAttributes::setLocked(urls[index], true);
 
-    QStringList failures;
+    QList<FileError> failures;
     for (qsizetype index = 0; index < urls.size(); ++index) {
         for (const int error : {unlocked[index], hidden[index], locked[index]}) {
             if (error != 0)
-                failures.append(ErrorReasons::line(FileError{urls[index], error}));
+                failures.append(FileError{urls[index], error});
         }
     }
     return failures;
@@ -298,8 +299,13 @@ void PropertiesModel::apply(Applied done)
     const std::shared_ptr<LongJob> job = LongJob::create();
     job->start([urls = m_urls, writes](const LongJob& job) { return writeAttributes(urls, writes, job); },
                [self, job, hidden = m_hidden, locked = m_locked, done = std::move(done)](
-                   const std::optional<QStringList>& written) {
-                   const QStringList failures = written ? *written : QStringList{job->error()};
+                   const std::optional<QList<FileError>>& written) {
+                   // Worded here, in the language of the moment they are shown.
+                   QStringList failures;
+                   if (!written)
+                       failures.append(job->error());
+                   for (const FileError& failure : written.value_or(QList<FileError>{}))
+                       failures.append(ErrorReasons::line(failure));
                    Notifications::shared().postFilesChanged();
                    auto* model = static_cast<PropertiesModel*>(self.data());
                    if (!model)

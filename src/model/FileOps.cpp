@@ -36,27 +36,34 @@ void deletePermanently(const QStringList& paths, std::function<void(const QStrin
     const std::shared_ptr<LongJob> job = LongJob::create();
     job->start(
         [paths](const LongJob& job) {
-            QStringList lines;
+            QList<FileError> failures;
             for (const QString& path : paths) {
                 // A quit stops the removal; what is gone by then stays gone.
                 if (job.isCancelled())
                     break;
                 if (const int refusal = ItemAttributes::lockRefusal(path)) {
-                    lines.append(ErrorReasons::line(FileError{path, refusal}));
+                    failures.append(FileError{path, refusal});
                     continue;
                 }
                 for (const FileSystem::RemovalFailure& failure : FileSystem::removeTree(path, &job.cancelFlag()))
-                    lines.append(ErrorReasons::line(FileError{failure.path, failure.error}));
+                    failures.append(FileError{failure.path, failure.error});
             }
-            return lines;
+            return failures;
         },
-        [job, done = std::move(done)](const std::optional<QStringList>& lines) {
+        [job, done = std::move(done)](const std::optional<QList<FileError>>& failures) {
             // Only a quit cancels a removal, and it leaves nobody to tell.
             if (job->isCancelled())
                 return;
             Notifications::shared().postFilesChanged();
-            if (done)
-                done(lines ? *lines : QStringList{job->error()});
+            if (!done)
+                return;
+            // Worded here, in the language of the moment they are shown.
+            QStringList lines;
+            if (!failures)
+                lines.append(job->error());
+            for (const FileError& failure : failures.value_or(QList<FileError>{}))
+                lines.append(ErrorReasons::line(failure));
+            done(lines);
         });
 }
 

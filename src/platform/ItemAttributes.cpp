@@ -36,7 +36,7 @@ std::mutex g_rewriting;
 // Locks the folder open on `folderFd` against every other rewrite of its list, in this process
 // (each rewrite opens the folder anew) and in any other Pelmora: the list itself cannot carry
 // the lock, since each rewrite renames a new file over it. Released when the descriptor
-// closes. 0, or EWOULDBLOCK when another holds it too long; a file system that has no such
+// closes. 0, or kHiddenListBusy when another holds it too long; a file system that has no such
 // locks leaves the rewrite to the lock within this process.
 int lockFolder(int folderFd)
 {
@@ -49,7 +49,7 @@ int lockFolder(int folderFd)
         if (errno != EWOULDBLOCK)
             return 0;
         if (std::chrono::steady_clock::now() >= giveUp)
-            return EWOULDBLOCK;
+            return kHiddenListBusy;
         std::this_thread::sleep_for(kLockRetry);
     }
 }

@@ -18,6 +18,11 @@ inline constexpr char kHiddenListName[] = ".hidden";
 // refused rather than cut.
 constexpr qint64 kHiddenRewriteLimit = qint64(64) << 20;
 
+// The failure of a rewrite that waited seconds for another writer of the same list. Not an
+// errno value (the lock's own EWOULDBLOCK would read "Resource temporarily unavailable"), so
+// that its reason can say who is in the way.
+constexpr int kHiddenListBusy = 0x10000;
+
 // The names a folder's ".hidden" file lists, as bytes; empty when there is no such regular file.
 // `folderFd` is open on the folder.
 QSet<QByteArray> hiddenNames(int folderFd);
@@ -37,7 +42,7 @@ bool isLocked(const QString& path);
 // is read for the hidden set: a name that would land past it is refused too (EFBIG) rather
 // than listed where it hides nothing. A folder's list is rewritten by one writer at a time, also
 // across processes (a lock on the folder itself, which the rename of a new list leaves in
-// place); one kept locked by another for seconds fails with EWOULDBLOCK. The new list keeps the
+// place); one kept locked by another for seconds fails with kHiddenListBusy. The new list keeps the
 // old one's mode, owner and group, as far as the writer may give them (root always). One errno
 // value per path, in the order given.
 [[nodiscard]] QList<int> setHidden(const QStringList& paths, bool hidden);

@@ -208,6 +208,25 @@ private Q_SLOTS:
         QCOMPARE(modeOf(kept), mode_t(0444));
     }
 
+    // A failure is worded when the window gets it, in the language of that moment: the user
+    // may switch it while the writes run.
+    void aFailureIsWordedInTheLanguageWhenShown()
+    {
+        QTemporaryDir dir;
+        const QString gone = dir.filePath(u"gone"_s);
+        TestFiles::touch(gone);
+        PropertiesModel model({gone});
+        model.setLocked(true);
+        QVERIFY(QFile::remove(gone));
+        TestEnvironment::setSuiteText(kLanguage, u"pt"_s);
+        std::optional<QString> result;
+        model.apply([&result](const std::optional<QString>& failures) { result = failures.value_or(QString()); });
+        Queues::longJobs().waitForDone();
+        TestEnvironment::setSuiteText(kLanguage, u"en"_s);
+        QTRY_VERIFY(result);
+        QCOMPARE(*result, u"gone: No such file or directory"_s);
+    }
+
     // The window may close while the writes run: they finish, files-changed is posted, and
     // nothing reaches the gone model or its window.
     void aModelGoneMidApplyStillHasItsWritesDone()

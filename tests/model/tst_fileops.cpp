@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "model/ErrorReasons.h"
 #include "model/FileOps.h"
+#include "model/Lang.h"
 #include "model/TarrowUndo.h"
 #include "model/UndoAction.h"
 #include "platform/FileSystem.h"
@@ -10,10 +11,12 @@
 #include "platform/LongJob.h"
 #include "platform/Notifications.h"
 #include "platform/Paths.h"
+#include "platform/Queues.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -199,6 +202,21 @@ private Q_SLOTS:
     }
 
     // The lock refuses both as the system's own lock would, naming the item; the other items go.
+    // The lines are worded when the window gets them, in the language of that moment, not in
+    // the one the removal started in.
+    void deletionLinesFollowTheLanguageWhenShown()
+    {
+        QTemporaryDir folder;
+        Lang::setPreferredLanguagesForTesting(QStringList{u"pt-BR"_s});
+        auto language = qScopeGuard([] { Lang::setPreferredLanguagesForTesting(std::nullopt); });
+        std::optional<QStringList> lines;
+        FileOps::deletePermanently({folder.filePath(u"missing"_s)}, [&lines](const QStringList& result) { lines = result; });
+        Queues::longJobs().waitForDone();
+        Lang::setPreferredLanguagesForTesting(QStringList{u"en"_s});
+        QTRY_VERIFY(lines);
+        QCOMPARE(*lines, QStringList{u"missing: No such file or directory"_s});
+    }
+
     void lockedItemsAreNeitherTrashedNorDeleted()
     {
         QTemporaryDir folder;

@@ -6,6 +6,7 @@
 #include "model/TarrowStrings.h"
 #include "model/TarrowTheme.h"
 #include "platform/FileKinds.h"
+#include "platform/ItemAttributes.h"
 
 #include <QDir>
 #include <QFile>
@@ -269,7 +270,9 @@ private Q_SLOTS:
                  {"EDQUOT", EDQUOT}, {"EROFS", EROFS}, {"EFBIG", EFBIG}, {"ENAMETOOLONG", ENAMETOOLONG},
                  {"ENOTEMPTY", ENOTEMPTY}, {"ENOTDIR", ENOTDIR}, {"EISDIR", EISDIR}, {"EXDEV", EXDEV},
                  {"EBUSY", EBUSY}, {"ELOOP", ELOOP}, {"EIO", EIO}, {"EINVAL", EINVAL}, {"ETXTBSY", ETXTBSY},
-                 {"EMLINK", EMLINK}, {"ENOTSUP", ENOTSUP}})
+                 {"EMLINK", EMLINK}, {"ENOTSUP", ENOTSUP}, {"ESTALE", ESTALE}, {"ENXIO", ENXIO},
+                 {"ENODEV", ENODEV}, {"ENOMEM", ENOMEM}, {"ENOLCK", ENOLCK}, {"EOVERFLOW", EOVERFLOW},
+                 {"EAGAIN", EAGAIN}, {"EWOULDBLOCK", EWOULDBLOCK}, {"EINTR", EINTR}})
             QTest::newRow(name) << code;
     }
     void errorReasonsSpeakTheWindowsLanguage()
@@ -285,6 +288,22 @@ private Q_SLOTS:
         QVERIFY2(portuguese != system, qPrintable(portuguese));
         QCOMPARE(ErrorReasons::line(FileError{QStringLiteral("/pasta/apagar.txt"), code}),
                  QStringLiteral("apagar.txt: ") + portuguese);
+    }
+
+    // Every worded errno reads in English as the C library words it; the wait for another
+    // writer of a folder's list of hidden items says who is in the way, in either language.
+    void theEnglishReasonsAreTheCLibrarysAndTheLockWaitHasItsOwn()
+    {
+        useLanguage(QStringLiteral("en"));
+        for (const int code : ErrorReasons::worded()) {
+            if (code != ItemAttributes::kHiddenListBusy)
+                QCOMPARE(ErrorReasons::reason(code), QString::fromLocal8Bit(std::strerror(code)));
+        }
+        QCOMPARE(ErrorReasons::reason(ItemAttributes::kHiddenListBusy),
+                 QStringLiteral("Another program is changing this folder's list of hidden items."));
+        useLanguage(QStringLiteral("pt"));
+        QCOMPARE(ErrorReasons::line(FileError{QStringLiteral("/pasta/a.txt"), ItemAttributes::kHiddenListBusy}),
+                 QStringLiteral("a.txt: Outro programa está alterando a lista de itens ocultos desta pasta."));
     }
 
     void anUnwordedReasonIsTheSystems()

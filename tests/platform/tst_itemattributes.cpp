@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -246,6 +247,22 @@ private Q_SLOTS:
         for (const QString& item : mine + theirs)
             QVERIFY2(listed.contains(QFile::encodeName(QFileInfo(item).fileName())), qPrintable(item));
         QCOMPARE(listed.size(), 2 * kItemsEach + 1);
+    }
+
+    // Another writer that keeps the folder's list locked for seconds: the rewrite gives up
+    // with the program's own code, which says who is in the way, and changes nothing.
+    void aListKeptLockedByAnotherWriterIsRefusedWithItsOwnCode()
+    {
+        QTemporaryDir dir;
+        const QString item = dir.filePath(u"item"_s);
+        TestFiles::touch(item);
+        const int other = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(other >= 0);
+        QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), 0);
+        const QList<int> errors = ItemAttributes::setHidden({item}, true);
+        ::close(other);
+        QCOMPARE(errors, QList<int>{ItemAttributes::kHiddenListBusy});
+        QVERIFY(!QFileInfo::exists(dir.filePath(u".hidden"_s)));
     }
 
     // Root hiding an item in another user's folder leaves that user's list theirs; that user,
