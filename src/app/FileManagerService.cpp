@@ -2,7 +2,6 @@
 
 #include "TarrowDelegate.h"
 #include "TarrowWindows.h"
-#include "inspect/PropertiesWindows.h"
 #include "platform/Paths.h"
 
 #include <QDBusConnectionInterface>
@@ -70,5 +69,5 @@ void FileManagerService::ShowItemProperties(const QStringList& uris, const QStri
     if (paths.isEmpty())
         return;
     paths.sort();
-    QTimer::singleShot(0, this, [paths] { PropertiesWindows::shared().show(paths); });
+    QTimer::singleShot(0, this, [this, paths] { m_delegate.showProperties(paths); });
 }

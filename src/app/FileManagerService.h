@@ -9,7 +9,8 @@ class TarrowDelegate;
 // The desktop's door to "show in folder": org.freedesktop.FileManager1 on the session bus, which
 // other programs call to show folders, items in their folders, or items' properties. Each call
 // is answered at once and carried out on the next turn of the event loop, so no caller waits on
-// windows being made. Main thread only.
+// windows being made; the new windows they open come out of the delegate's budget, so a flood
+// of calls opens a few and leaves the event loop free to answer the rest. Main thread only.
 class FileManagerService : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")

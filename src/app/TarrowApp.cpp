@@ -7,6 +7,7 @@
 #include "PlatformText.h"
 #include "ProgressWindows.h"
 #include "TarrowWindows.h"
+#include "inspect/MediaPreview.h"
 #include "inspect/PropertiesWindows.h"
 #include "model/Hooks.h"
 #include "model/Lang.h"
@@ -25,6 +26,7 @@
 #include <QMimeDatabase>
 #include <QStyleFactory>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -91,6 +93,11 @@ int TarrowApp::serve(QApplication& app)
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::received, &app, &TarrowApp::quit);
     QObject::connect(&MenuCommands::shared(), &MenuCommands::quitRequested, &app, &TarrowApp::quit);
+
+    // The first movie previewed would load the player's libraries on this thread: they load at
+    // idle once the first window is up.
+    QObject::connect(&app, &QGuiApplication::focusWindowChanged, &app, [] { MediaPreview::warmUp(); },
+                     Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
 
     Trace::watchStalls();
     if (startedByBus)

@@ -2,6 +2,7 @@
 
 #include "InputMonitors.h"
 #include "TarrowWindows.h"
+#include "inspect/PropertiesWindows.h"
 #include "model/Places.h"
 #include "model/TarrowTheme.h"
 #include "platform/PathProbe.h"
@@ -9,6 +10,12 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+
+TarrowDelegate::TarrowDelegate(WindowBudget::Clock clock, QObject* parent)
+    : QObject(parent)
+    , m_windowBudget(std::move(clock))
+{
+}
 
 void TarrowDelegate::applicationDidFinishLaunching()
 {
@@ -33,6 +40,8 @@ void TarrowDelegate::open(const QStringList& paths)
 {
     m_openedByURL = true;
     for (const QString& path : paths) {
+        if (!mayOpenWindow(path))
+            continue;
         // What the path leads to only tells a folder from anything else; the window keeps the
         // path as it was given, so a link to a folder opens on the link. A missing item opens
         // like a file. On a volume that does not answer the path is taken for a folder: its
@@ -79,9 +88,27 @@ BrowserWindow* TarrowDelegate::showItems(const QStringList& paths)
 BrowserWindow* TarrowDelegate::show(const QStringList& folders, const QHash<QString, QSet<QString>>& items)
 {
     BrowserWindow* last = nullptr;
-    for (const QString& folder : folders)
-        last = TarrowWindows::shared().showPlace(Place::folder(folder), items.value(folder));
+    for (const QString& folder : folders) {
+        const Place place = Place::folder(folder);
+        if (TarrowWindows::shared().windowShowing(place) || mayOpenWindow(folder))
+            last = TarrowWindows::shared().showPlace(place, items.value(folder));
+    }
     return last;
+}
+
+void TarrowDelegate::showProperties(const QStringList& paths)
+{
+    if (PropertiesWindows::shared().window(paths) || mayOpenWindow(paths.constFirst()))
+        PropertiesWindows::shared().show(paths);
+}
+
+bool TarrowDelegate::mayOpenWindow(const QString& path)
+{
+    if (m_windowBudget.take())
+        return true;
+    qWarning("Refused to open a window for %s: at most %d new windows open in %lld s.", Paths::encoded(path).constData(),
+             WindowBudget::kWindows, static_cast<long long>(WindowBudget::kPeriod.count()));
+    return false;
 }
 
 bool TarrowDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowBudget.h"
+
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -9,11 +11,14 @@ class BrowserWindow;
 
 // The application's answers to the platform's requests: launch finished, open these items,
 // reopen, and whether to quit when the last window has closed. It makes no window itself;
-// every browser window comes from TarrowWindows. Main thread only.
+// every browser window comes from TarrowWindows. The new windows that requests open, from the
+// command line, another start or other programs, all come out of one WindowBudget: what it
+// refuses is left out, with a line on the error output. Main thread only.
 class TarrowDelegate : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    // `clock` is the window budget's (the steady clock when empty).
+    explicit TarrowDelegate(WindowBudget::Clock clock = {}, QObject* parent = nullptr);
 
     // Set by every open request, before its list is looked at; never cleared.
     bool openedByURL() const { return m_openedByURL; }
@@ -34,6 +39,8 @@ public:
     // Shows the enclosing folder of each item as showFolders does, with every item named here
     // in it selected; a folder is shown inside its own enclosing folder too.
     BrowserWindow* showItems(const QStringList& paths);
+    // Shows the properties window of `paths` (not empty, sorted): the one open already, or a new one.
+    void showProperties(const QStringList& paths);
     // Opens a home window when none is visible. Always true.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
     bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
@@ -48,6 +55,9 @@ private:
     void openFirstWindow();
     // Shows each of `folders` with its `items` selected; returns the window shown last.
     BrowserWindow* show(const QStringList& folders, const QHash<QString, QSet<QString>>& items);
+    // Whether one more new window may open for a request; says on the error output when not.
+    bool mayOpenWindow(const QString& path);
 
     bool m_openedByURL = false;
+    WindowBudget m_windowBudget;
 };

@@ -55,17 +55,24 @@ BrowserWindow* TarrowWindows::openWindow(const Place& place, std::optional<QStri
 
 BrowserWindow* TarrowWindows::showPlace(const Place& place, const QSet<QString>& items)
 {
-    for (auto shown = m_windows.crbegin(); shown != m_windows.crend(); ++shown) {
-        TarrowState* state = (*shown)->state();
-        if (state->place() != place)
-            continue;
-        if (!items.isEmpty()) {
-            delete state->findChild<QTimer*>(kDelayedSelection, Qt::FindDirectChildrenOnly);
-            state->selectShown(items);
-        }
-        return *shown;
+    BrowserWindow* shown = windowShowing(place);
+    if (!shown)
+        return openWindowSelecting(place, items);
+    if (!items.isEmpty()) {
+        TarrowState* state = shown->state();
+        delete state->findChild<QTimer*>(kDelayedSelection, Qt::FindDirectChildrenOnly);
+        state->selectShown(items);
     }
-    return openWindowSelecting(place, items);
+    return shown;
+}
+
+BrowserWindow* TarrowWindows::windowShowing(const Place& place) const
+{
+    for (auto shown = m_windows.crbegin(); shown != m_windows.crend(); ++shown) {
+        if ((*shown)->state()->place() == place)
+            return *shown;
+    }
+    return nullptr;
 }
 
 BrowserWindow* TarrowWindows::openWindowSelecting(const Place& place, const QSet<QString>& select)

@@ -34,6 +34,9 @@ public:
     // window selecting them as openWindow does. Returns that window; the caller brings it to
     // the front.
     BrowserWindow* showPlace(const Place& place, const QSet<QString>& items);
+    // The browser window that shows `place`, the most recently active when several do; none
+    // when none does.
+    BrowserWindow* windowShowing(const Place& place) const;
 
     // Moves `tab` out of its top-level window into a new one of its own, with its top-left
     // corner at `topLeft` (global; moved in so that the window fits the screen there), else

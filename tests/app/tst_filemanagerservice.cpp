@@ -16,6 +16,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -78,6 +79,9 @@ private Q_SLOTS:
         QVERIFY(m_service.serve(QDBusConnection(kBusName)));
         TestFiles::createFiles(m_dir.path(), {{u"pasta com espaço/"_s}, {u"pasta com espaço/a.txt"_s}, {u"pasta com espaço/b.txt"_s}});
     }
+
+    // Each test starts with the whole window budget, whatever the one before opened.
+    void init() { m_now += WindowBudget::kPeriod; }
 
     void cleanup()
     {
@@ -261,6 +265,60 @@ private Q_SLOTS:
         QCOMPARE(shown, expected);
     }
 
+    // Another program calling without end, each call for another folder or item: the calls
+    // together open no more new windows than the budget allows, every one is answered, and each
+    // refusal says so on the error output. A window shown already still comes to the front.
+    void aFloodOfCallsOpensNoMoreThanTheBudget()
+    {
+        constexpr int kCallsEach = 200;
+        QList<QDBusMessage> requests;
+        for (int i = 0; i < kCallsEach; ++i) {
+            const QString folder = inFixture(u"flood/%1"_s.arg(i, 3, 10, QChar(u'0')));
+            TestFiles::createFiles(folder, {{u"item.txt"_s}, {u"sub/"_s}, {u"sub/item.txt"_s}});
+            // Each call asks for a window of its own.
+            for (const auto& [method, named] :
+                 {std::pair{u"ShowFolders"_s, folder}, std::pair{u"ShowItems"_s, folder + u"/sub/item.txt"_s},
+                  std::pair{u"ShowItemProperties"_s, folder + u"/item.txt"_s}}) {
+                QDBusMessage request = QDBusMessage::createMethodCall(kServiceName, kObjectPath, kServiceName, method);
+                request << QStringList{uri(named)} << QString();
+                requests.append(request);
+            }
+        }
+        static int refusals = 0;
+        refusals = 0;
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+            if (message.startsWith(u"Refused to open a window for "_s))
+                ++refusals;
+        });
+        auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+
+        const QString client = u"flood"_s;
+        QVERIFY(QDBusConnection::connectToBus(m_address, client).isConnected());
+        QList<QDBusPendingCall> calls;
+        for (const QDBusMessage& request : requests)
+            calls.append(QDBusConnection(client).asyncCall(request));
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(calls.begin(), calls.end(), [](const QDBusPendingCall& c) { return c.isFinished(); }),
+                                 60'000);
+        for (const QDBusPendingCall& answered : calls)
+            QVERIFY2(!answered.isError(), qPrintable(answered.error().message()));
+
+        // A call for a window shown already costs nothing; one for a new window waits for the
+        // budget to come back. Each is carried out after every call before it.
+        BrowserWindow* shown = TarrowWindows::shared().windows().value(0);
+        QVERIFY(shown);
+        QVERIFY(call(u"ShowFolders"_s, {uri(shown->state()->place().url())}));
+        const qsizetype opened = TarrowWindows::shared().windows().size() + PropertiesWindows::shared().count();
+        QTRY_COMPARE(TarrowWindows::shared().keyWindow(), shown);
+        QCOMPARE(TarrowWindows::shared().windows().size() + PropertiesWindows::shared().count(), opened);
+        QCOMPARE(opened, qsizetype(WindowBudget::kWindows));
+        QCOMPARE(refusals, int(requests.size()) - WindowBudget::kWindows);
+
+        m_now += WindowBudget::kPeriod;
+        QVERIFY(call(u"ShowFolders"_s, {uri(inFixture(u"pasta com espaço"_s))}));
+        QTRY_COMPARE(TarrowWindows::shared().windows().size() + PropertiesWindows::shared().count(), opened + 1);
+        QDBusConnection::disconnectFromBus(client);
+    }
+
     void propertiesOpenTheirWindow()
     {
         const QStringList paths{inFixture(u"pasta com espaço/b.txt"_s), inFixture(u"pasta com espaço/a.txt"_s)};
@@ -371,6 +429,27 @@ private Q_SLOTS:
         QCOMPARE(windowsOfAStartFor(u"ShowItemProperties"_s, {uri(folder + u"/a.txt"_s)}), 0);
     }
 
+    // A staged install (DESTDIR) puts the service file under the stage with the prefix in its
+    // Exec line, and writes nothing of it into the build folder, which may be read-only and
+    // which two installs at once would share.
+    void aStagedInstallWritesTheServiceFileOnlyWhereItGoes()
+    {
+        QTemporaryDir stage;
+        const QString inBuild = QStringLiteral(PELMORA_BUILD_TREE) + u"/pelmora.FileManager1.service"_s;
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        QProcess install;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DESTDIR"_s, stage.path());
+        install.setProcessEnvironment(environment);
+        install.start(QStringLiteral(PELMORA_CMAKE), {u"--install"_s, QStringLiteral(PELMORA_BUILD_TREE), u"--prefix"_s, u"/usr"_s});
+        QVERIFY(install.waitForFinished(300'000));
+        QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0, install.readAllStandardError().constData());
+        const QStringList lines
+            = QString::fromUtf8(TestFiles::read(stage.filePath(u"usr/share/dbus-1/services/pelmora.FileManager1.service"_s))).split(u'\n');
+        QVERIFY(lines.contains(u"Exec=/usr/bin/pelmora --service"_s));
+        QVERIFY(!QFileInfo::exists(inBuild) || QFileInfo(inBuild).lastModified() < before);
+    }
+
     void withoutABusNothingIsServed()
     {
         TarrowDelegate delegate;
@@ -408,7 +487,9 @@ private:
     QProcess m_bus;
     QString m_address;
     QTemporaryDir m_dir;
-    TarrowDelegate m_delegate;
+    // The window budget's clock, which moves on only when a test says so.
+    std::chrono::steady_clock::time_point m_now = std::chrono::steady_clock::now();
+    TarrowDelegate m_delegate{[this] { return m_now; }};
     FileManagerService m_service{m_delegate};
 };
 

@@ -111,6 +111,7 @@ private Q_SLOTS:
     void openDecision_data();
     void openDecision();
     void threeFilesOfOneFolderOpenThreeWindows();
+    void openRequestsOpenNoMoreWindowsThanTheBudget();
     void selectionSurvivesASlowFirstListing();
     void firstWindowStep_data();
     void firstWindowStep();
@@ -229,6 +230,21 @@ void WindowsTest::threeFilesOfOneFolderOpenThreeWindows()
         QCOMPARE(state->place(), Place::folder(Paths::canonical(m_dir.filePath(QStringLiteral("dir")))));
         QTRY_COMPARE(state->selection(), QSet<QString>{files.at(i)});
     }
+}
+
+// Requests handed over by later starts, any number of them, each of any length, open no more
+// new windows than the budget allows; the budget comes back with time.
+void WindowsTest::openRequestsOpenNoMoreWindowsThanTheBudget()
+{
+    auto now = std::chrono::steady_clock::now();
+    TarrowDelegate delegate([&now] { return now; });
+    const QString file = m_dir.filePath(u"dir/f.txt"_s);
+    delegate.open(QStringList(WindowBudget::kWindows - 1, file));
+    delegate.open({file, file, file});
+    QCOMPARE(registry().windows().size(), WindowBudget::kWindows);
+    now += WindowBudget::kPeriod;
+    delegate.open({file});
+    QCOMPARE(registry().windows().size(), WindowBudget::kWindows + 1);
 }
 
 // The platform's window selected the item 0.3 s after opening, and a listing that finished
