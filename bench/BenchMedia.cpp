@@ -2,9 +2,9 @@
 // every file of DIR in name order, as the arrow keys take the preview pane or the panel from one
 // item to the next. Each file is left once its player has loaded or given up, so every step lets
 // a loaded or a failed player go; with MS, each file is left after MS milliseconds instead, its
-// player often still loading. The first file also pays for starting the system's player, once
-// per run: the steady figure leaves it out. Run it with a display (QT_QPA_PLATFORM=xcb) to
-// measure a real window.
+// player often still loading. The system's player is loaded first, as the program loads it at
+// idle once its first window is up; what the first file still pays for starting it is its own
+// figure. Run it with a display (QT_QPA_PLATFORM=xcb) to measure a real window.
 #include "Bench.h"
 #include "StallMeter.h"
 
@@ -51,6 +51,13 @@ int run(const QStringList& arguments)
     FilePreview preview(280);
     preview.resize(276, 280);
     preview.show();
+    bool warm = false;
+    MediaPreview::warmUp([&warm] { warm = true; });
+    QElapsedTimer warming;
+    warming.start();
+    while (!warm && warming.elapsed() < kSettleLimitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const qint64 warmUpMs = warming.elapsed();
     runFor(500);
 
     StallMeter meter;
@@ -89,9 +96,9 @@ int run(const QStringList& arguments)
         worstMs = meter.worstStallMs();
         worstName = QStringLiteral("(closing)");
     }
-    std::printf("media files=%lld pace_ms=%d played=%d ms=%lld stall_max_ms=%lld worst_at=%s first_file_stall_ms=%lld\n",
+    std::printf("media files=%lld pace_ms=%d played=%d ms=%lld stall_max_ms=%lld worst_at=%s first_file_stall_ms=%lld warm_up_ms=%lld\n",
                 static_cast<long long>(names.size()), paceMs, played, static_cast<long long>(timer.elapsed()),
-                static_cast<long long>(worstMs), Paths::encoded(worstName).constData(), static_cast<long long>(firstMs));
+                static_cast<long long>(worstMs), Paths::encoded(worstName).constData(), static_cast<long long>(firstMs), static_cast<long long>(warmUpMs));
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "look/PlatformColours.h"
 #include "look/SymbolImage.h"
+#include "platform/MediaBackend.h"
 
 #include <QAudioOutput>
 #include <QCoreApplication>
@@ -65,6 +66,17 @@ bool MediaPreview::isAvailable()
 {
     static const bool available = !QMediaFormat().supportedFileFormats(QMediaFormat::Decode).isEmpty();
     return available;
+}
+
+void MediaPreview::warmUp(std::function<void()> ready)
+{
+    // Finding the formats starts the toolkit's back end, a few hundredths of a second once the
+    // libraries under it are loaded.
+    MediaBackend::load([ready = std::move(ready)] {
+        isAvailable();
+        if (ready)
+            ready();
+    });
 }
 
 MediaPreview::MediaPreview(const QString& path, std::chrono::milliseconds timeout, QWidget* parent)

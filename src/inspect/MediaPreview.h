@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 
 class QAudioOutput;
 class QLabel;
@@ -32,6 +33,11 @@ public:
     // Whether the system's player can decode anything at all: without its plug-ins the backend
     // cannot even make a player.
     static bool isAvailable();
+
+    // Loads the system's player ahead of the first preview: its back end's libraries on a worker,
+    // then the toolkit's side of it, which belongs to this thread, and runs `ready`. Once per
+    // process; returns at once. Call it when the event loop is idle.
+    static void warmUp(std::function<void()> ready = {});
 
     State state() const { return m_state; }
     // Whether a frame of a movie is drawn; a sound, or a movie still loading, draws none and

@@ -36,8 +36,8 @@ std::mutex g_rewriting;
 // Locks the folder open on `folderFd` against every other rewrite of its list, in this process
 // (each rewrite opens the folder anew) and in any other Pelmora: the list itself cannot carry
 // the lock, since each rewrite renames a new file over it. Released when the descriptor
-// closes. 0, or kHiddenListBusy when another holds it too long; a file system that has no such
-// locks leaves the rewrite to the lock within this process.
+// closes. 0, or kHiddenListBusy when another holds it too long; a file system that has no
+// such locks leaves the rewrite to the lock within this process.
 int lockFolder(int folderFd)
 {
     const auto giveUp = std::chrono::steady_clock::now() + kLockWait;
@@ -49,7 +49,7 @@ int lockFolder(int folderFd)
         if (errno != EWOULDBLOCK)
             return 0;
         if (std::chrono::steady_clock::now() >= giveUp)
-            return kHiddenListBusy;
+            return ItemAttributes::kHiddenListBusy;
         std::this_thread::sleep_for(kLockRetry);
     }
 }
