@@ -51,6 +51,8 @@ int run(const QStringList& arguments)
     FilePreview preview(280);
     preview.resize(276, 280);
     preview.show();
+    // What the warm-up costs the event loop at idle is its own figure.
+    StallMeter meter;
     bool warm = false;
     MediaPreview::warmUp([&warm] { warm = true; });
     QElapsedTimer warming;
@@ -59,8 +61,8 @@ int run(const QStringList& arguments)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     const qint64 warmUpMs = warming.elapsed();
     runFor(500);
+    const qint64 warmUpStallMs = meter.worstStallMs();
 
-    StallMeter meter;
     qint64 firstMs = 0;
     qint64 worstMs = 0;
     QString worstName;
@@ -96,9 +98,10 @@ int run(const QStringList& arguments)
         worstMs = meter.worstStallMs();
         worstName = QStringLiteral("(closing)");
     }
-    std::printf("media files=%lld pace_ms=%d played=%d ms=%lld stall_max_ms=%lld worst_at=%s first_file_stall_ms=%lld warm_up_ms=%lld\n",
+    std::printf("media files=%lld pace_ms=%d played=%d ms=%lld stall_max_ms=%lld worst_at=%s first_file_stall_ms=%lld warm_up_ms=%lld warm_up_stall_ms=%lld\n",
                 static_cast<long long>(names.size()), paceMs, played, static_cast<long long>(timer.elapsed()),
-                static_cast<long long>(worstMs), Paths::encoded(worstName).constData(), static_cast<long long>(firstMs), static_cast<long long>(warmUpMs));
+                static_cast<long long>(worstMs), Paths::encoded(worstName).constData(), static_cast<long long>(firstMs), static_cast<long long>(warmUpMs),
+                static_cast<long long>(warmUpStallMs));
     return 0;
 }
 

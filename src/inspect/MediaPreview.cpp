@@ -4,11 +4,13 @@
 #include "look/SymbolImage.h"
 #include "platform/MediaBackend.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMediaDevices>
 #include <QMediaFormat>
 #include <QMediaPlayer>
 #include <QPainter>
@@ -16,8 +18,10 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QVideoFrameFormat>
 #include <QVideoSink>
 
+#include <cstring>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -70,10 +74,20 @@ bool MediaPreview::isAvailable()
 
 void MediaPreview::warmUp(std::function<void()> ready)
 {
-    // Finding the formats starts the toolkit's back end, a few hundredths of a second once the
-    // libraries under it are loaded.
     MediaBackend::load([ready = std::move(ready)] {
+        // Each of these is made once per process, by the first player or the first frame drawn,
+        // and only on this thread: the toolkit's back end (found with the formats), its list of
+        // sound devices, and the frame conversion's graphics context and shaders, for the
+        // format the software decoders hand over.
         isAvailable();
+        QMediaDevices::defaultAudioOutput();
+        QVideoFrame frame(QVideoFrameFormat(QSize(16, 16), QVideoFrameFormat::Format_YUV420P));
+        if (frame.map(QVideoFrame::WriteOnly)) {
+            for (int plane = 0; plane < frame.planeCount(); ++plane)
+                std::memset(frame.bits(plane), 0, size_t(frame.mappedBytes(plane)));
+            frame.unmap();
+            frame.toImage();
+        }
         if (ready)
             ready();
     });

@@ -31,6 +31,8 @@ void loadBackEnd()
         return;
     loadFeatures(gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_DECODABLE, GST_RANK_MARGINAL));
     loadFeatures(gst_type_find_factory_get_list());
+    // The toolkit lists the sound devices through the back end's device providers.
+    loadFeatures(gst_device_provider_factory_list_get_device_providers(GST_RANK_NONE));
     for (const char* name : kPlayerElements) {
         if (GstElementFactory* factory = gst_element_factory_find(name))
             loadFeatures(g_list_append(nullptr, factory));
