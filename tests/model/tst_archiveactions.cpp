@@ -159,6 +159,8 @@ public:
         const QByteArray tar = tarWithOneFile("grande.bin", 1 << 20);
         m_child = fork();
         if (m_child == 0) {
+            // The child is all worker: it does the job's part and ends.
+            OffMainThread::setMode(OffMainThread::Mode::allow);
             const std::atomic<bool> running{false};
             _exit(FileOps::extractBeside(archive, running) ? 0 : 1);
         }
@@ -363,7 +365,7 @@ private Q_SLOTS:
         writeArchive(archive, {QStringLiteral("b.txt")}, true);
         const auto extractHere = [&archive] {
             const std::atomic<bool> running{false};
-            return FileOps::extractBeside(archive, running).has_value();
+            return TestFiles::onWorker([&] { return FileOps::extractBeside(archive, running); }).has_value();
         };
         const bool whileRunning = extractHere();
         const QStringList besideRunning = stagingFolders(dir.path());

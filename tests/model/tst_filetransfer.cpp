@@ -313,7 +313,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         TestFiles::write(folder + QStringLiteral("/a.jpg"), QByteArray(100'000, 'a'));
         TestFiles::write(dir.filePath(QStringLiteral("b.txt")), "b");
-        QVERIFY(!FileTransfer::sameVolume(dir.path(), volume.path()));
+        QVERIFY(!TestFiles::onWorker([&] { return FileTransfer::sameVolume(dir.path(), volume.path()); }));
 
         const auto result = start({folder, dir.filePath(QStringLiteral("b.txt"))}, volume.path(), true);
         QTRY_VERIFY(result->called);

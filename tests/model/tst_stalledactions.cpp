@@ -68,14 +68,21 @@ private Q_SLOTS:
         StalledMount mount(kHoldMs, StalledMount::AfterHold::fail);
         if (!mount.mounted())
             QSKIP(qPrintable(mount.reason()));
-        const QString folder = mount.path();
+        // Below the mount's top, so that every action has to look a name up on the volume.
+        const QString folder = Paths::child(mount.path(), u"pasta"_s);
         const QString a = Paths::child(folder, u"a.txt"_s);
         const QString b = Paths::child(folder, u"b.txt"_s);
 
+        // The window's own listing of the folder fails too, with a line of its own.
         TarrowState state{Place::folder(folder)};
+        const QString listingFailed = Lang::text(u"Não foi possível abrir esta pasta."_s);
         const auto ended = std::make_shared<std::optional<QString>>();
         const auto endWith = [ended](const QString& line) { *ended = line; };
-        connect(&state, &TarrowState::messageChanged, &state, [&state, endWith] { endWith(state.message().value_or(QString())); });
+        connect(&state, &TarrowState::messageChanged, &state, [&state, endWith, listingFailed] {
+            const QString line = state.message().value_or(QString());
+            if (!line.startsWith(listingFailed))
+                endWith(line);
+        });
         const auto endWithLines = [endWith](const QStringList& lines) { endWith(lines.join(u'\n')); };
         const auto endWithStep = [endWith](const std::optional<QString>& failure) { endWith(failure.value_or(QString())); };
 
@@ -101,7 +108,8 @@ private Q_SLOTS:
             TarrowUndo::record(UndoAction::rename(a, b));
             TarrowUndo::undo(endWithStep);
         } else if (action == u"undo a trash") {
-            const QString trashed = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Trash/files/a.txt"_s;
+            const QString trashed = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                + u"/Trash/files/"_s + QString::fromLatin1(QTest::currentDataTag()) + u".txt"_s;
             TestFiles::touch(trashed);
             TarrowUndo::record(UndoAction::trash({{a, trashed}}));
             TarrowUndo::undo(endWithStep);
@@ -111,10 +119,10 @@ private Q_SLOTS:
         }
 
         // Back at once, while the job waits on the volume, and the loop keeps turning.
-        QVERIFY2(mount.waitForHeld({}, 5000), "the action never reached the volume");
-        QVERIFY(LongJob::runningCount() > 0);
+        QVERIFY2(mount.waitForHeld("lookup", 5000), "the action never reached the volume");
         QTest::qWait(100);
         QVERIFY(!ended->has_value());
+        QVERIFY2(LongJob::runningCount() > 0, "the action's job waits on the volume");
 
         if (action == u"open") {
             QVERIFY(jobsEnded(kHoldMs + 10'000));
