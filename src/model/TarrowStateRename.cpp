@@ -50,6 +50,8 @@ struct Refusal {
 // What a numbered rename did, in the order of its items.
 struct Renaming {
     QList<UndoAction::MovedItem> moved;
+    // The keys of their custom icons, before and after.
+    QList<std::pair<QString, QString>> movedIcons;
     QList<Refusal> refusals;
 };
 
@@ -60,10 +62,12 @@ Renaming renameAll(const QList<UndoAction::MovedItem>& moves, const LongJob& job
         // A quit stops between items; what has its new name by then keeps it.
         if (job.isCancelled())
             break;
-        if (const int error = renameItem(move.from, move.to))
+        if (const int error = renameItem(move.from, move.to)) {
             renaming.refusals.append({Paths::fileName(move.to), FileError{move.from, error}});
-        else
+        } else {
             renaming.moved.append(move);
+            renaming.movedIcons.append({Icons::keyOf(move.from), Icons::keyOf(move.to)});
+        }
     }
     return renaming;
 }
@@ -121,12 +125,14 @@ void TarrowState::rename(const FileItem& item, const QString& name)
         return;
     const QString from = item.id;
     const QString target = Paths::child(Paths::parent(from), trimmed);
+    // A selection the user makes while the rename runs (a click that ended it) stays his.
     const Place place = m_place;
+    const QSet<QString> selected = m_selection;
     const QPointer<TarrowState> self(this);
     const std::shared_ptr<LongJob> job = LongJob::create();
     // Not bound to the window: a rename done as the window went must still be recorded.
     job->start([from, target](const LongJob&) { return renameItem(from, target); },
-               [self, job, place, from, target](std::optional<int> error) {
+               [self, job, place, selected, from, target](std::optional<int> error) {
                    if (error == 0) {
                        Icons::moved(from, target);
                        TarrowUndo::record(UndoAction::rename(from, target));
@@ -137,10 +143,11 @@ void TarrowState::rename(const FileItem& item, const QString& name)
                        self->setMessage(!error ? job->error() : *error == EEXIST ? nameTakenText() : ErrorReasons::reason(*error));
                        return;
                    }
-                   if (self->m_place == place) {
+                   if (self->m_place != place)
+                       return;
+                   if (self->m_selection == selected)
                        self->setSelection({target});
-                       self->reload();
-                   }
+                   self->reload();
                });
 }
 
@@ -163,17 +170,17 @@ void TarrowState::renameMany(const QList<FileItem>& items, const QString& name)
             moves.append({item.id, target});
     }
     const Place place = m_place;
+    const QSet<QString> selected = m_selection;
     const QPointer<TarrowState> self(this);
     const std::shared_ptr<LongJob> job = LongJob::create();
     job->start([moves](const LongJob& job) { return renameAll(moves, job); },
-               [self, job, place](const std::optional<Renaming>& renaming) {
+               [self, job, place, selected](const std::optional<Renaming>& renaming) {
                    QSet<QString> targets;
                    QStringList lines;
                    if (renaming) {
-                       for (const UndoAction::MovedItem& moved : renaming->moved) {
-                           Icons::moved(moved.from, moved.to);
+                       Icons::movedKeys(renaming->movedIcons);
+                       for (const UndoAction::MovedItem& moved : renaming->moved)
                            targets.insert(moved.to);
-                       }
                        if (!renaming->moved.isEmpty())
                            TarrowUndo::record(UndoAction::move(renaming->moved));
                        for (const Refusal& refusal : renaming->refusals)
@@ -183,7 +190,7 @@ void TarrowState::renameMany(const QList<FileItem>& items, const QString& name)
                    }
                    if (!self)
                        return;
-                   if (self->m_place == place)
+                   if (self->m_place == place && self->m_selection == selected)
                        self->setSelection(targets);
                    if (!lines.isEmpty())
                        self->setMessage(lines.join(QLatin1Char('\n')));

@@ -43,10 +43,11 @@ bool isEmpty(const UndoAction& action)
         action.kind());
 }
 
-// What a step did on its worker: the moves back that went (their custom icons follow on the
-// main thread), the errno of each that failed, and those left for the copy engine.
+// What a step did on its worker: the keys of the custom icons of the items that went back
+// (the icons follow on the main thread), the errno of each that failed, and those left for the
+// copy engine.
 struct Reversal {
-    QList<FileTransfer::Pair> moved;
+    QList<std::pair<QString, QString>> movedIcons;
     QList<int> errors;
     // Items whose way back crosses volumes: their data is copied by the copy engine, never here.
     QList<FileTransfer::Pair> acrossVolumes;
@@ -61,7 +62,7 @@ struct Reverser {
         if (error)
             reversal.errors.append(error);
         else
-            reversal.moved.append({from, to});
+            reversal.movedIcons.append({Icons::keyOf(from), Icons::keyOf(to)});
     }
     void moveBack(const UndoAction::MovedItem& item)
     {
@@ -152,8 +153,7 @@ void startNext()
 
 void finish(const Asked& step, const Reversal& reversal, const QStringList& faults)
 {
-    for (const FileTransfer::Pair& pair : reversal.moved)
-        Icons::moved(pair.from, pair.to);
+    Icons::movedKeys(reversal.movedIcons);
     // A move between volumes (a paste or drop that moved) goes back like any move: a copy
     // with its panel and cancel, then the removal of what was copied.
     if (!reversal.acrossVolumes.isEmpty()) {
