@@ -755,7 +755,8 @@ private Q_SLOTS:
         const QRect cell = view.visualRect(view.model()->index(clickedRow, 0));
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 3, cell.center().y()));
         QVERIFY(!listed.state->renaming().has_value());
-        QTRY_VERIFY(QFile::exists(listed.path(u"renamed.txt"_s)));
+        QVERIFY(jobsEnded());
+        QVERIFY(QFile::exists(listed.path(u"renamed.txt"_s)));
         QCOMPARE(listed.state->selection(), QSet<QString>{listed.path(selected)});
         QTRY_COMPARE(listed.shownNames(), (QStringList{QStringLiteral("b.txt"), QStringLiteral("renamed.txt")}));
         QCOMPARE(listed.state->selection(), QSet<QString>{listed.path(selected)});
