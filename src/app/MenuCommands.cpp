@@ -145,8 +145,12 @@ void MenuCommands::edit(Edit command)
             if (window)
                 window->setMessage(failure);
         };
-        if (std::optional<QString> failure = TarrowUndo::undo(report))
-            report(*failure);
+        TarrowUndo::undo(
+            [report](const std::optional<QString>& failure) {
+                if (failure)
+                    report(*failure);
+            },
+            report);
         break;
     }
     case Edit::cut:

@@ -3,6 +3,7 @@
 #include "model/FileItem.h"
 #include "model/Lang.h"
 #include "model/Places.h"
+#include "platform/LongJob.h"
 #include "platform/Paths.h"
 #include "platform/UserFolders.h"
 
@@ -79,8 +80,23 @@ void GalleryModel::load()
 {
     m_loading = true;
     Q_EMIT loadingChanged();
+    // A walk from before stops here: its results would be replaced.
+    m_query.reset();
+    const quint64 load = ++m_loads;
+    // Resolving the folders reads the disk, where a volume that stops answering would hold
+    // the window; the walk starts once they are known, unless another load came meanwhile.
+    LongJob::create(LongJob::Kind::reads)->start([](const LongJob&) { return folders(); },
+                                                 [this, load](const std::optional<QStringList>& scopes) {
+                                                     if (load == m_loads)
+                                                         walk(scopes.value_or(QStringList()));
+                                                 },
+                                                 this);
+}
+
+void GalleryModel::walk(const QStringList& scopes)
+{
     m_query = std::make_unique<MetadataQuery>();
-    m_query->setScopes(folders());
+    m_query->setScopes(scopes);
     m_query->setPredicate(MetadataQuery::Predicate::imageOrMovie());
     m_query->setFilter(isShown);
     m_query->setLimit(kKeptAtMost);

@@ -28,7 +28,8 @@ public:
     void load();
 
     // The scopes, worked out anew at each call: the existing standard folders in the order
-    // above, each folder once, none inside another.
+    // above, each folder once, none inside another. Blocks: never on the main thread (it
+    // resolves links on the disk).
     static QStringList folders();
 
     // Publishes `photos` as a finished walk does: grouped by month, then months, count and
@@ -41,10 +42,13 @@ Q_SIGNALS:
     void loadingChanged();
 
 private:
+    void walk(const QStringList& scopes);
     void finish(const QList<MetadataQuery::Item>& results);
 
     QList<GalleryMonth> m_months;
     int m_count = 0;
     bool m_loading = true;
     std::unique_ptr<MetadataQuery> m_query;
+    // Counts the loads, so that only the latest one walks.
+    quint64 m_loads = 0;
 };

@@ -201,14 +201,15 @@ void GalleryView::fillMenu(QMenu& menu, const GalleryPhoto& photo)
     menu.addAction(Lang::text(QStringLiteral("Copiar caminho")),
                    [targets] { FileClipboard::writeText(targets.join(QLatin1Char('\n'))); });
     menu.addAction(Lang::text(QStringLiteral("Excluir")), [targets, state, model] {
-        const QStringList lines = FileOps::trash(targets);
-        if (state) {
-            state->setSelection({});
-            if (!lines.isEmpty())
-                state->setMessage(lines.join(QLatin1Char('\n')));
-        }
-        if (model)
-            model->load();
+        FileOps::trash(targets, [state, model](const QStringList& lines) {
+            if (state) {
+                state->setSelection({});
+                if (!lines.isEmpty())
+                    state->setMessage(lines.join(QLatin1Char('\n')));
+            }
+            if (model)
+                model->load();
+        });
     });
     menu.addSeparator();
     menu.addAction(Lang::text(QStringLiteral("Propriedades")), [state, targets] {

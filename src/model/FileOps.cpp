@@ -13,22 +13,52 @@
 
 namespace FileOps {
 
-QStringList trash(const QStringList& paths)
+namespace {
+
+// What a trash job did: the items that got there and the ones that did not, in the order given.
+struct Trashing {
+    QList<UndoAction::TrashedItem> trashed;
+    QList<FileError> failures;
+};
+
+QStringList linesOf(const QList<FileError>& failures)
 {
     QStringList lines;
-    QList<UndoAction::TrashedItem> done;
-    for (const QString& path : paths) {
-        const int refusal = ItemAttributes::lockRefusal(path);
-        const Trash::Outcome outcome = refusal ? Trash::Outcome{{}, refusal} : Trash::moveToTrash(path);
-        if (outcome.error)
-            lines.append(ErrorReasons::line(FileError{path, outcome.error}));
-        else
-            done.append({path, outcome.trashed});
-    }
-    if (!done.isEmpty())
-        TarrowUndo::record(UndoAction::trash(done));
-    Notifications::shared().postFilesChanged();
+    for (const FileError& failure : failures)
+        lines.append(ErrorReasons::line(failure));
     return lines;
+}
+
+} // namespace
+
+void trash(const QStringList& paths, std::function<void(const QStringList& lines)> done)
+{
+    const std::shared_ptr<LongJob> job = LongJob::create();
+    job->start(
+        [paths](const LongJob& job) {
+            Trashing trashing;
+            for (const QString& path : paths) {
+                // A quit stops between items; what is in the Trash by then stays there.
+                if (job.isCancelled())
+                    break;
+                const int refusal = ItemAttributes::lockRefusal(path);
+                const Trash::Outcome outcome = refusal ? Trash::Outcome{{}, refusal} : Trash::moveToTrash(path);
+                if (outcome.error)
+                    trashing.failures.append(FileError{path, outcome.error});
+                else
+                    trashing.trashed.append({path, outcome.trashed});
+            }
+            return trashing;
+        },
+        [job, done = std::move(done)](const std::optional<Trashing>& trashing) {
+            if (job->isCancelled())
+                return;
+            if (trashing && !trashing->trashed.isEmpty())
+                TarrowUndo::record(UndoAction::trash(trashing->trashed));
+            Notifications::shared().postFilesChanged();
+            if (done)
+                done(trashing ? linesOf(trashing->failures) : QStringList{job->error()});
+        });
 }
 
 void deletePermanently(const QStringList& paths, std::function<void(const QStringList& lines)> done)

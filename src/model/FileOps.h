@@ -16,9 +16,12 @@
 // root view (the name rules are in FileOpsNames.h). Error lines read "<last path component>: <reason>"; callers join them with "\n".
 namespace FileOps {
 
-// Moves the items to the Trash and records the ones that got there as one undo step. A locked
-// item stays, with its line. Always posts files-changed, also for an empty list.
-[[nodiscard]] QStringList trash(const QStringList& paths);
+// Moves the items to the Trash, as a long job, and returns at once: a volume that stops
+// answering holds the job, never the window. A locked item stays, with its line. Afterwards,
+// on the main thread, it records the items that got there as one undo step, posts
+// files-changed (always, also for an empty list) and hands `done` one error line per item that
+// failed. Main thread.
+void trash(const QStringList& paths, std::function<void(const QStringList& lines)> done);
 
 // Removes the items for good, as a long job, and returns at once: a big tree takes its time
 // off the main thread. A symbolic link is removed, never what it points to; a locked item

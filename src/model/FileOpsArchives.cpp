@@ -57,24 +57,24 @@ void zip(const QStringList& urls, const QString& folder, std::function<void(cons
 {
     const QString name = urls.size() == 1 ? Text::baseName(Paths::fileName(urls.first())) + QStringLiteral(".zip")
                                           : Lang::text(QStringLiteral("Arquivos")) + QStringLiteral(".zip");
-    const QString archive = uniqueURL(name, folder);
-    // Several items go in through one top folder named like the archive.
-    const QString stagingRoot = Paths::child(QDir::tempPath(), QUuid::createUuid().toString(QUuid::WithoutBraces));
-    const QString staging = Paths::child(stagingRoot, Text::baseName(Paths::fileName(archive)));
     LongJob::create()->start(
-        [urls, archive, stagingRoot, staging](const LongJob& job) {
+        [urls, name, folder](const LongJob& job) -> std::optional<QString> {
             const std::atomic<bool>& cancelled = job.cancelFlag();
+            const QString archive = uniqueURL(name, folder);
             if (urls.size() == 1)
-                return Archives::writeZip(urls.first(), archive, cancelled);
+                return Archives::writeZip(urls.first(), archive, cancelled) ? std::optional<QString>(archive) : std::nullopt;
+            // Several items go in through one top folder named like the archive.
+            const QString stagingRoot = Paths::child(QDir::tempPath(), QUuid::createUuid().toString(QUuid::WithoutBraces));
+            const QString staging = Paths::child(stagingRoot, Text::baseName(Paths::fileName(archive)));
             const bool ok = stage(urls, staging, cancelled) && Archives::writeZip(staging, archive, cancelled);
             // The staging copies keep their folders' modes; read-only ones must go too.
             FileSystem::tidyCreatedTree(stagingRoot);
-            return ok;
+            return ok ? std::optional<QString>(archive) : std::nullopt;
         },
-        [archive, done = std::move(done)](std::optional<bool> ok) {
+        [done = std::move(done)](const std::optional<std::optional<QString>>& archive) {
             Notifications::shared().postFilesChanged();
             if (done)
-                done(ok.value_or(false) ? std::optional<QString>(archive) : std::nullopt);
+                done(archive.value_or(std::nullopt));
         });
 }
 

@@ -1,6 +1,7 @@
 #include "FileOpsNames.h"
 
 #include "platform/FileSystem.h"
+#include "platform/OffMainThread.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
@@ -8,6 +9,7 @@ namespace FileOps {
 
 QString uniqueURL(const QString& name, const QString& folder)
 {
+    OffMainThread::check("FileOps::uniqueURL");
     QString candidate = Paths::child(folder, name);
     if (!FileSystem::exists(candidate))
         return candidate;

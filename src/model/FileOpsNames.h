@@ -7,7 +7,7 @@
 namespace FileOps {
 
 // `folder` + `name` when nothing occupies it, else the first free "base (n).ext", n = 2, 3, ...
-// A dangling link occupies its name. Safe from any thread (it only reads the disk).
+// A dangling link occupies its name. Blocks: never on the main thread (it reads the disk).
 QString uniqueURL(const QString& name, const QString& folder);
 
 // Whether a typed name can be an item's name: not blank, no "/" or ":", not "." or "..".

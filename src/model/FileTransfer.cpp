@@ -12,6 +12,7 @@
 #include "platform/FileSystem.h"
 #include "platform/ItemAttributes.h"
 #include "platform/Notifications.h"
+#include "platform/OffMainThread.h"
 #include "platform/Paths.h"
 #include "platform/Queues.h"
 #include "platform/TreeCount.h"
@@ -274,6 +275,7 @@ void moveBack(const QList<Pair>& items, Done done)
 
 bool sameVolume(const QString& a, const QString& b)
 {
+    OffMainThread::check("FileTransfer::sameVolume");
     const auto volume = [](const QString& path) -> std::optional<dev_t> {
         struct stat info {};
         if (stat(Paths::encoded(path).constData(), &info) != 0)

@@ -32,6 +32,7 @@ void run(const QStringList& urls, const QString& dest, bool move, Done done);
 void moveBack(const QList<Pair>& items, Done done);
 
 // Whether two items lie on the same volume; two unreadable items count as the same.
+// Blocks: never on the main thread (it reads the disk).
 bool sameVolume(const QString& a, const QString& b);
 
 // Called on the worker at every progress report of a copy, before the cancel check.

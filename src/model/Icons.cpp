@@ -1,5 +1,6 @@
 #include "Icons.h"
 
+#include "platform/OffMainThread.h"
 #include "platform/PathProbe.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
@@ -198,22 +199,36 @@ void discard(const QString& path)
 
 void moved(const QString& from, const QString& to)
 {
-    const QString oldKey = changeKey(from);
-    const QString newKey = changeKey(to);
-    const QVariantMap map = customMap();
-    QVariantMap updated;
+    movedKeys({{changeKey(from), changeKey(to)}});
+}
+
+QString keyOf(const QString& path)
+{
+    OffMainThread::check("Icons::keyOf");
+    const QString parent = Paths::parent(path);
+    const QString resolved = QFileInfo(parent).canonicalFilePath();
+    return Paths::child(resolved.isEmpty() ? parent : resolved, Paths::fileName(path));
+}
+
+void movedKeys(const QList<std::pair<QString, QString>>& moves)
+{
+    QVariantMap map = customMap();
     bool changed = false;
-    for (auto entry = map.cbegin(); entry != map.cend(); ++entry) {
-        if (Paths::isSameOrInside(entry.key(), oldKey)) {
-            updated.insert(newKey + entry.key().mid(oldKey.size()), entry.value());
-            changed = true;
-        } else if (!updated.contains(entry.key())) {
-            updated.insert(entry.key(), entry.value());
+    for (const auto& [oldKey, newKey] : moves) {
+        QVariantMap updated;
+        for (auto entry = map.cbegin(); entry != map.cend(); ++entry) {
+            if (Paths::isSameOrInside(entry.key(), oldKey)) {
+                updated.insert(newKey + entry.key().mid(oldKey.size()), entry.value());
+                changed = true;
+            } else if (!updated.contains(entry.key())) {
+                updated.insert(entry.key(), entry.value());
+            }
         }
+        map = updated;
     }
     if (!changed)
         return;
-    storeMap(updated);
+    storeMap(map);
     cache().clear();
 }
 

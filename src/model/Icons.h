@@ -2,12 +2,15 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 // The icon of every item any view shows, cached by the item's plain path, and the custom
 // icons the user gave items: PNGs in the program's own icon folder, found through the map
 // "Tarrow.customIcons" (key: the item's path with its parent folder's links resolved,
-// value: the PNG's file name). Main thread only.
+// value: the PNG's file name). Main thread only, but for keyOf.
 namespace Icons {
 
 // The custom icon when one is stored, else the theme's icon for the item's type. What the item
@@ -29,6 +32,14 @@ void discard(const QString& path);
 
 // Carries the custom icons of `from` and of everything below it over to `to`.
 void moved(const QString& from, const QString& to);
+
+// The key a custom icon of `path` is kept under: the path with its parent folder resolved, so
+// that the item reached through a linked folder has the same one. Blocks: never on the main
+// thread; a job that moves many items takes their keys with it and hands them to movedKeys.
+QString keyOf(const QString& path);
+// moved() for many items at once, each given by its keys before and after (keyOf): one write
+// of the icons' map however many items moved.
+void movedKeys(const QList<std::pair<QString, QString>>& moves);
 
 // Where the PNGs live: the program's data folder + "/Icons".
 QString folder();

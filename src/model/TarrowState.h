@@ -116,6 +116,7 @@ public:
     void commitOpenRename();
 
     // --- window file actions ----------------------------------------------------------------
+    // Those that touch the disk run as jobs and return at once; what they did shows when they end.
     void newFolder();
     void newTextFile();
     void copySelection(bool cut);
@@ -162,6 +163,7 @@ private:
     void runSearch(const QString& text, const QString& scope);
     void rename(const FileItem& item, const QString& name);
     void renameMany(const QList<FileItem>& items, const QString& name);
+    void createItem(bool isFolder);
     void insertAndRename(const QString& path, bool isFolder);
 
     Place m_place;

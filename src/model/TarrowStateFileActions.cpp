@@ -10,7 +10,7 @@
 #include "Places.h"
 #include "TarrowUndo.h"
 #include "platform/DesktopFileManager.h"
-#include "platform/FileSystem.h"
+#include "platform/LongJob.h"
 #include "platform/Paths.h"
 
 #include <QPointer>
@@ -21,6 +21,38 @@
 #include <unistd.h>
 
 namespace {
+
+// What a new folder or text document came to: where it is, or the errno that kept it from being.
+struct Creation {
+    QString target;
+    int error = 0;
+};
+
+// Makes an empty folder or text file under the first free form of `name` in `folder`.
+// Exclusive: a name taken since uniqueURL looked, even by a dangling link, is never written;
+// the next free one is looked for then, so two new items made at once both come to be.
+Creation made(const QString& name, const QString& folder, bool isFolder)
+{
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const QString target = FileOps::uniqueURL(name, folder);
+        const QByteArray bytes = Paths::encoded(target);
+        int error = 0;
+        if (isFolder) {
+            if (mkdir(bytes.constData(), 0777) != 0)
+                error = errno;
+        } else {
+            const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd < 0)
+                error = errno;
+            else
+                close(fd);
+        }
+        if (error != EEXIST)
+            return {target, error};
+    }
+    return {QString(), EEXIST};
+}
 
 QStringList idsOf(const QList<FileItem>& items)
 {
@@ -34,31 +66,43 @@ QStringList idsOf(const QList<FileItem>& items)
 
 void TarrowState::newFolder()
 {
-    if (!m_place.isFolder())
-        return;
-    const QString target = FileOps::uniqueURL(Lang::text(QStringLiteral("Nova pasta")), m_place.url());
-    if (mkdir(Paths::encoded(target).constData(), 0777) != 0) {
-        setMessage(ErrorReasons::reason(errno));
-        return;
-    }
-    TarrowUndo::record(UndoAction::create(target));
-    insertAndRename(target, true);
+    createItem(true);
 }
 
 void TarrowState::newTextFile()
 {
+    createItem(false);
+}
+
+void TarrowState::createItem(bool isFolder)
+{
     if (!m_place.isFolder())
         return;
-    const QString target = FileOps::uniqueURL(Lang::text(QStringLiteral("Novo documento de texto")) + QStringLiteral(".txt"), m_place.url());
-    // Exclusive: a name taken since uniqueURL looked, even by a dangling link, is not written.
-    const int fd = ::open(Paths::encoded(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        setMessage(Lang::text(QStringLiteral("Não foi possível criar o arquivo aqui.")));
-        return;
-    }
-    close(fd);
-    TarrowUndo::record(UndoAction::create(target));
-    insertAndRename(target, false);
+    const QString name = isFolder ? Lang::text(QStringLiteral("Nova pasta"))
+                                  : Lang::text(QStringLiteral("Novo documento de texto")) + QStringLiteral(".txt");
+    const QString folder = m_place.url();
+    const Place place = m_place;
+    const QPointer<TarrowState> self(this);
+    const std::shared_ptr<LongJob> job = LongJob::create();
+    // Not bound to the window: an item made as the window went must still be recorded.
+    job->start([name, folder, isFolder](const LongJob&) { return made(name, folder, isFolder); },
+               [self, job, place, isFolder](const std::optional<Creation>& creation) {
+                   if (creation && creation->error == 0)
+                       TarrowUndo::record(UndoAction::create(creation->target));
+                   if (!self)
+                       return;
+                   if (!creation || creation->error != 0) {
+                       if (!isFolder)
+                           self->setMessage(Lang::text(QStringLiteral("Não foi possível criar o arquivo aqui.")));
+                       else
+                           self->setMessage(creation ? ErrorReasons::reason(creation->error) : job->error());
+                       return;
+                   }
+                   // Named in place only where it was made: a window that went elsewhere
+                   // meanwhile finds the item there when it comes back.
+                   if (self->m_place == place)
+                       self->insertAndRename(creation->target, isFolder);
+               });
 }
 
 void TarrowState::copySelection(bool cut)
@@ -127,7 +171,9 @@ void TarrowState::deleteSelection(bool permanently)
         setConfirmDelete(urls);
         return;
     }
-    const QStringList lines = FileOps::trash(urls);
-    if (!lines.isEmpty())
-        setMessage(lines.join(QLatin1Char('\n')));
+    const QPointer<TarrowState> self(this);
+    FileOps::trash(urls, [self](const QStringList& lines) {
+        if (self && !lines.isEmpty())
+            self->setMessage(lines.join(QLatin1Char('\n')));
+    });
 }

@@ -11,8 +11,13 @@
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/ItemAttributes.h"
+#include "platform/LongJob.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+
+#include <QPointer>
+
+#include <cerrno>
 
 namespace {
 
@@ -26,12 +31,53 @@ QString nameTakenText()
     return Lang::text(QStringLiteral("Já existe um item com esse nome nesta pasta."));
 }
 
-// 0 or the errno of the move; a locked item keeps its name.
+// 0 or the errno of the move: EEXIST when the name is taken; a locked item keeps its name.
 int renameItem(const QString& from, const QString& to)
 {
+    if (FileSystem::exists(to))
+        return EEXIST;
     if (const int refusal = ItemAttributes::lockRefusal(from))
         return refusal;
     return FileSystem::moveNoReplace(from, to);
+}
+
+// One item of a numbered rename that kept its name: the name it was to take, and why not.
+struct Refusal {
+    QString newName;
+    FileError error;
+};
+
+// What a numbered rename did, in the order of its items.
+struct Renaming {
+    QList<UndoAction::MovedItem> moved;
+    // The keys of their custom icons, before and after.
+    QList<std::pair<QString, QString>> movedIcons;
+    QList<Refusal> refusals;
+};
+
+Renaming renameAll(const QList<UndoAction::MovedItem>& moves, const LongJob& job)
+{
+    Renaming renaming;
+    for (const UndoAction::MovedItem& move : moves) {
+        // A quit stops between items; what has its new name by then keeps it.
+        if (job.isCancelled())
+            break;
+        if (const int error = renameItem(move.from, move.to)) {
+            renaming.refusals.append({Paths::fileName(move.to), FileError{move.from, error}});
+        } else {
+            renaming.moved.append(move);
+            renaming.movedIcons.append({Icons::keyOf(move.from), Icons::keyOf(move.to)});
+        }
+    }
+    return renaming;
+}
+
+// The line of an item that kept its name.
+QString lineOf(const Refusal& refusal)
+{
+    if (refusal.error.code == EEXIST)
+        return refusal.newName + QStringLiteral(": ") + nameTakenText();
+    return ErrorReasons::line(refusal.error);
 }
 
 } // namespace
@@ -77,19 +123,32 @@ void TarrowState::rename(const FileItem& item, const QString& name)
     // the bytes on disk and break every other program's reference to the file.
     if (Text::equal(trimmed, Paths::fileName(item.id)))
         return;
-    const QString target = Paths::child(Paths::parent(item.id), trimmed);
-    if (FileSystem::exists(target)) {
-        setMessage(nameTakenText());
-        return;
-    }
-    if (const int error = renameItem(item.id, target)) {
-        setMessage(ErrorReasons::reason(error));
-        return;
-    }
-    Icons::moved(item.id, target);
-    TarrowUndo::record(UndoAction::rename(item.id, target));
-    setSelection({target});
-    reload();
+    const QString from = item.id;
+    const QString target = Paths::child(Paths::parent(from), trimmed);
+    // A selection the user makes while the rename runs (a click that ended it) stays his.
+    const Place place = m_place;
+    const QSet<QString> selected = m_selection;
+    const QPointer<TarrowState> self(this);
+    const std::shared_ptr<LongJob> job = LongJob::create();
+    // Not bound to the window: a rename done as the window went must still be recorded.
+    job->start([from, target](const LongJob&) { return renameItem(from, target); },
+               [self, job, place, selected, from, target](std::optional<int> error) {
+                   if (error == 0) {
+                       Icons::moved(from, target);
+                       TarrowUndo::record(UndoAction::rename(from, target));
+                   }
+                   if (!self)
+                       return;
+                   if (error != 0) {
+                       self->setMessage(!error ? job->error() : *error == EEXIST ? nameTakenText() : ErrorReasons::reason(*error));
+                       return;
+                   }
+                   if (self->m_place != place)
+                       return;
+                   if (self->m_selection == selected)
+                       self->setSelection({target});
+                   self->reload();
+               });
 }
 
 void TarrowState::renameMany(const QList<FileItem>& items, const QString& name)
@@ -99,9 +158,7 @@ void TarrowState::renameMany(const QList<FileItem>& items, const QString& name)
         setMessage(invalidNameText());
         return;
     }
-    QStringList lines;
-    QList<UndoAction::MovedItem> done;
-    QSet<QString> targets;
+    QList<UndoAction::MovedItem> moves;
     int number = 0;
     for (const FileItem& item : items) {
         ++number;
@@ -109,26 +166,37 @@ void TarrowState::renameMany(const QList<FileItem>& items, const QString& name)
         const QString newName = base + QStringLiteral(" (") + QString::number(number) + QLatin1Char(')')
             + (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
         const QString target = Paths::child(Paths::parent(item.id), newName);
-        if (Text::equal(target, item.id))
-            continue;
-        if (FileSystem::exists(target)) {
-            lines.append(newName + QStringLiteral(": ") + nameTakenText());
-            continue;
-        }
-        if (const int error = renameItem(item.id, target)) {
-            lines.append(ErrorReasons::line(FileError{item.id, error}));
-            continue;
-        }
-        Icons::moved(item.id, target);
-        done.append({item.id, target});
-        targets.insert(target);
+        if (!Text::equal(target, item.id))
+            moves.append({item.id, target});
     }
-    if (!done.isEmpty())
-        TarrowUndo::record(UndoAction::move(done));
-    setSelection(targets);
-    if (!lines.isEmpty())
-        setMessage(lines.join(QLatin1Char('\n')));
-    reload();
+    const Place place = m_place;
+    const QSet<QString> selected = m_selection;
+    const QPointer<TarrowState> self(this);
+    const std::shared_ptr<LongJob> job = LongJob::create();
+    job->start([moves](const LongJob& job) { return renameAll(moves, job); },
+               [self, job, place, selected](const std::optional<Renaming>& renaming) {
+                   QSet<QString> targets;
+                   QStringList lines;
+                   if (renaming) {
+                       Icons::movedKeys(renaming->movedIcons);
+                       for (const UndoAction::MovedItem& moved : renaming->moved)
+                           targets.insert(moved.to);
+                       if (!renaming->moved.isEmpty())
+                           TarrowUndo::record(UndoAction::move(renaming->moved));
+                       for (const Refusal& refusal : renaming->refusals)
+                           lines.append(lineOf(refusal));
+                   } else {
+                       lines.append(job->error());
+                   }
+                   if (!self)
+                       return;
+                   if (self->m_place == place && self->m_selection == selected)
+                       self->setSelection(targets);
+                   if (!lines.isEmpty())
+                       self->setMessage(lines.join(QLatin1Char('\n')));
+                   if (self->m_place == place)
+                       self->reload();
+               });
 }
 
 void TarrowState::insertAndRename(const QString& path, bool isFolder)

@@ -6,6 +6,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/ItemAttributes.h"
+#include "platform/LongJob.h"
 #include "platform/Notifications.h"
 #include "platform/Trash.h"
 
@@ -42,17 +43,26 @@ bool isEmpty(const UndoAction& action)
         action.kind());
 }
 
-struct Reverser {
-    QStringList lines;
+// What a step did on its worker: the keys of the custom icons of the items that went back
+// (the icons follow on the main thread), the errno of each that failed, and those left for the
+// copy engine.
+struct Reversal {
+    QList<std::pair<QString, QString>> movedIcons;
+    QList<int> errors;
     // Items whose way back crosses volumes: their data is copied by the copy engine, never here.
     QList<FileTransfer::Pair> acrossVolumes;
+};
+
+struct Reverser {
+    const LongJob& job;
+    Reversal reversal;
 
     void settle(int error, const QString& from, const QString& to)
     {
         if (error)
-            lines.append(ErrorReasons::reason(error));
+            reversal.errors.append(error);
         else
-            Icons::moved(from, to);
+            reversal.movedIcons.append({Icons::keyOf(from), Icons::keyOf(to)});
     }
     void moveBack(const UndoAction::MovedItem& item)
     {
@@ -61,15 +71,19 @@ struct Reverser {
         if (error == 0)
             error = FileSystem::moveNoReplace(item.to, item.from);
         if (error == EXDEV)
-            acrossVolumes.append(item);
+            reversal.acrossVolumes.append(item);
         else
             settle(error, item.to, item.from);
     }
 
+    // A quit stops a step between items.
     void operator()(const UndoAction::Trash& action)
     {
-        for (const UndoAction::TrashedItem& item : action.items)
+        for (const UndoAction::TrashedItem& item : action.items) {
+            if (job.isCancelled())
+                return;
             settle(Trash::restore(item.trashed, item.original), item.trashed, item.original);
+        }
     }
     void operator()(const UndoAction::Rename& action) { moveBack(action.item); }
     // Last first: in a numbered rename one item may have taken the name another just left
@@ -77,7 +91,7 @@ struct Reverser {
     // name must be free again before its first owner moves back.
     void operator()(const UndoAction::Move& action)
     {
-        for (auto item = action.items.crbegin(); item != action.items.crend(); ++item)
+        for (auto item = action.items.crbegin(); item != action.items.crend() && !job.isCancelled(); ++item)
             moveBack(*item);
     }
     // Undoing a creation never destroys anything: the items go to the Trash, where the user
@@ -85,11 +99,79 @@ struct Reverser {
     // only the moves back.
     void operator()(const UndoAction::Copy& action)
     {
-        for (const QString& item : action.items)
+        for (const QString& item : action.items) {
+            if (job.isCancelled())
+                return;
             std::ignore = Trash::moveToTrash(item);
+        }
     }
     void operator()(const UndoAction::Create& action) { std::ignore = Trash::moveToTrash(action.item); }
 };
+
+// A step asked for that has not run yet.
+struct Asked {
+    Ended ended;
+    Later later;
+};
+
+QList<Asked>& asked()
+{
+    static QList<Asked> steps;
+    return steps;
+}
+
+bool g_stepRunning = false;
+
+void finish(const Asked& step, const Reversal& reversal, const QStringList& faults);
+
+// Starts the next step asked for, unless one runs. An `ended` may ask for another step.
+void startNext()
+{
+    while (!g_stepRunning && !asked().isEmpty()) {
+        const Asked step = asked().takeFirst();
+        if (stack().isEmpty()) {
+            if (step.ended)
+                step.ended(std::nullopt);
+            continue;
+        }
+        const UndoAction action = stack().takeLast();
+        g_stepRunning = true;
+        const std::shared_ptr<LongJob> job = LongJob::create();
+        job->start(
+            [action](const LongJob& job) {
+                Reverser reverser{job, {}};
+                std::visit(reverser, action.kind());
+                return reverser.reversal;
+            },
+            [job, step](const std::optional<Reversal>& reversal) {
+                g_stepRunning = false;
+                finish(step, reversal.value_or(Reversal{}), reversal ? QStringList{} : QStringList{job->error()});
+                startNext();
+            });
+    }
+}
+
+void finish(const Asked& step, const Reversal& reversal, const QStringList& faults)
+{
+    Icons::movedKeys(reversal.movedIcons);
+    // A move between volumes (a paste or drop that moved) goes back like any move: a copy
+    // with its panel and cancel, then the removal of what was copied.
+    if (!reversal.acrossVolumes.isEmpty()) {
+        FileTransfer::moveBack(reversal.acrossVolumes, [later = step.later](const QList<FileTransfer::Pair>& pairs,
+                                                                            const QStringList& lines) {
+            for (const FileTransfer::Pair& pair : pairs)
+                Icons::moved(pair.from, pair.to);
+            if (!lines.isEmpty() && later)
+                later(lines.join(QLatin1Char('\n')));
+        });
+    }
+    Notifications::shared().postFilesChanged();
+    QStringList lines = faults;
+    for (const int error : reversal.errors)
+        lines.append(ErrorReasons::reason(error));
+    if (step.ended)
+        step.ended(lines.isEmpty() ? std::nullopt : std::optional<QString>(lines.join(QLatin1Char('\n'))));
+}
 
 } // namespace
 
@@ -102,28 +184,10 @@ void record(const UndoAction& action)
         stack().removeFirst();
 }
 
-std::optional<QString> undo(std::function<void(const QString& failure)> later)
+void undo(Ended ended, Later later)
 {
-    if (stack().isEmpty())
-        return std::nullopt;
-    const UndoAction action = stack().takeLast();
-    Reverser reverser;
-    std::visit(reverser, action.kind());
-    // A move between volumes (a paste or drop that moved) goes back like any move: a copy
-    // with its panel and cancel, then the removal of what was copied.
-    if (!reverser.acrossVolumes.isEmpty()) {
-        FileTransfer::moveBack(reverser.acrossVolumes, [later = std::move(later)](const QList<FileTransfer::Pair>& pairs,
-                                                                                  const QStringList& lines) {
-            for (const FileTransfer::Pair& pair : pairs)
-                Icons::moved(pair.from, pair.to);
-            if (!lines.isEmpty() && later)
-                later(lines.join(QLatin1Char('\n')));
-        });
-    }
-    Notifications::shared().postFilesChanged();
-    if (reverser.lines.isEmpty())
-        return std::nullopt;
-    return reverser.lines.join(QLatin1Char('\n'));
+    asked().append({std::move(ended), std::move(later)});
+    startNext();
 }
 
 } // namespace TarrowUndo

@@ -15,11 +15,21 @@ namespace TarrowUndo {
 // not recorded.
 void record(const UndoAction& action);
 
-// Takes the latest action off the stack and reverses it. Moving back never replaces
-// anything. Returns the failures' reasons joined with "\n"; none when there was nothing to
-// undo or nothing failed. Posts files-changed when an action was found. Items that go back
-// across volumes are copied by the copy engine in the background, with its panel and cancel;
-// their failures, joined the same way, go to `later` on the main thread.
-std::optional<QString> undo(std::function<void(const QString& failure)> later = {});
+// How a step ended: none when there was nothing to undo or nothing failed, else the failures'
+// reasons joined with "\n".
+using Ended = std::function<void(const std::optional<QString>& failure)>;
+// The failures of the items a step sent back across volumes, joined the same way.
+using Later = std::function<void(const QString& failure)>;
+
+// Asks for one undo step and returns at once. A step takes the latest action off the stack and
+// reverses it as a long job, so a volume that stops answering holds the job, never the window.
+// Steps run one at a time, in the order asked: one asked while another runs waits for it and
+// takes the latest action when its turn comes, so no action is reversed twice and two are
+// never reversed at once. Moving back never replaces anything. When a step ends, on the main
+// thread, it posts files-changed if it found an action, then calls `ended`; a step that finds
+// the stack empty calls `ended` at its turn, without posting. Items that go back across
+// volumes are copied by the copy engine in the background, with its panel and cancel; their
+// failures go to `later`.
+void undo(Ended ended = {}, Later later = {});
 
 } // namespace TarrowUndo

@@ -3,6 +3,7 @@
 #include "FileDescriptor.h"
 
 #include "FileSystem.h"
+#include "OffMainThread.h"
 #include "Paths.h"
 #include "PendingFile.h"
 
@@ -189,6 +190,7 @@ bool isLeftOut(mode_t type)
 bool extractEntries(archive* reader, archive* disk, const QByteArray& base, const std::atomic<bool>& cancelled,
                     QList<FileError>* skipped)
 {
+    OffMainThread::check("Archives::extract");
     archive_entry* entry = nullptr;
     // What was left out, so that a hard link to it is too.
     QSet<QByteArray> leftOut;
@@ -242,6 +244,7 @@ bool extractEntries(archive* reader, archive* disk, const QByteArray& base, cons
 
 bool writeZip(const QString& source, const QString& archive, const std::atomic<bool>& cancelled)
 {
+    OffMainThread::check("Archives::writeZip");
     const ThreadLocale locale("C.UTF-8");
     const QString name = Paths::fileName(source);
     if (name.isEmpty())

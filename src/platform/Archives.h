@@ -8,8 +8,8 @@
 #include <atomic>
 
 // ZIP writing and archive extraction, in process. Both succeed exactly when the archive was
-// written or fully extracted, and leave nothing half-done behind otherwise. They block: run
-// them on a worker (Queues::longJobs). `cancelled` is checked between entries and blocks of
+// written or fully extracted, and leave nothing half-done behind otherwise. Blocks: never on
+// the main thread (OffMainThread checks it); run them in a job. `cancelled` is checked between entries and blocks of
 // data; a cancelled job counts as failed.
 namespace Archives {
 

@@ -3,6 +3,7 @@
 #include "FileDescriptor.h"
 
 #include "FileSystem.h"
+#include "OffMainThread.h"
 #include "Paths.h"
 #include "PendingFile.h"
 
@@ -252,6 +253,7 @@ SmallFileCopies::Outcome copySmallFile(int sourceFolder, const char* name, int t
 
 int FileCopier::copy(const QString& source, const QString& target)
 {
+    OffMainThread::check("FileCopier::copy");
     m_copiedBytes = 0;
     const QByteArray sourceName = Paths::encoded(Paths::fileName(source));
     const QByteArray targetName = Paths::encoded(Paths::fileName(target));

@@ -20,6 +20,7 @@
 //
 // The small files inside a folder are copied on a few threads of the copier's own while it
 // walks on; one copier still serves one thread, and its callbacks run on that thread.
+// Blocks: never on the main thread (OffMainThread checks it).
 class FileCopier {
 public:
     // Bytes of the file being copied written so far; called after every chunk.

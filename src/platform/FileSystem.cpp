@@ -2,6 +2,7 @@
 
 #include "FileDescriptor.h"
 #include "MountBoundary.h"
+#include "OffMainThread.h"
 #include "Paths.h"
 #include "TreeEmptying.h"
 
@@ -33,12 +34,14 @@ bool isPseudoFileSystem(int folder)
 
 bool exists(const QString& path)
 {
+    OffMainThread::check("FileSystem::exists");
     struct stat info {};
     return lstat(Paths::encoded(path).constData(), &info) == 0;
 }
 
 int moveNoReplace(const QString& from, const QString& to)
 {
+    OffMainThread::check("FileSystem::moveNoReplace");
     return moveNoReplaceAt(AT_FDCWD, Paths::encoded(from).constData(), AT_FDCWD, Paths::encoded(to).constData());
 }
 
@@ -112,11 +115,13 @@ QList<RemovalFailure> removeTreeWith(const QString& path, TreeEmptying::Access a
 
 QList<RemovalFailure> removeTree(const QString& path, const std::atomic<bool>* cancelled)
 {
+    OffMainThread::check("FileSystem::removeTree");
     return removeTreeWith(path, TreeEmptying::Access::asItIs, cancelled);
 }
 
 QList<RemovalFailure> removeCreatedTree(const QString& path, const std::atomic<bool>* cancelled)
 {
+    OffMainThread::check("FileSystem::removeCreatedTree");
     return removeTreeWith(path, TreeEmptying::Access::openToOwner, cancelled);
 }
 

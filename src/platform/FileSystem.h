@@ -6,7 +6,8 @@
 #include <atomic>
 
 // The few disk operations every file service shares, built so that nothing is ever
-// overwritten and no symbolic link is ever followed by a removal. Safe from any thread.
+// overwritten and no symbolic link is ever followed by a removal. Blocks: never on the main thread (a device that
+// stops answering holds the caller; OffMainThread checks it); safe from any other.
 // Failures are returned as errno values; 0 means success.
 namespace FileSystem {
 

@@ -1,6 +1,7 @@
 #include "ItemAttributes.h"
 
 #include "FileDescriptor.h"
+#include "OffMainThread.h"
 #include "Paths.h"
 
 #include <QFile>
@@ -326,6 +327,7 @@ QSet<QByteArray> hiddenNames(int folderFd)
 
 bool areAllHidden(const QStringList& paths)
 {
+    OffMainThread::check("ItemAttributes::areAllHidden");
     if (paths.isEmpty())
         return false;
     QHash<QString, QSet<QByteArray>> listedByFolder;
@@ -349,6 +351,7 @@ bool areAllHidden(const QStringList& paths)
 
 bool isLocked(const QString& path)
 {
+    OffMainThread::check("ItemAttributes::isLocked");
     struct stat info {};
     return ::lstat(Paths::encoded(path).constData(), &info) == 0 && !S_ISLNK(info.st_mode)
            && (info.st_mode & 0222) == 0;
@@ -356,6 +359,7 @@ bool isLocked(const QString& path)
 
 QList<int> setHidden(const QStringList& paths, bool hidden)
 {
+    OffMainThread::check("ItemAttributes::setHidden");
     QList<int> errors(paths.size(), 0);
     // By folder, in the order the folders first come.
     QHash<QString, QList<std::pair<qsizetype, QByteArray>>> byFolder;
@@ -376,6 +380,7 @@ QList<int> setHidden(const QStringList& paths, bool hidden)
 
 int setLocked(const QString& path, bool locked)
 {
+    OffMainThread::check("ItemAttributes::setLocked");
     const QByteArray bytes = Paths::encoded(path);
     struct stat info {};
     if (::lstat(bytes.constData(), &info) != 0)
@@ -410,6 +415,7 @@ int setLocked(const QString& path, bool locked)
 
 int lockRefusal(const QString& path)
 {
+    OffMainThread::check("ItemAttributes::lockRefusal");
     return isLocked(path) ? EPERM : 0;
 }
 

@@ -7,7 +7,8 @@
 
 // The two attributes a user can switch on an item. Hidden: the name begins with "." or is
 // listed, one name per line, in the ".hidden" file of the item's folder. Locked: no write bit
-// is set. Safe from any thread; failures are returned as errno values, 0 meaning success.
+// is set. Blocks: never on the main thread (a device that stops answering holds the caller;
+// OffMainThread checks it); safe from any other; failures are returned as errno values, 0 meaning success.
 namespace ItemAttributes {
 
 // The file in a folder that lists the names hidden there.

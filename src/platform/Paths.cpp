@@ -1,5 +1,7 @@
 #include "Paths.h"
 
+#include "OffMainThread.h"
+
 #include <QDir>
 #include <QStringDecoder>
 
@@ -147,6 +149,7 @@ QString decoded(const QByteArray& bytes)
 
 std::optional<QString> resolved(const QString& path)
 {
+    OffMainThread::check("Paths::resolved");
     char* real = realpath(encoded(path).constData(), nullptr);
     if (!real)
         return std::nullopt;

@@ -41,11 +41,11 @@ QString decoded(const QByteArray& bytes);
 QString expandingTilde(const QString& path, const QString& home);
 
 // `path` with every symbolic link and "." or ".." resolved, as the kernel sees it; none when
-// it does not exist or cannot be reached.
+// it does not exist or cannot be reached. Blocks: never on the main thread: it reads the disk.
 std::optional<QString> resolved(const QString& path);
 
 // Where the item at `path` really lies: its parent folder resolved, joined with its own last
-// name, so a link stays the link. None when the parent cannot be resolved.
+// name, so a link stays the link. None when the parent cannot be resolved. Blocks: never on the main thread.
 std::optional<QString> realLocation(const QString& path);
 
 // A file URL of `path`, its bytes percent-encoded, so a name that is not UTF-8 reaches other

@@ -1,6 +1,7 @@
 #include "Trash.h"
 
 #include "FileSystem.h"
+#include "OffMainThread.h"
 #include "Paths.h"
 #include "Text.h"
 
@@ -227,6 +228,7 @@ QString infoPathFor(const QString& trashed)
 
 Outcome moveToTrash(const QString& path)
 {
+    OffMainThread::check("Trash::moveToTrash");
     const std::optional<QString> located = Paths::realLocation(path);
     if (!located)
         return {{}, errno};
@@ -262,6 +264,7 @@ Outcome moveToTrash(const QString& path)
 
 int restore(const QString& trashed, const QString& original)
 {
+    OffMainThread::check("Trash::restore");
     if (const int error = FileSystem::moveNoReplace(trashed, original))
         return error;
     unlink(Paths::encoded(infoPathFor(trashed)).constData());

@@ -8,7 +8,8 @@
 // when no trash can take an item, trashing it fails. An item reached through a linked folder
 // goes to the trash of the volume it really lies on, and its recorded Path is its real path; a
 // name too long to carry the info file's suffix is shortened inside the trash only; a mount
-// point is refused (EBUSY). Safe from any thread.
+// point is refused (EBUSY). Blocks: never on the main thread (a device that stops answering holds
+// the caller; OffMainThread checks it); safe from any other.
 namespace Trash {
 
 struct Outcome {

@@ -4,6 +4,7 @@
 #include "FileDescriptor.h"
 #include "FileSystem.h"
 #include "FolderWalker.h"
+#include "OffMainThread.h"
 #include "Paths.h"
 
 #include <array>
@@ -95,6 +96,7 @@ namespace TreeCount {
 
 void run(const QStringList& paths, const std::atomic<bool>& cancelled, const Publish& publish, const Clock& clock)
 {
+    OffMainThread::check("TreeCount::run");
     const Clock now = clock ? clock : Clock(steadyNanoseconds);
     std::atomic<qint64> lastPublish = now();
     ShardedTotals totals;
@@ -160,6 +162,7 @@ void run(const QStringList& paths, const std::atomic<bool>& cancelled, const Pub
 
 qint64 size(const QString& path)
 {
+    OffMainThread::check("TreeCount::size");
     const QByteArray bytes = Paths::encoded(path);
     struct stat info {};
     if (::stat(bytes.constData(), &info) != 0 || ::lstat(bytes.constData(), &info) != 0)

@@ -10,7 +10,7 @@
 // sizes, walking every folder among them (hidden ones included) with the folder walker's
 // threads. No symbolic link is followed: a link counts as a file of its own size, except that a
 // listed link to a folder counts as one folder and is not entered. The pseudo file systems
-// are never entered.
+// are never entered. Blocks: never on the main thread (OffMainThread checks it).
 namespace TreeCount {
 
 struct Totals {

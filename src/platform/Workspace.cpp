@@ -1,5 +1,6 @@
 #include "Workspace.h"
 
+#include "LongJob.h"
 #include "Paths.h"
 
 #include <QMimeDatabase>
@@ -20,6 +21,28 @@ GDesktopAppInfo* desktopEntry(const QString& application)
         return g_desktop_app_info_new_from_filename(Paths::encoded(application).constData());
     return g_desktop_app_info_new(application.toUtf8().constData());
 }
+// GIO asks the file for its type, and an application's launch may stat its arguments: on a
+// volume that stopped answering either waits for ever. So every launch runs in a job of its
+// own, which changes no file and is left at the quit.
+void launchLater(std::function<void()> launch)
+{
+    LongJob::create(LongJob::Kind::reads)->start([launch = std::move(launch)](const LongJob&) {
+        launch();
+        return true;
+    });
+}
+
+void launch(GDesktopAppInfo* info, const QStringList& paths)
+{
+    GList* files = nullptr;
+    for (const QString& path : paths)
+        files = g_list_prepend(files, g_file_new_for_path(Paths::encoded(path).constData()));
+    files = g_list_reverse(files);
+    g_app_info_launch(G_APP_INFO(info), files, nullptr, nullptr);
+    g_list_free_full(files, g_object_unref);
+    g_object_unref(info);
+}
+
 } // namespace
 
 void open(const QString& path)
@@ -28,25 +51,14 @@ void open(const QString& path)
         (*g_forTesting)(path, QString());
         return;
     }
-    const QByteArray uri = Paths::toUrl(path).toEncoded();
-    g_app_info_launch_default_for_uri(uri.constData(), nullptr, nullptr);
+    launchLater([uri = Paths::toUrl(path).toEncoded()] {
+        g_app_info_launch_default_for_uri(uri.constData(), nullptr, nullptr);
+    });
 }
 
 void open(const QString& path, const QString& application)
 {
-    if (g_forTesting) {
-        (*g_forTesting)(path, application);
-        return;
-    }
-    GDesktopAppInfo* info = desktopEntry(application);
-    if (!info)
-        return;
-    GFile* file = g_file_new_for_path(Paths::encoded(path).constData());
-    GList* files = g_list_append(nullptr, file);
-    g_app_info_launch(G_APP_INFO(info), files, nullptr, nullptr);
-    g_list_free(files);
-    g_object_unref(file);
-    g_object_unref(info);
+    open(QStringList{path}, application);
 }
 
 // The icon an application gives itself: the first of its theme names the theme has, or its
@@ -110,19 +122,12 @@ void open(const QStringList& paths, const QString& application)
             (*g_forTesting)(path, application);
         return;
     }
-    GDesktopAppInfo* info = desktopEntry(application);
-    if (!info || paths.isEmpty()) {
-        if (info)
-            g_object_unref(info);
+    if (paths.isEmpty())
         return;
-    }
-    GList* files = nullptr;
-    for (const QString& path : paths)
-        files = g_list_prepend(files, g_file_new_for_path(Paths::encoded(path).constData()));
-    files = g_list_reverse(files);
-    g_app_info_launch(G_APP_INFO(info), files, nullptr, nullptr);
-    g_list_free_full(files, g_object_unref);
-    g_object_unref(info);
+    launchLater([paths, application] {
+        if (GDesktopAppInfo* info = desktopEntry(application))
+            launch(info, paths);
+    });
 }
 
 QString contentType(const QString& fileName, bool isFolder)

@@ -11,7 +11,8 @@
 // Opens files in applications through GIO, never through a shell: the default application
 // of a file, or one chosen application given by its desktop entry (a desktop-file id such as
 // "org.example.Viewer.desktop", or the absolute path of a .desktop file). Launch failures are
-// not reported: the caller has nothing to show for them.
+// not reported: the caller has nothing to show for them. The opens return at once and launch
+// in a job, since GIO reads the file to launch it; call them on the main thread.
 namespace Workspace {
 
 void open(const QString& path);

@@ -154,7 +154,7 @@ private Q_SLOTS:
         const bool delivered = sendKey(key, modifiers);
         blocker.reset();
 
-        QCOMPARE(effectSeen(), effect);
+        QTRY_COMPARE(effectSeen(), effect);
         // A blocked window hands nothing on, so only there is delivery a sign of passing.
         if (obstacle == Obstacle::none || obstacle == Obstacle::textField)
             QCOMPARE(!delivered, swallowed);

@@ -1027,7 +1027,7 @@ void WindowsTest::undoWithoutABrowserWindowLeavesTheStack()
 
     registry().openWindow(Place::home());
     MenuCommands::shared().undoAction()->trigger();
-    QVERIFY(QFile::exists(from));
+    QTRY_VERIFY(QFile::exists(from));
     QVERIFY(!QFile::exists(to));
     QVERIFY(!newest()->state()->message());
 }

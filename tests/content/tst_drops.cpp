@@ -2,6 +2,7 @@
 
 #include "ListedWindow.h"
 #include "TestEnvironment.h"
+#include "UndoStep.h"
 #include "TestFiles.h"
 #include "content/FolderDrop.h"
 #include "content/QuickAccessDrop.h"
@@ -48,7 +49,7 @@ void emptyUndoStack()
     QSignalSpy found(&Notifications::shared(), &Notifications::filesChanged);
     for (qsizetype before = -1; before != found.size();) {
         before = found.size();
-        TarrowUndo::undo();
+        undoStep();
     }
 }
 
@@ -56,7 +57,7 @@ void emptyUndoStack()
 bool undoFindsAStep()
 {
     QSignalSpy found(&Notifications::shared(), &Notifications::filesChanged);
-    TarrowUndo::undo();
+    undoStep();
     return !found.isEmpty();
 }
 
@@ -112,7 +113,7 @@ private Q_SLOTS:
         QTemporaryDir source;
         QTemporaryDir dest;
         TestFiles::write(source.filePath(u"kept.txt"_s), "k");
-        QCOMPARE(ItemAttributes::setLocked(source.filePath(u"kept.txt"_s), true), 0);
+        QCOMPARE(TestFiles::onWorker([&] { return ItemAttributes::setLocked(source.filePath(u"kept.txt"_s), true); }), 0);
         auto window = listedWindow(dest.path());
         QVERIFY(window);
 

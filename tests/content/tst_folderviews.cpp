@@ -1,7 +1,9 @@
 #include <QApplication>
 
 #include "AppliedTheme.h"
+#include "JobsEnded.h"
 #include "TestEnvironment.h"
+#include "UndoStep.h"
 #include "TestFiles.h"
 #include "content/ContentArea.h"
 #include "content/DetailsView.h"
@@ -485,6 +487,7 @@ private Q_SLOTS:
             state.startRename();
             QVERIFY(state.renaming().has_value());
             state.finishRename(*state.renaming(), QStringLiteral("zzzz"));
+            QVERIFY(jobsEnded());
         };
         QTemporaryDir elsewhere;
         QString expected;
@@ -502,6 +505,7 @@ private Q_SLOTS:
             state.setSelection({listed.path(u"file299.dat"_s)});
             QVERIFY(shownWhole(*view, listed.path(u"file299.dat"_s)));
             state.newFolder();
+            QVERIFY(jobsEnded());
             QVERIFY(state.renaming().has_value());
             expected = state.renaming()->id;
             state.finishRename(*state.renaming(), std::nullopt);
@@ -509,7 +513,7 @@ private Q_SLOTS:
             // Undoing the rename selects nothing; the first key press starts from the top.
             renameFirstToTheEnd();
             QTRY_VERIFY(shownWhole(*view, listed.path(u"zzzz"_s)));
-            QVERIFY(!TarrowUndo::undo());
+            QVERIFY(!undoStep());
             QTRY_COMPARE(listed.shownNames().first(), QStringLiteral("file000.dat"));
             QTRY_VERIFY(state.selection().isEmpty());
             QTest::keyClick(view.get(), Qt::Key_Down);
@@ -640,7 +644,7 @@ private Q_SLOTS:
         std::unique_ptr<QMimeData> data(table.model()->mimeData({table.model()->index(0, 0)}));
         QCOMPARE(data->data(QStringLiteral("text/uri-list")),
                  QByteArray("file://") + Paths::encoded(dir.path()).toPercentEncoding("/") + "/caf%E9.txt\r\n");
-        QVERIFY(FileSystem::removeTree(Paths::child(dir.path(), Paths::decoded("caf\xe9.txt"))).isEmpty());
+        QVERIFY(TestFiles::onWorker([&] { return FileSystem::removeTree(Paths::child(dir.path(), Paths::decoded("caf\xe9.txt"))); }).isEmpty());
     }
 
     void gridClicksFollowTheClickRule()
@@ -751,6 +755,7 @@ private Q_SLOTS:
         const QRect cell = view.visualRect(view.model()->index(clickedRow, 0));
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 3, cell.center().y()));
         QVERIFY(!listed.state->renaming().has_value());
+        QVERIFY(jobsEnded());
         QVERIFY(QFile::exists(listed.path(u"renamed.txt"_s)));
         QCOMPARE(listed.state->selection(), QSet<QString>{listed.path(selected)});
         QTRY_COMPARE(listed.shownNames(), (QStringList{QStringLiteral("b.txt"), QStringLiteral("renamed.txt")}));

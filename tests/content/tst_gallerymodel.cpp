@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "content/GalleryModel.h"
 #include "model/FileItem.h"
 
@@ -232,7 +233,7 @@ private Q_SLOTS:
         QStringList expected;
         for (const QString& scope : std::as_const(scopes))
             expected.append(home() + QLatin1Char('/') + scope);
-        QCOMPARE(GalleryModel::folders(), expected);
+        QCOMPARE(TestFiles::onWorker(&GalleryModel::folders), expected);
         GalleryModel model;
         loadAndWait(model);
         QCOMPARE(model.count(), photos.size());

@@ -190,14 +190,16 @@ private Q_SLOTS:
         state.setSelection({shown.id, missing.id});
         QMenu menu;
         page.fillMenu(menu, shown);
+        QSignalSpy loads(page.model(), &GalleryModel::loadingChanged);
         entry(menu, u"Excluir"_s)->trigger();
+        QTRY_VERIFY(state.message().has_value());
         QVERIFY(!QFileInfo::exists(kept));
         const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Trash"_s;
         QVERIFY(QFileInfo::exists(trash + u"/files/praia.jpg"_s));
         QVERIFY(state.selection().isEmpty());
         QVERIFY(state.message().has_value());
         QVERIFY(state.message()->startsWith(u"sumiu.jpg: "_s));
-        QVERIFY(page.model()->loading());
+        QVERIFY2(!loads.isEmpty(), "the page loads anew");
     }
 
     // Clicks on the painted tiles: a click selects, Ctrl adds, a click between tiles empties

@@ -1,5 +1,6 @@
 #include "ListedWindow.h"
 #include "TestEnvironment.h"
+#include "UndoStep.h"
 #include "TestFiles.h"
 #include "model/ErrorReasons.h"
 #include "model/FileOps.h"
@@ -158,6 +159,8 @@ public:
         const QByteArray tar = tarWithOneFile("grande.bin", 1 << 20);
         m_child = fork();
         if (m_child == 0) {
+            // The child is all worker: it does the job's part and ends.
+            OffMainThread::setMode(OffMainThread::Mode::allow);
             const std::atomic<bool> running{false};
             _exit(FileOps::extractBeside(archive, running) ? 0 : 1);
         }
@@ -296,8 +299,8 @@ private Q_SLOTS:
         QTRY_COMPARE(state->message(), std::optional<QString>(QStringLiteral("Não foi possível extrair este arquivo.")));
         QTRY_VERIFY(!state->loading());
         QCOMPARE(contents(home), QStringList{archiveName});
-        QVERIFY(!FileSystem::exists(dir.filePath(QStringLiteral("evil.txt"))));
-        QVERIFY(!FileSystem::exists(QStringLiteral("/tmp/pelmora-evil.txt")));
+        QVERIFY(!TestFiles::exists(dir.filePath(QStringLiteral("evil.txt"))));
+        QVERIFY(!TestFiles::exists(QStringLiteral("/tmp/pelmora-evil.txt")));
     }
 
     // An extraction killed halfway through a file leaves nothing that looks finished: no
@@ -362,7 +365,7 @@ private Q_SLOTS:
         writeArchive(archive, {QStringLiteral("b.txt")}, true);
         const auto extractHere = [&archive] {
             const std::atomic<bool> running{false};
-            return FileOps::extractBeside(archive, running).has_value();
+            return TestFiles::onWorker([&] { return FileOps::extractBeside(archive, running); }).has_value();
         };
         const bool whileRunning = extractHere();
         const QStringList besideRunning = stagingFolders(dir.path());
@@ -377,7 +380,7 @@ private Q_SLOTS:
         QVERIFY(extractHere());
         expected.removeOne(otherProcess.first());
         QCOMPARE(stagingFolders(dir.path()), expected);
-        QVERIFY(FileSystem::exists(live->path() + QStringLiteral("/parte.txt")));
+        QVERIFY(TestFiles::exists(live->path() + QStringLiteral("/parte.txt")));
         live.reset();
         QVERIFY(extractHere());
         QCOMPARE(contents(dir.path()), QStringList({QStringLiteral(".orvane-extract-minha"), QStringLiteral("b"), QStringLiteral("b (2)"),
@@ -416,8 +419,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!ended.isEmpty());
         const QString extracted = dir.filePath(QStringLiteral("dados/grande.bin"));
         QCOMPARE(QFileInfo(extracted).size(), qint64(1) << 20);
-        QVERIFY(!TarrowUndo::undo());
-        QVERIFY(!FileSystem::exists(dir.filePath(QStringLiteral("dados"))));
+        QVERIFY(!undoStep());
+        QVERIFY(!TestFiles::exists(dir.filePath(QStringLiteral("dados"))));
     }
 
     void undoAfterExtractionTrashesTheFolder()
@@ -430,9 +433,9 @@ private Q_SLOTS:
         state->extract(archive);
         const QString dest = dir.filePath(QStringLiteral("pacote"));
         QTRY_COMPARE(state->place(), Place::folder(dest));
-        QVERIFY(!TarrowUndo::undo());
-        QVERIFY(!FileSystem::exists(dest));
-        QVERIFY(FileSystem::exists(archive));
+        QVERIFY(!undoStep());
+        QVERIFY(!TestFiles::exists(dest));
+        QVERIFY(TestFiles::exists(archive));
     }
 };
 

@@ -1,6 +1,8 @@
 #include "ListedWindow.h"
 #include "TestEnvironment.h"
+#include "JobsEnded.h"
 #include "TestFiles.h"
+#include "UndoStep.h"
 #include "model/ErrorReasons.h"
 #include "model/FileClipboard.h"
 #include "model/Lang.h"
@@ -36,14 +38,15 @@ private Q_SLOTS:
         QVERIFY(state);
         state->newFolder();
         state->newTextFile();
+        QVERIFY(jobsEnded());
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("Nova pasta (3)"))).isDir());
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("Novo documento de texto (2).txt"))).isFile());
         QVERIFY(!state->message());
 
-        QVERIFY(!TarrowUndo::undo());
-        QVERIFY(!TarrowUndo::undo());
-        QVERIFY(!FileSystem::exists(dir.filePath(QStringLiteral("Nova pasta (3)"))));
-        QVERIFY(!FileSystem::exists(dir.filePath(QStringLiteral("Novo documento de texto (2).txt"))));
+        QVERIFY(!undoStep());
+        QVERIFY(!undoStep());
+        QVERIFY(!TestFiles::exists(dir.filePath(QStringLiteral("Nova pasta (3)"))));
+        QVERIFY(!TestFiles::exists(dir.filePath(QStringLiteral("Novo documento de texto (2).txt"))));
         QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("Novo documento de texto.txt"))).size(), qint64(4));
     }
 
@@ -84,14 +87,14 @@ private Q_SLOTS:
         target->paste();
         const QString copy = dir.filePath(QStringLiteral("to/a.txt"));
         QTRY_COMPARE(target->selection(), QSet<QString>{copy});
-        QVERIFY(FileSystem::exists(copy));
+        QVERIFY(TestFiles::exists(copy));
         // A copy leaves the clipboard as it was: the same items can be pasted again.
         QCOMPARE(FileClipboard::contents().urls, QStringList{dir.filePath(QStringLiteral("from/a.txt"))});
 
-        QVERIFY(!TarrowUndo::undo());
-        QVERIFY(!FileSystem::exists(copy));
-        QVERIFY(FileSystem::exists(dir.filePath(QStringLiteral("from/a.txt"))));
-        QVERIFY(FileSystem::exists(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files/a.txt")));
+        QVERIFY(!undoStep());
+        QVERIFY(!TestFiles::exists(copy));
+        QVERIFY(TestFiles::exists(dir.filePath(QStringLiteral("from/a.txt"))));
+        QVERIFY(TestFiles::exists(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files/a.txt")));
     }
 
     // A cut and paste moves the others and leaves a locked item where it was, saying why; the
@@ -101,7 +104,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         TestFiles::createFiles(dir.path(), {{u"from/"_s}, {u"to/"_s}, {u"from/kept.txt"_s}, {u"from/free.txt"_s}});
         const QString kept = dir.filePath(u"from/kept.txt"_s);
-        QCOMPARE(ItemAttributes::setLocked(kept, true), 0);
+        QCOMPARE(TestFiles::onWorker([&] { return ItemAttributes::setLocked(kept, true); }), 0);
         const auto source = listedWindow(dir.filePath(u"from"_s), {u"kept.txt"_s, u"free.txt"_s});
         const auto target = listedWindow(dir.filePath(u"to"_s));
         QVERIFY(source && target);
@@ -111,13 +114,13 @@ private Q_SLOTS:
         target->paste();
         QTRY_COMPARE(target->message(), std::optional<QString>(refused));
         QCOMPARE(target->selection(), QSet<QString>{dir.filePath(u"to/free.txt"_s)});
-        QVERIFY(FileSystem::exists(kept));
-        QVERIFY(!FileSystem::exists(dir.filePath(u"to/kept.txt"_s)));
+        QVERIFY(TestFiles::exists(kept));
+        QVERIFY(!TestFiles::exists(dir.filePath(u"to/kept.txt"_s)));
 
         source->setSelection({kept});
         source->deleteSelection(false);
-        QCOMPARE(source->message(), std::optional<QString>(refused));
-        QVERIFY(FileSystem::exists(kept));
+        QTRY_COMPARE(source->message(), std::optional<QString>(refused));
+        QVERIFY(TestFiles::exists(kept));
     }
 
     void copyPathTexts()
@@ -164,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(state);
         state->deleteSelection(true);
         QCOMPARE(state->confirmDelete(), QStringList{dir.filePath(QStringLiteral("a.txt"))});
-        QVERIFY(FileSystem::exists(dir.filePath(QStringLiteral("a.txt"))));
+        QVERIFY(TestFiles::exists(dir.filePath(QStringLiteral("a.txt"))));
     }
 };
 

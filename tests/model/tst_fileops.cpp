@@ -1,5 +1,6 @@
 #include "MountsInTree.h"
 #include "TestEnvironment.h"
+#include "UndoStep.h"
 #include "TestFiles.h"
 #include "model/ErrorReasons.h"
 #include "model/FileOps.h"
@@ -39,27 +40,39 @@ void emptyUndoStack()
 {
     for (;;) {
         QSignalSpy posted(&Notifications::shared(), &Notifications::filesChanged);
-        TarrowUndo::undo();
+        undoStep();
         if (posted.isEmpty())
             return;
     }
 }
 
-// Deletes the items for good and waits for the lines. The removal belongs off the main thread:
-// a result handed over before deletePermanently returned fails the test.
-QStringList deleteAndWait(const QStringList& paths)
+// Runs an action that hands its lines on later, and waits for them. The action belongs off the
+// main thread: lines handed over before it returned fail the test.
+QStringList linesOf(const std::function<void(std::function<void(const QStringList& lines)> done)>& action)
 {
     bool delivered = false;
     QStringList result;
-    FileOps::deletePermanently(paths, [&](const QStringList& lines) {
+    action([&](const QStringList& lines) {
         delivered = true;
         result = lines;
     });
     if (delivered)
-        QTest::qFail("the removal ran on the main thread", __FILE__, __LINE__);
+        QTest::qFail("the action ran on the main thread", __FILE__, __LINE__);
     if (!QTest::qWaitFor([&delivered] { return delivered; }, 20'000))
-        QTest::qFail("the removal never ended", __FILE__, __LINE__);
+        QTest::qFail("the action never ended", __FILE__, __LINE__);
     return result;
+}
+
+// Deletes the items for good and waits for the lines.
+QStringList deleteAndWait(const QStringList& paths)
+{
+    return linesOf([&paths](auto done) { FileOps::deletePermanently(paths, std::move(done)); });
+}
+
+// Moves the items to the Trash and waits for the lines.
+QStringList trashAndWait(const QStringList& paths)
+{
+    return linesOf([&paths](auto done) { FileOps::trash(paths, std::move(done)); });
 }
 
 } // namespace
@@ -94,14 +107,14 @@ private Q_SLOTS:
         QTemporaryDir folder;
         for (const QString& existing : taken)
             TestFiles::write(folder.path() + QLatin1Char('/') + existing);
-        QCOMPARE(FileOps::uniqueURL(name, folder.path()), folder.path() + QLatin1Char('/') + expected);
+        QCOMPARE(TestFiles::onWorker([&] { return FileOps::uniqueURL(name, folder.path()); }), folder.path() + QLatin1Char('/') + expected);
     }
 
     void uniqueURLTreatsADanglingLinkAsTaken()
     {
         QTemporaryDir folder;
         QVERIFY(symlink("/nonexistent", Paths::encoded(folder.path() + QStringLiteral("/Nova pasta")).constData()) == 0);
-        QCOMPARE(FileOps::uniqueURL(QStringLiteral("Nova pasta"), folder.path()), folder.path() + QStringLiteral("/Nova pasta (2)"));
+        QCOMPARE(TestFiles::onWorker([&] { return FileOps::uniqueURL(QStringLiteral("Nova pasta"), folder.path()); }), folder.path() + QStringLiteral("/Nova pasta (2)"));
     }
 
     void validName_data()
@@ -137,32 +150,32 @@ private Q_SLOTS:
         const QStringList infosBefore = infoFiles();
 
         QSignalSpy posted(&Notifications::shared(), &Notifications::filesChanged);
-        const QStringList lines = FileOps::trash({a, missing, b});
+        const QStringList lines = trashAndWait({a, missing, b});
         QCOMPARE(lines, QStringList{QStringLiteral("missing: No such file or directory")});
         QCOMPARE(posted.size(), 1);
-        QVERIFY(!FileSystem::exists(a));
-        QVERIFY(!FileSystem::exists(b));
+        QVERIFY(!TestFiles::exists(a));
+        QVERIFY(!TestFiles::exists(b));
         QCOMPARE(infoFiles().size(), infosBefore.size() + 2);
 
-        QCOMPARE(TarrowUndo::undo(), std::nullopt);
+        QCOMPARE(undoStep(), std::nullopt);
         QCOMPARE(posted.size(), 2);
         QCOMPARE(TestFiles::read(a), QByteArray("A"));
         QCOMPARE(TestFiles::read(b), QByteArray("B"));
         QCOMPARE(infoFiles(), infosBefore);
 
         posted.clear();
-        TarrowUndo::undo();
+        undoStep();
         QVERIFY2(posted.isEmpty(), "the trash was one undo step");
     }
 
     void emptyListsStillPostFilesChanged()
     {
         QSignalSpy posted(&Notifications::shared(), &Notifications::filesChanged);
-        QVERIFY(FileOps::trash({}).isEmpty());
+        QVERIFY(trashAndWait({}).isEmpty());
         QVERIFY(deleteAndWait({}).isEmpty());
         QCOMPARE(posted.size(), 2);
         posted.clear();
-        TarrowUndo::undo();
+        undoStep();
         QVERIFY2(posted.isEmpty(), "an empty trash records nothing");
     }
 
@@ -183,8 +196,8 @@ private Q_SLOTS:
         const QStringList lines = deleteAndWait({link, tree, folder.path() + QStringLiteral("/missing")});
         QCOMPARE(lines, QStringList{QStringLiteral("missing: No such file or directory")});
         QCOMPARE(posted.size(), 1);
-        QVERIFY(!FileSystem::exists(link));
-        QVERIFY(!FileSystem::exists(tree));
+        QVERIFY(!TestFiles::exists(link));
+        QVERIFY(!TestFiles::exists(tree));
         QVERIFY(QFile::exists(target + QStringLiteral("/deep/kept.txt")));
     }
 
@@ -223,19 +236,19 @@ private Q_SLOTS:
         TestFiles::createFiles(folder.path(), {{u"kept.txt"_s}, {u"kept/"_s}, {u"kept/inner.txt"_s}, {u"free.txt"_s}, {u"free/"_s}});
         const QString file = folder.filePath(u"kept.txt"_s);
         const QString tree = folder.filePath(u"kept"_s);
-        QCOMPARE(ItemAttributes::setLocked(file, true), 0);
-        QCOMPARE(ItemAttributes::setLocked(tree, true), 0);
+        QCOMPARE(TestFiles::onWorker([&] { return ItemAttributes::setLocked(file, true); }), 0);
+        QCOMPARE(TestFiles::onWorker([&] { return ItemAttributes::setLocked(tree, true); }), 0);
         const QString refused = u": "_s + ErrorReasons::reason(EPERM);
 
-        QCOMPARE(FileOps::trash({file, folder.filePath(u"free.txt"_s)}), QStringList{u"kept.txt"_s + refused});
+        QCOMPARE(trashAndWait({file, folder.filePath(u"free.txt"_s)}), QStringList{u"kept.txt"_s + refused});
         QCOMPARE(deleteAndWait({tree, folder.filePath(u"free"_s)}), QStringList{u"kept"_s + refused});
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{u"kept"_s, u"kept.txt"_s}));
-        QVERIFY(FileSystem::exists(folder.filePath(u"kept/inner.txt"_s)));
+        QVERIFY(TestFiles::exists(folder.filePath(u"kept/inner.txt"_s)));
 
         // Only the item that reached the Trash is its step.
-        QCOMPARE(TarrowUndo::undo(), std::nullopt);
-        QVERIFY(FileSystem::exists(folder.filePath(u"free.txt"_s)));
-        QCOMPARE(ItemAttributes::setLocked(tree, false), 0);
+        QCOMPARE(undoStep(), std::nullopt);
+        QVERIFY(TestFiles::exists(folder.filePath(u"free.txt"_s)));
+        QCOMPARE(TestFiles::onWorker([&] { return ItemAttributes::setLocked(tree, false); }), 0);
     }
 
     // A big tree goes in the background, among the long jobs a quit stops and waits for.
@@ -259,14 +272,14 @@ private Q_SLOTS:
         QCOMPARE(LongJob::runningCount(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(lines, 20'000);
         QCOMPARE(*lines, QStringList());
-        QVERIFY(!FileSystem::exists(tree));
+        QVERIFY(!TestFiles::exists(tree));
 
         bool delivered = false;
         FileOps::deletePermanently({other}, [&delivered](const QStringList&) { delivered = true; });
         LongJob::cancelAllAndWaitForWrites();
         QCoreApplication::processEvents();
         QVERIFY(!delivered);
-        QVERIFY2(FileSystem::exists(other), "a quit stops the removal");
+        QVERIFY2(TestFiles::exists(other), "a quit stops the removal");
     }
 
     void undoKeepsTheLatestThirtyActions()
@@ -276,7 +289,7 @@ private Q_SLOTS:
             TarrowUndo::record(UndoAction::create(folder.path() + QStringLiteral("/gone-") + QString::number(index)));
         QSignalSpy posted(&Notifications::shared(), &Notifications::filesChanged);
         for (int index = 0; index < 31; ++index)
-            TarrowUndo::undo();
+            undoStep();
         QCOMPARE(posted.size(), 30);
     }
 
@@ -292,14 +305,14 @@ private Q_SLOTS:
         TarrowUndo::record(UndoAction::move({{from, to}, {other, other + QStringLiteral(".moved")}}));
 
         QSignalSpy posted(&Notifications::shared(), &Notifications::filesChanged);
-        QCOMPARE(TarrowUndo::undo(), std::optional<QString>(QStringLiteral("File exists")));
+        QCOMPARE(undoStep(), std::optional<QString>(QStringLiteral("File exists")));
         QCOMPARE(posted.size(), 1);
         QCOMPARE(TestFiles::read(from), QByteArray("occupier"));
         QCOMPARE(TestFiles::read(to), QByteArray("renamed"));
         QCOMPARE(TestFiles::read(other), QByteArray("moved"));
 
         posted.clear();
-        TarrowUndo::undo();
+        undoStep();
         QVERIFY2(posted.isEmpty(), "a failed undo is not retried");
     }
 
@@ -309,11 +322,11 @@ private Q_SLOTS:
         const QString from = folder.filePath(u"old.txt"_s);
         const QString to = folder.filePath(u"new.txt"_s);
         TestFiles::write(to, "renamed");
-        QCOMPARE(ItemAttributes::setLocked(to, true), 0);
+        QCOMPARE(TestFiles::onWorker([&] { return ItemAttributes::setLocked(to, true); }), 0);
         TarrowUndo::record(UndoAction::rename(from, to));
 
-        QCOMPARE(TarrowUndo::undo(), std::optional<QString>(ErrorReasons::reason(EPERM)));
-        QVERIFY(!FileSystem::exists(from));
+        QCOMPARE(undoStep(), std::optional<QString>(ErrorReasons::reason(EPERM)));
+        QVERIFY(!TestFiles::exists(from));
         QCOMPARE(TestFiles::read(to), QByteArray("renamed"));
     }
 
@@ -327,11 +340,11 @@ private Q_SLOTS:
         TarrowUndo::record(UndoAction::create(made));
         TarrowUndo::record(UndoAction::copy({copied, folder.path() + QStringLiteral("/already gone")}));
 
-        QCOMPARE(TarrowUndo::undo(), std::nullopt);
-        QVERIFY(!FileSystem::exists(copied));
-        QVERIFY(FileSystem::exists(made));
-        QCOMPARE(TarrowUndo::undo(), std::nullopt);
-        QVERIFY(!FileSystem::exists(made));
+        QCOMPARE(undoStep(), std::nullopt);
+        QVERIFY(!TestFiles::exists(copied));
+        QVERIFY(TestFiles::exists(made));
+        QCOMPARE(undoStep(), std::nullopt);
+        QVERIFY(!TestFiles::exists(made));
         QVERIFY(infoFiles().contains(QStringLiteral("Nova pasta.trashinfo")));
     }
 };

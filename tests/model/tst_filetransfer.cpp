@@ -1,6 +1,7 @@
 #include "MountsInTree.h"
 #include "ScratchVolume.h"
 #include "TestEnvironment.h"
+#include "UndoStep.h"
 #include "TestFiles.h"
 #include "model/ErrorReasons.h"
 #include "model/FileOperation.h"
@@ -92,7 +93,7 @@ private Q_SLOTS:
         QVERIFY(result->lines.isEmpty());
         QCOMPARE(TestFiles::read(dir.filePath(QStringLiteral("dest/relatório.pdf"))), QByteArray("antigo"));
         QCOMPARE(TestFiles::read(dir.filePath(QStringLiteral("dest/relatório (2).pdf"))), QByteArray("novo"));
-        QVERIFY(!FileSystem::exists(pointee));
+        QVERIFY(!TestFiles::exists(pointee));
         QCOMPARE(posts.count(), 1);
     }
 
@@ -111,7 +112,7 @@ private Q_SLOTS:
             QCOMPARE(result->lines, QStringList{QStringLiteral("A: não dá para colocar uma pasta dentro dela mesma.")});
             QCOMPARE(result->pairs.size(), 1);
         }
-        QVERIFY(!FileSystem::exists(folder + QStringLiteral("/sub/A")));
+        QVERIFY(!TestFiles::exists(folder + QStringLiteral("/sub/A")));
     }
 
     void moveIntoTheSameFolderDoesNothingAtOnce()
@@ -284,7 +285,7 @@ private Q_SLOTS:
         TestFiles::createFiles(dir.path(), {{u"to/"_s}, {u"kept.txt"_s, "k"}, {u"free.txt"_s, "f"}});
         const QString kept = dir.filePath(u"kept.txt"_s);
         QVERIFY(::chmod(QFile::encodeName(kept).constData(), 0666) == 0);
-        QCOMPARE(ItemAttributes::setLocked(kept, true), 0);
+        QCOMPARE(TestFiles::onWorker([&] { return ItemAttributes::setLocked(kept, true); }), 0);
 
         const auto moved = start({kept, dir.filePath(u"free.txt"_s)}, dir.filePath(u"to"_s), true);
         QTRY_VERIFY(moved->called);
@@ -297,8 +298,8 @@ private Q_SLOTS:
         QVERIFY(copied->lines.isEmpty());
         const QString copy = dir.filePath(u"to/kept.txt"_s);
         QCOMPARE(TestFiles::read(copy), QByteArray("k"));
-        QVERIFY(ItemAttributes::isLocked(copy));
-        QCOMPARE(ItemAttributes::setLocked(copy, false), 0);
+        QVERIFY(TestFiles::onWorker([&] { return ItemAttributes::isLocked(copy); }));
+        QCOMPARE(TestFiles::onWorker([&] { return ItemAttributes::setLocked(copy, false); }), 0);
         QVERIFY(QFileInfo(copy).permissions().testFlag(QFile::WriteOther));
     }
 
@@ -312,15 +313,15 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         TestFiles::write(folder + QStringLiteral("/a.jpg"), QByteArray(100'000, 'a'));
         TestFiles::write(dir.filePath(QStringLiteral("b.txt")), "b");
-        QVERIFY(!FileTransfer::sameVolume(dir.path(), volume.path()));
+        QVERIFY(!TestFiles::onWorker([&] { return FileTransfer::sameVolume(dir.path(), volume.path()); }));
 
         const auto result = start({folder, dir.filePath(QStringLiteral("b.txt"))}, volume.path(), true);
         QTRY_VERIFY(result->called);
         QVERIFY(result->lines.isEmpty());
         QCOMPARE(targets(result->pairs), QStringList({volume.path() + QStringLiteral("/Fotos"), volume.path() + QStringLiteral("/b.txt")}));
         QCOMPARE(TestFiles::read(volume.path() + QStringLiteral("/Fotos/a.jpg")), QByteArray(100'000, 'a'));
-        QVERIFY(!FileSystem::exists(folder));
-        QVERIFY(!FileSystem::exists(dir.filePath(QStringLiteral("b.txt"))));
+        QVERIFY(!TestFiles::exists(folder));
+        QVERIFY(!TestFiles::exists(dir.filePath(QStringLiteral("b.txt"))));
     }
 
     // The source side of a move across volumes stops at mounts inside the folder: they stay
@@ -363,7 +364,7 @@ private Q_SLOTS:
         const auto moved = start({original}, volume.path(), true);
         QTRY_VERIFY(moved->called);
         const QString there = volume.path() + QStringLiteral("/video.bin");
-        QVERIFY(FileSystem::exists(there));
+        QVERIFY(TestFiles::exists(there));
         TarrowUndo::record(UndoAction::move(moved->pairs));
 
         QList<FileOperation*> shown;
@@ -377,7 +378,7 @@ private Q_SLOTS:
                 op.cancel();
         });
         QStringList later;
-        QCOMPARE(TarrowUndo::undo([&later](const QString& failure) { later << failure; }), std::nullopt);
+        QCOMPARE(undoStep([&later](const QString& failure) { later << failure; }), std::nullopt);
         QVERIFY(entered->tryAcquire(1, 5000));
         // The window's thread is free while the copy runs: its panel comes up.
         QTRY_COMPARE(shown.size(), 1);
@@ -386,9 +387,9 @@ private Q_SLOTS:
         if (cancel) {
             QTRY_COMPARE(LongJob::runningCount(), 0);
             QCOMPARE(TestFiles::read(there), content);
-            QVERIFY(!FileSystem::exists(original));
+            QVERIFY(!TestFiles::exists(original));
         } else {
-            QTRY_VERIFY(FileSystem::exists(original) && !FileSystem::exists(there));
+            QTRY_VERIFY(TestFiles::exists(original) && !TestFiles::exists(there));
             QCOMPARE(TestFiles::read(original), content);
         }
         QTRY_COMPARE(LongJob::runningCount(), 0);
@@ -422,7 +423,7 @@ private Q_SLOTS:
         TestFiles::write(original, "new");
 
         QStringList later;
-        QCOMPARE(TarrowUndo::undo([&later](const QString& failure) { later << failure; }), std::nullopt);
+        QCOMPARE(undoStep([&later](const QString& failure) { later << failure; }), std::nullopt);
         QTRY_COMPARE(later, QStringList{reason});
         QCOMPARE(TestFiles::read(original), QByteArray("new"));
         QCOMPARE(TestFiles::read(volume.path() + QStringLiteral("/notas.txt")), QByteArray("moved"));
@@ -463,7 +464,7 @@ private Q_SLOTS:
         QTRY_VERIFY(result->called);
         QCOMPARE(result->lines, line);
         QCOMPARE(targets(result->pairs), QStringList{dest + QStringLiteral("/Projeto")});
-        QVERIFY(FileSystem::exists(dest + QStringLiteral("/Projeto/a.txt")));
+        QVERIFY(TestFiles::exists(dest + QStringLiteral("/Projeto/a.txt")));
 
         ScratchVolume volume(QStringLiteral("8m"));
         if (!volume.mounted())
@@ -472,8 +473,8 @@ private Q_SLOTS:
         QTRY_VERIFY(result->called);
         QCOMPARE(result->lines, line);
         QCOMPARE(targets(result->pairs), QStringList{volume.path() + QStringLiteral("/Projeto")});
-        QVERIFY(FileSystem::exists(folder + QStringLiteral("/app.sock")));
-        QVERIFY(FileSystem::exists(folder + QStringLiteral("/a.txt")));
+        QVERIFY(TestFiles::exists(folder + QStringLiteral("/app.sock")));
+        QVERIFY(TestFiles::exists(folder + QStringLiteral("/a.txt")));
     }
 };
 

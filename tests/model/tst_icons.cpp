@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "UndoStep.h"
 #include "model/Hooks.h"
 #include "model/Icons.h"
 #include "model/Places.h"
@@ -104,7 +105,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkdir(to));
         QVERIFY(Icons::keep(picture(Qt::red), to));
         TarrowUndo::record(UndoAction::rename(from, to));
-        QCOMPARE(TarrowUndo::undo(), std::nullopt);
+        QCOMPARE(undoStep(), std::nullopt);
         QCOMPARE(iconMap().keys(), QStringList{from});
     }
 

@@ -111,7 +111,7 @@ private Q_SLOTS:
         state.inPlaceRename().setRenameDraft(QStringLiteral("b.txt"));
         state.go(Place::home());
         QVERIFY(!state.renaming());
-        QVERIFY(QFile::exists(dir.filePath(u"b.txt"_s)));
+        QTRY_VERIFY(QFile::exists(dir.filePath(u"b.txt"_s)));
         QVERIFY(!QFile::exists(dir.filePath(u"a.txt"_s)));
 
         // With nothing typed, the item keeps its name.

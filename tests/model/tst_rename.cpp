@@ -1,4 +1,6 @@
+#include "JobsEnded.h"
 #include "TestEnvironment.h"
+#include "UndoStep.h"
 #include "TestFiles.h"
 #include "model/ErrorReasons.h"
 #include "model/InputState.h"
@@ -36,7 +38,7 @@ void emptyUndoStack()
 {
     for (;;) {
         QSignalSpy posted(&Notifications::shared(), &Notifications::filesChanged);
-        TarrowUndo::undo();
+        undoStep();
         if (posted.isEmpty())
             return;
     }
@@ -135,6 +137,8 @@ private Q_SLOTS:
         QVERIFY(state.inPlaceRename().renamingMany().isEmpty());
 
         state.finishRename(window.item(QStringLiteral("a.txt")), typed);
+
+        QVERIFY(jobsEnded());
         QVERIFY(!state.renaming());
         QCOMPARE(window.names(), expectedNames);
         QCOMPARE(state.message().value_or(QString()), expectedMessage);
@@ -147,9 +151,10 @@ private Q_SLOTS:
         state.setSelection({window.path(QStringLiteral("a.txt"))});
         state.startRename();
         state.finishRename(window.item(QStringLiteral("a.txt")), QStringLiteral("b.txt"));
+        QVERIFY(jobsEnded());
         QCOMPARE(state.selection(), QSet<QString>{window.path(QStringLiteral("b.txt"))});
         QTRY_VERIFY(!window.item(QStringLiteral("b.txt")).id.isEmpty());
-        QCOMPARE(TarrowUndo::undo(), std::nullopt);
+        QCOMPARE(undoStep(), std::nullopt);
         QCOMPARE(window.names(), QStringList{QStringLiteral("a.txt")});
     }
 
@@ -166,6 +171,7 @@ private Q_SLOTS:
 
         QSignalSpy messages(&state, &TarrowState::messageChanged);
         state.finishRename(window.item(QStringLiteral("a.txt")), QStringLiteral("a.txt"));
+        QVERIFY(jobsEnded());
         QVERIFY(!state.inPlaceRename().reloadAfterRename());
         QTRY_VERIFY(!window.item(QStringLiteral("new.txt")).id.isEmpty());
         QVERIFY(messages.isEmpty());
@@ -198,6 +204,8 @@ private Q_SLOTS:
         QCOMPARE(state.inPlaceRename().renamingMany().size(), 3);
 
         state.finishRename(*state.renaming(), QStringLiteral(" Foto.gif "));
+
+        QVERIFY(jobsEnded());
         QCOMPARE(window.names(), expectedNames);
         QCOMPARE(state.message().value_or(QString()), expectedMessage);
         QVERIFY(state.selection().contains(window.path(QStringLiteral("Foto (1)"))));
@@ -205,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(state.selection().size(), extra.isEmpty() ? 3 : 2);
         QVERIFY(state.inPlaceRename().renamingMany().isEmpty());
 
-        QCOMPARE(TarrowUndo::undo(), std::nullopt);
+        QCOMPARE(undoStep(), std::nullopt);
         QCOMPARE(window.names(), before);
     }
 
@@ -215,17 +223,19 @@ private Q_SLOTS:
     {
         Window window({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
         TarrowState& state = *window.state;
-        QCOMPARE(ItemAttributes::setLocked(window.path(QStringLiteral("a.txt")), true), 0);
+        QCOMPARE(TestFiles::onWorker([&] { return ItemAttributes::setLocked(window.path(QStringLiteral("a.txt")), true); }), 0);
 
         state.setSelection({window.path(QStringLiteral("a.txt"))});
         state.startRename();
         state.finishRename(window.item(QStringLiteral("a.txt")), QStringLiteral("novo.txt"));
+        QVERIFY(jobsEnded());
         QCOMPARE(state.message().value_or(QString()), ErrorReasons::reason(EPERM));
         QCOMPARE(window.names(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
 
         state.setSelection({window.path(QStringLiteral("a.txt")), window.path(QStringLiteral("b.txt"))});
         state.startRename();
         state.finishRename(*state.renaming(), QStringLiteral("Foto"));
+        QVERIFY(jobsEnded());
         QCOMPARE(state.message().value_or(QString()), QStringLiteral("a.txt: ") + ErrorReasons::reason(EPERM));
         QCOMPARE(window.names(), (QStringList{QStringLiteral("Foto (2).txt"), QStringLiteral("a.txt")}));
     }
@@ -251,9 +261,10 @@ private Q_SLOTS:
         state.setSelection(all);
         state.startRename();
         state.finishRename(*state.renaming(), QStringLiteral("Foto"));
+        QVERIFY(jobsEnded());
         QCOMPARE(TestFiles::read(window.path(QStringLiteral("Foto (1).jpg"))), files.first().toUtf8());
 
-        QCOMPARE(TarrowUndo::undo(), std::nullopt);
+        QCOMPARE(undoStep(), std::nullopt);
         QCOMPARE(window.names(), files);
         for (const QString& name : files)
             QCOMPARE(TestFiles::read(window.path(name)), name.toUtf8());
@@ -271,16 +282,18 @@ private Q_SLOTS:
         state.setSelection({window.path(decomposed + QStringLiteral(".txt"))});
         state.startRename();
         state.finishRename(*state.renaming(), composed + QStringLiteral(".txt"));
+        QVERIFY(jobsEnded());
         QVERIFY(!state.message());
-        QVERIFY(FileSystem::exists(window.path(decomposed + QStringLiteral(".txt"))));
-        QVERIFY(!FileSystem::exists(window.path(composed + QStringLiteral(".txt"))));
+        QVERIFY(TestFiles::exists(window.path(decomposed + QStringLiteral(".txt"))));
+        QVERIFY(!TestFiles::exists(window.path(composed + QStringLiteral(".txt"))));
 
         state.setSelection({window.path(decomposed + QStringLiteral(" (1).txt")), window.path(QStringLiteral("d.txt"))});
         state.startRename();
         state.finishRename(*state.renaming(), composed);
-        QVERIFY(FileSystem::exists(window.path(decomposed + QStringLiteral(" (1).txt"))));
-        QVERIFY(FileSystem::exists(window.path(composed + QStringLiteral(" (2).txt"))));
-        QVERIFY(!FileSystem::exists(window.path(composed + QStringLiteral(" (1).txt"))));
+        QVERIFY(jobsEnded());
+        QVERIFY(TestFiles::exists(window.path(decomposed + QStringLiteral(" (1).txt"))));
+        QVERIFY(TestFiles::exists(window.path(composed + QStringLiteral(" (2).txt"))));
+        QVERIFY(!TestFiles::exists(window.path(composed + QStringLiteral(" (1).txt"))));
     }
 
     void theBaseKeepsALeadingDotAndRefusesDots()
@@ -290,11 +303,14 @@ private Q_SLOTS:
         state.setSelection({window.path(QStringLiteral("a.jpg")), window.path(QStringLiteral("b.jpg"))});
         state.startRename();
         state.finishRename(*state.renaming(), QStringLiteral(" .jpg"));
+        QVERIFY(jobsEnded());
         QCOMPARE(window.names(), (QStringList{QStringLiteral(".jpg (1).jpg"), QStringLiteral(".jpg (2).jpg")}));
-        TarrowUndo::undo();
+        undoStep();
+        QTRY_VERIFY(!window.item(QStringLiteral("b.jpg")).id.isEmpty());
         state.setSelection({window.path(QStringLiteral("a.jpg")), window.path(QStringLiteral("b.jpg"))});
         state.startRename();
         state.finishRename(*state.renaming(), QStringLiteral("..gif"));
+        QVERIFY(jobsEnded());
         QCOMPARE(state.message().value_or(QString()), kInvalid);
         QCOMPARE(window.names(), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
     }
@@ -310,10 +326,11 @@ private Q_SLOTS:
         QTRY_COMPARE(state.items().size(), 1);
         state.startRename();
         state.finishRename(*state.renaming(), QStringLiteral("Fotos"));
+        QVERIFY(jobsEnded());
         QCOMPARE(window.names(), QStringList{QStringLiteral("Fotos")});
-        TarrowUndo::undo();
+        undoStep();
         QCOMPARE(window.names(), QStringList{QStringLiteral("Nova pasta")});
-        TarrowUndo::undo();
+        undoStep();
         QVERIFY(window.names().isEmpty());
     }
 

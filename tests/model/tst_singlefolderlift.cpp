@@ -88,7 +88,7 @@ private Q_SLOTS:
         QCOMPARE(names(dest), expected);
         QCOMPARE(names(dir.path()), QList<QByteArray>{"pacote"});
         // QTemporaryDir cannot remove names that are not UTF-8.
-        QVERIFY(FileSystem::removeTree(dest).isEmpty());
+        QVERIFY(TestFiles::onWorker([&] { return FileSystem::removeTree(dest); }).isEmpty());
     }
 
     // The name is chosen when the content moves, so one taken by then is left alone.
@@ -131,7 +131,7 @@ private Q_SLOTS:
         const QString dest = dir.filePath(QStringLiteral("pacote"));
         const std::optional<bool> ok = OtherUser::runAsNobody([&] {
             const SingleFolderLift::Result result = SingleFolderLift::apply(staging, QStringLiteral("pacote"));
-            return result.folder == dest && !result.failure && FileSystem::exists(dest + QStringLiteral("/a.jpg"))
+            return result.folder == dest && !result.failure && TestFiles::exists(dest + QStringLiteral("/a.jpg"))
                 && names(dir.path()) == QList<QByteArray>{".orvane-extract-1", "pacote"};
         });
         QVERIFY(ok);
@@ -151,7 +151,7 @@ private Q_SLOTS:
         const QString dest = dir.filePath(QStringLiteral("pacote"));
         const std::optional<bool> ok = OtherUser::runAsNobody([&] {
             const SingleFolderLift::Result result = SingleFolderLift::apply(staging, QStringLiteral("pacote"));
-            return result.folder == dest && !result.failure && FileSystem::exists(dest + QStringLiteral("/fotos/a.jpg"))
+            return result.folder == dest && !result.failure && TestFiles::exists(dest + QStringLiteral("/fotos/a.jpg"))
                 && names(dir.path()) == QList<QByteArray>{"pacote"};
         });
         QVERIFY(ok);
@@ -159,5 +159,5 @@ private Q_SLOTS:
     }
 };
 
-PELMORA_TEST_MAIN(SingleFolderLiftTest)
+PELMORA_SERVICE_TEST_MAIN(SingleFolderLiftTest)
 #include "tst_singlefolderlift.moc"

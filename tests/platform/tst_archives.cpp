@@ -441,5 +441,5 @@ private Q_SLOTS:
     }
 };
 
-PELMORA_TEST_MAIN(ArchivesTest)
+PELMORA_SERVICE_TEST_MAIN(ArchivesTest)
 #include "tst_archives.moc"

@@ -444,5 +444,5 @@ private Q_SLOTS:
     }
 };
 
-PELMORA_TEST_MAIN(FileCopierTest)
+PELMORA_SERVICE_TEST_MAIN(FileCopierTest)
 #include "tst_filecopier.moc"

@@ -414,5 +414,5 @@ private Q_SLOTS:
     }
 };
 
-PELMORA_TEST_MAIN(ItemAttributesTest)
+PELMORA_SERVICE_TEST_MAIN(ItemAttributesTest)
 #include "tst_itemattributes.moc"

@@ -168,5 +168,5 @@ private Q_SLOTS:
     }
 };
 
-PELMORA_TEST_MAIN(RemoveTreeTest)
+PELMORA_SERVICE_TEST_MAIN(RemoveTreeTest)
 #include "tst_removetree.moc"

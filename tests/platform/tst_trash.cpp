@@ -327,5 +327,5 @@ private Q_SLOTS:
     }
 };
 
-PELMORA_TEST_MAIN(TrashTest)
+PELMORA_SERVICE_TEST_MAIN(TrashTest)
 #include "tst_trash.moc"

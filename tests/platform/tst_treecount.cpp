@@ -250,5 +250,5 @@ private Q_SLOTS:
     }
 };
 
-PELMORA_TEST_MAIN(TreeCountTest)
+PELMORA_SERVICE_TEST_MAIN(TreeCountTest)
 #include "tst_treecount.moc"

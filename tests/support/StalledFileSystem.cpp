@@ -2,13 +2,16 @@
 // waits until the program's standard input reaches its end (the test closes it, or the test
 // process ends, which closes it as well) or HOLD_MS have passed, and then fails with EIO. The
 // program then unmounts and ends, so nothing of it outlives the test, even one that crashed
-// or hung on it.
+// or hung on it. With AFTER "fail" the program stays mounted once HOLD_MS have passed and fails
+// every request at once, held or new, until its input ends: a volume that answers again, with
+// errors, while the caller still looks at it.
 //
 // A request whose caller is interrupted fails at once with EINTR, as on a share mounted to let
 // its callers go: the kernel asks that of a process that is ending, whose thread waiting here
 // would otherwise hold the whole process (unreaped) until the release.
 //
-// usage: pelmora-stalledfs MOUNTPOINT HOLD_MS [SOURCE]   (SOURCE: the device the mount table names)
+// usage: pelmora-stalledfs MOUNTPOINT HOLD_MS [SOURCE [AFTER]]   (SOURCE: the device the mount table
+// names; AFTER: "unmount", the default, or "fail")
 
 #define FUSE_USE_VERSION 34
 #include <fuse_lowlevel.h>
@@ -32,6 +35,9 @@ timespec g_until{};
 // The requests held until the release. Answered under the lock, so that each is answered once.
 std::mutex g_lock;
 std::set<fuse_req_t> g_held;
+// Set once the hold is over in the "fail" mode: requests fail as they come.
+bool g_failing = false;
+bool g_failAfterHold = false;
 
 int msUntilRelease()
 {
@@ -55,9 +61,18 @@ void waitForRelease()
 void releaseAll()
 {
     waitForRelease();
-    const std::lock_guard lock(g_lock);
-    for (fuse_req_t request : g_held)
-        fuse_reply_err(request, EIO);
+    {
+        const std::lock_guard lock(g_lock);
+        for (fuse_req_t request : g_held)
+            fuse_reply_err(request, EIO);
+        g_held.clear();
+        g_failing = g_failAfterHold;
+    }
+    if (g_failAfterHold) {
+        char buffer[64];
+        while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
+        }
+    }
     fuse_session_unmount(g_session);
     std::_Exit(0);
 }
@@ -83,6 +98,10 @@ void stall(fuse_req_t request, const char* operation)
     }
     {
         const std::lock_guard lock(g_lock);
+        if (g_failing) {
+            fuse_reply_err(request, EIO);
+            return;
+        }
         g_held.insert(request);
         fuse_req_interrupt_func(request, interrupted, nullptr);
     }
@@ -104,10 +123,11 @@ void listxattr(fuse_req_t request, fuse_ino_t, size_t) { stall(request, "listxat
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: %s MOUNTPOINT HOLD_MS [SOURCE]\n", argv[0]);
+    if (argc < 3 || argc > 5) {
+        std::fprintf(stderr, "usage: %s MOUNTPOINT HOLD_MS [SOURCE [AFTER]]\n", argv[0]);
         return 2;
     }
+    g_failAfterHold = argc == 5 && std::string(argv[4]) == "fail";
     const long hold = std::strtol(argv[2], nullptr, 10);
     ::clock_gettime(CLOCK_MONOTONIC, &g_until);
     g_until.tv_sec += hold / 1000;
@@ -127,7 +147,7 @@ int main(int argc, char** argv)
     operations.getxattr = getxattr;
     operations.listxattr = listxattr;
 
-    std::string options = std::string("subtype=stalled,fsname=") + (argc == 4 ? argv[3] : "pelmora-stalled");
+    std::string options = std::string("subtype=stalled,fsname=") + (argc >= 4 ? argv[3] : "pelmora-stalled");
     char* arguments[] = {argv[0], const_cast<char*>("-o"), options.data()};
     fuse_args args = FUSE_ARGS_INIT(3, arguments);
     g_session = fuse_session_new(&args, &operations, sizeof operations, nullptr);

@@ -19,10 +19,11 @@ bool inMountTable(const QString& point)
 }
 } // namespace
 
-StalledMount::StalledMount(int holdMs)
+StalledMount::StalledMount(int holdMs, AfterHold after)
 {
 #ifndef PELMORA_STALLEDFS
     Q_UNUSED(holdMs);
+    Q_UNUSED(after);
     m_reason = QStringLiteral("built without the FUSE library (libfuse3-dev)");
 #else
     if (::access("/dev/fuse", R_OK | W_OK) != 0) {
@@ -34,7 +35,10 @@ StalledMount::StalledMount(int holdMs)
         return;
     }
     m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_daemon.start(QStringLiteral(PELMORA_STALLEDFS), {path(), QString::number(holdMs)});
+    QStringList arguments{path(), QString::number(holdMs)};
+    if (after == AfterHold::fail)
+        arguments << QStringLiteral("pelmora-stalled") << QStringLiteral("fail");
+    m_daemon.start(QStringLiteral(PELMORA_STALLEDFS), arguments);
     if (!m_daemon.waitForStarted() || !m_daemon.waitForReadyRead(10'000) || !inMountTable(path())) {
         m_reason = QStringLiteral("the FUSE file system could not be mounted (no right to mount?)");
         m_daemon.kill();
@@ -66,7 +70,8 @@ bool StalledMount::waitForHeld(const QByteArray& operation, int ms)
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired()) {
         while (m_daemon.canReadLine()) {
-            if (m_daemon.readLine().trimmed() == line)
+            const QByteArray held = m_daemon.readLine().trimmed();
+            if (held == line || (operation.isEmpty() && held.startsWith("held ")))
                 return true;
         }
         m_daemon.waitForReadyRead(int(qMax<qint64>(deadline.remainingTime(), 1)));

@@ -12,7 +12,11 @@
 // share lets a killed program go, so that the end of a program can be timed.
 class StalledMount {
 public:
-    explicit StalledMount(int holdMs);
+    // What the volume does once `holdMs` have passed: fail what it held and go away, or fail
+    // what it held and every later request while it stays mounted, until this object goes.
+    enum class AfterHold { unmount, fail };
+
+    explicit StalledMount(int holdMs, AfterHold after = AfterHold::unmount);
     ~StalledMount();
     StalledMount(const StalledMount&) = delete;
     StalledMount& operator=(const StalledMount&) = delete;
@@ -22,7 +26,8 @@ public:
     // The mount point; a folder that exists before the mount and after it.
     QString path() const;
     // Waits until a request of `operation` (as FUSE names it: "opendir", "getattr", "lookup"…)
-    // is held, one made since the last call; false when none came within `ms`.
+    // is held, one made since the last call; false when none came within `ms`. An empty
+    // `operation` stands for any.
     bool waitForHeld(const QByteArray& operation, int ms);
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/OffMainThread.h"
 #include "platform/ShutDown.h"
 
 #include <QString>
@@ -31,11 +32,13 @@ void setSuiteText(const QString& key, const std::optional<QString>& value);
 } // namespace TestEnvironment
 
 // Test mains. The GUI variant needs no display: tests run with QT_QPA_PLATFORM=offscreen.
-// A test program ends as the program does, its jobs cancelled and its pools joined.
-#define PELMORA_TEST_MAIN_WITH(AppClass, TestObject)                                         \
+// A test program ends as the program does, its jobs cancelled and its pools joined. A service
+// that may wait on a device, called on the main thread, fails the test (OffMainThread).
+#define PELMORA_TEST_MAIN_IN(AppClass, TestObject, mainThreadCalls)                          \
     int main(int argc, char** argv)                                                          \
     {                                                                                        \
         TestEnvironment::prepare();                                                          \
+        OffMainThread::setMode(mainThreadCalls);                                             \
         int result = 0;                                                                      \
         {                                                                                    \
             AppClass app(argc, argv);                                                        \
@@ -52,7 +55,12 @@ void setSuiteText(const QString& key, const std::optional<QString>& value);
         return result;                                                                       \
     }
 
+#define PELMORA_TEST_MAIN_WITH(AppClass, TestObject) PELMORA_TEST_MAIN_IN(AppClass, TestObject, OffMainThread::Mode::fail)
+
 // Headless core (platform, model): a plain QGuiApplication.
 #define PELMORA_TEST_MAIN(TestObject) PELMORA_TEST_MAIN_WITH(QGuiApplication, TestObject)
+// The tests of the services that may wait on a device: they call them on the main thread,
+// standing in for the jobs that would.
+#define PELMORA_SERVICE_TEST_MAIN(TestObject) PELMORA_TEST_MAIN_IN(QGuiApplication, TestObject, OffMainThread::Mode::allow)
 // Widgets (content, inspect, app): include <QApplication> first.
 #define PELMORA_WIDGETS_TEST_MAIN(TestObject) PELMORA_TEST_MAIN_WITH(QApplication, TestObject)

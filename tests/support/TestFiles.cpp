@@ -89,4 +89,10 @@ QByteArray read(const QString& path)
     return openBytes(file, path, O_RDONLY, QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+bool exists(const QString& path)
+{
+    struct stat info {};
+    return lstat(Paths::encoded(path).constData(), &info) == 0;
+}
+
 } // namespace TestFiles

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <future>
+
 // Small fixture files for the tests that act on disk, named by a path's own bytes (see Paths),
 // so a name that is not UTF-8 is made as it is.
 namespace TestFiles {
@@ -38,5 +40,17 @@ void createFiles(const QString& root, const QList<Entry>& entries);
 
 // The whole content of the file at `path`; empty when it cannot be read.
 QByteArray read(const QString& path);
+
+// Whether anything occupies `path`, a dangling link included: the test's own look, since the
+// program's services may not be called on the main thread.
+bool exists(const QString& path);
+
+// Runs `work` on a thread of its own and returns what it returned, as a job would: how a test
+// calls one of the services that are never called on the main thread (OffMainThread).
+template <typename Work>
+auto onWorker(Work work)
+{
+    return std::async(std::launch::async, std::move(work)).get();
+}
 
 } // namespace TestFiles
