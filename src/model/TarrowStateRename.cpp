@@ -88,7 +88,7 @@ void TarrowState::rename(const FileItem& item, const QString& name)
     }
     Icons::moved(item.id, target);
     TarrowUndo::record(UndoAction::rename(item.id, target));
-    setSelection({target});
+    selectRevealing({target});
     reload();
 }
 
@@ -125,7 +125,7 @@ void TarrowState::renameMany(const QList<FileItem>& items, const QString& name)
     }
     if (!done.isEmpty())
         TarrowUndo::record(UndoAction::move(done));
-    setSelection(targets);
+    selectRevealing(targets);
     if (!lines.isEmpty())
         setMessage(lines.join(QLatin1Char('\n')));
     reload();
@@ -142,6 +142,6 @@ void TarrowState::insertAndRename(const QString& path, bool isFolder)
     const bool listed = std::any_of(m_items.cbegin(), m_items.cend(), [&](const FileItem& listedItem) { return listedItem.id == path; });
     if (!listed)
         setItems(m_items + QList<FileItem>{item});
-    setSelection({path});
+    selectRevealing({path});
     setRenaming(item);
 }
