@@ -168,15 +168,23 @@ void AddressBar::fitCrumbs()
         else if (widget)
             room -= widget->sizeHint().width();
     }
-    // The crumbs between give way first, then the top one, and the shown folder last.
+    // The crumbs between give way first, then the top one, and the shown folder last: each down
+    // to its first letter and "…" before any is cut to a lone "…", which would read as the
+    // menu of the folded crumbs.
     QList<CrumbButton*> givingWay = m_crumbButtons;
     if (givingWay.size() > 2)
         givingWay.move(0, givingWay.size() - 2);
     int shortfall = natural - room;
     for (CrumbButton* crumb : std::as_const(givingWay)) {
         const int full = crumb->sizeHint().width();
-        const int cut = std::clamp(shortfall, 0, full - crumb->minimumSizeHint().width());
+        const int cut = std::clamp(shortfall, 0, full - crumb->leastReadableWidth());
         crumb->setMaximumWidth(full - cut);
+        shortfall -= cut;
+    }
+    for (CrumbButton* crumb : std::as_const(givingWay)) {
+        const int readable = crumb->maximumWidth();
+        const int cut = std::clamp(shortfall, 0, readable - crumb->minimumSizeHint().width());
+        crumb->setMaximumWidth(readable - cut);
         shortfall -= cut;
     }
 }
@@ -220,6 +228,7 @@ void AddressBar::go()
     else
         m_state->go(Place::folder(path));
     setEditing(false);
+    Q_EMIT pathSubmitted();
 }
 
 void AddressBar::setEditing(bool editing)

@@ -47,6 +47,11 @@ public:
     // The bar with every crumb shortened: the top bar gives it whatever room is left.
     QSize minimumSizeHint() const override;
 
+Q_SIGNALS:
+    // A typed path was acted on and the field gave way to the crumbs: the keys go back to the
+    // window's content.
+    void pathSubmitted();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -6,13 +6,53 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
-const QString kTabMimeType = QStringLiteral("application/x-pelmora-tab");
 // The mark where a dragged tab would go.
 constexpr int kDropMarkWidth = 3;
+
+// A tab's drag data: the tab itself, which only this process can hand over. It offers no
+// format, so other programs see nothing they could take.
+class TabDragData : public QMimeData {
+public:
+    explicit TabDragData(QObject* tab) : m_tab(tab) {}
+    QObject* tab() const { return m_tab; }
+
+private:
+    QPointer<QObject> m_tab;
+};
+
+// Notes an Escape pressed while a drag runs. The toolkit's drag loop takes every key and ends a
+// drag given up without telling why; installed once that loop runs, this filter is asked before
+// the loop's own.
+class EscapeWatch : public QObject {
+public:
+    bool pressed() const { return m_pressed; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            m_pressed = true;
+        return false;
+    }
+
+private:
+    bool m_pressed = false;
+};
+
+// Every bar of the process, to tell a tab of an open window from any other object.
+QList<const BrowserTabBar*>& liveBars()
+{
+    static QList<const BrowserTabBar*> bars;
+    return bars;
+}
 
 } // namespace
 
@@ -20,31 +60,43 @@ BrowserTabBar::BrowserTabBar(QWidget* parent)
     : QTabBar(parent)
 {
     setAcceptDrops(true);
+    liveBars().append(this);
 }
 
-QMimeData* BrowserTabBar::dragData(const QObject* tab)
+BrowserTabBar::~BrowserTabBar()
 {
-    auto* data = new QMimeData;
-    data->setData(kTabMimeType, QByteArray::number(QCoreApplication::applicationPid()) + ' '
-                                    + QByteArray::number(quintptr(tab)));
-    return data;
+    liveBars().removeOne(this);
 }
 
-std::optional<quintptr> BrowserTabBar::draggedTab(const QMimeData* data)
+QMimeData* BrowserTabBar::dragData(QObject* tab)
 {
-    if (!data || !data->hasFormat(kTabMimeType))
-        return std::nullopt;
-    const QList<QByteArray> parts = data->data(kTabMimeType).split(' ');
-    if (parts.size() != 2)
-        return std::nullopt;
-    bool pidRead = false;
-    bool idRead = false;
-    const qint64 pid = parts.at(0).toLongLong(&pidRead);
-    const quintptr id = parts.at(1).toULongLong(&idRead);
-    // Another running copy of the program names its own objects: they mean nothing here.
-    if (!pidRead || !idRead || pid != QCoreApplication::applicationPid())
-        return std::nullopt;
-    return id;
+    return new TabDragData(tab);
+}
+
+QObject* BrowserTabBar::draggedTab(const QMimeData* data)
+{
+    // A drag from another process comes as the toolkit's own data, which reads its formats
+    // from that process on request: it is told apart by its type alone.
+    const auto* tabData = dynamic_cast<const TabDragData*>(data);
+    QObject* tab = tabData ? tabData->tab() : nullptr;
+    if (!tab)
+        return nullptr;
+    const QList<const BrowserTabBar*>& bars = liveBars();
+    return std::any_of(bars.cbegin(), bars.cend(), [tab](const BrowserTabBar* bar) { return bar->showsTab(tab); })
+        ? tab
+        : nullptr;
+}
+
+bool BrowserTabBar::showsTab(const QObject* tab) const
+{
+    // A window that closed keeps its tabs until it goes; they move nowhere any more.
+    if (!window()->isVisible())
+        return false;
+    for (int i = 0; i < count(); ++i) {
+        if (tabData(i).value<QObject*>() == tab)
+            return true;
+    }
+    return false;
 }
 
 int BrowserTabBar::dropIndex(const QPoint& pos) const
@@ -105,8 +157,12 @@ void BrowserTabBar::dragOut(QMouseEvent* event)
         }
     }
     const QPointer<BrowserTabBar> self(this);
+    EscapeWatch escape;
+    QTimer::singleShot(0, &escape, [&escape] { QCoreApplication::instance()->installEventFilter(&escape); });
     const Qt::DropAction done = drag->exec(Qt::MoveAction);
-    if (self && tab && done == Qt::IgnoreAction)
+    QCoreApplication::instance()->removeEventFilter(&escape);
+    // Let go over no bar, the tab asks for a window of its own; given up with Escape, it stays.
+    if (self && tab && done == Qt::IgnoreAction && !escape.pressed())
         Q_EMIT tabDraggedOut(tab, QCursor::pos());
 }
 
@@ -135,14 +191,14 @@ void BrowserTabBar::dragLeaveEvent(QDragLeaveEvent* event)
 void BrowserTabBar::dropEvent(QDropEvent* event)
 {
     showDropIndex(-1);
-    const std::optional<quintptr> tab = draggedTab(event->mimeData());
+    QObject* tab = draggedTab(event->mimeData());
     if (!tab) {
         event->ignore();
         return;
     }
     event->setDropAction(Qt::MoveAction);
     event->accept();
-    Q_EMIT tabDropped(*tab, dropIndex(event->position().toPoint()));
+    Q_EMIT tabDropped(tab, dropIndex(event->position().toPoint()));
 }
 
 void BrowserTabBar::paintEvent(QPaintEvent* event)

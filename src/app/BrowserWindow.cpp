@@ -16,10 +16,10 @@ BrowserWindow::BrowserWindow(TarrowState* state, QWidget* parent)
     setPalette(tinted);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* root = new TarrowRoot(state, this);
-    connect(root, &TarrowRoot::alertShowing, this, &BrowserWindow::alertShowing);
-    connect(root, &TarrowRoot::openInNewWindowRequested, this, &BrowserWindow::openInNewWindowRequested);
-    layout->addWidget(root);
+    m_root = new TarrowRoot(state, this);
+    connect(m_root, &TarrowRoot::alertShowing, this, &BrowserWindow::alertShowing);
+    connect(m_root, &TarrowRoot::openInNewWindowRequested, this, &BrowserWindow::openInNewWindowRequested);
+    layout->addWidget(m_root);
     // Children go in the order they were added: the views end before the model they show.
     state->setParent(this);
     connect(state, &TarrowState::placeChanged, this, &BrowserWindow::titleChanged);
@@ -28,4 +28,19 @@ BrowserWindow::BrowserWindow(TarrowState* state, QWidget* parent)
 QString BrowserWindow::title() const
 {
     return m_state->place().title();
+}
+
+void BrowserWindow::focusContent()
+{
+    m_root->focusContent();
+}
+
+bool BrowserWindow::hasAlert() const
+{
+    return m_root->hasAlert();
+}
+
+void BrowserWindow::reopenAlerts()
+{
+    m_root->reopenAlerts();
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class TarrowRoot;
 class TarrowState;
 
 // One browser window of the registry: one tab of a top-level window, showing one place
@@ -15,6 +16,12 @@ public:
     TarrowState* state() const { return m_state; }
     // The title of the place shown, kept current as the window navigates.
     QString title() const;
+    // Gives the keyboard focus to the window's content view.
+    void focusContent();
+    // Whether one of the window's alerts is open.
+    bool hasAlert() const;
+    // Opens its open alerts again over the top-level window it now stands in, after it moved.
+    void reopenAlerts();
 
 Q_SIGNALS:
     void titleChanged();
@@ -25,4 +32,5 @@ Q_SIGNALS:
 
 private:
     TarrowState* m_state = nullptr;
+    TarrowRoot* m_root = nullptr;
 };

@@ -1,5 +1,11 @@
 #include "CrumbButton.h"
 
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
 namespace {
 SymbolButton::Look crumbLook()
 {
@@ -18,4 +24,13 @@ CrumbButton::CrumbButton(const QString& title, std::function<void()> action, QWi
     : SymbolButton(QString(), title, crumbLook(), parent)
 {
     connect(this, &QToolButton::clicked, this, [action = std::move(action)] { action(); });
+}
+
+int CrumbButton::leastReadableWidth() const
+{
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, title());
+    const qsizetype first = characters.toNextBoundary();
+    if (first <= 0 || first >= title().size())
+        return sizeHint().width();
+    return std::min(sizeHint().width(), widthShowing(title().left(first) + u"…"_s));
 }

@@ -2,6 +2,7 @@
 
 #include "look/PlatformColours.h"
 #include "look/SymbolImage.h"
+#include "platform/Text.h"
 
 #include <QCursor>
 #include <QEnterEvent>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTextBoundaryFinder>
 #include <QToolTip>
 
 using namespace Qt::StringLiterals;
@@ -98,6 +100,12 @@ int SymbolButton::titleWidth() const
     return gap + QFontMetrics(titleFont()).horizontalAdvance(m_title);
 }
 
+int SymbolButton::widthShowing(const QString& title) const
+{
+    const int gap = m_symbol.isEmpty() || title.isEmpty() ? 0 : kSymbolTitleGap;
+    return qMax(widthWithoutTitle() + gap + QFontMetrics(titleFont()).horizontalAdvance(title), m_look.frame.width());
+}
+
 int SymbolButton::widthWithoutTitle() const
 {
     int width = 2 * m_look.padding;
@@ -119,7 +127,9 @@ QSize SymbolButton::minimumSizeHint() const
         return sizeHint();
     const int gap = m_symbol.isEmpty() ? 0 : kSymbolTitleGap;
     const int ellipsis = gap + QFontMetrics(titleFont()).horizontalAdvance(u"…"_s);
-    return QSize(qMax(widthWithoutTitle() + ellipsis, m_look.frame.width()), m_look.frame.height());
+    // A title narrower than the "…" (a one-letter folder) is never cut.
+    const int least = qMax(widthWithoutTitle() + ellipsis, m_look.frame.width());
+    return QSize(qMin(least, sizeHint().width()), m_look.frame.height());
 }
 
 QString SymbolButton::shownTitle() const
@@ -129,17 +139,27 @@ QString SymbolButton::shownTitle() const
     const QFontMetrics metrics(titleFont());
     const int gap = m_symbol.isEmpty() ? 0 : kSymbolTitleGap;
     const int room = width() - widthWithoutTitle() - gap;
-    // Measured as the size hint measures it: the eliding measure is finer, and would shorten a
-    // title laid out at exactly its own width.
+    // Measured as the size hint and widthShowing measure it: the toolkit's eliding measure is
+    // finer, and would shorten a title laid out at exactly the width asked for.
     if (room >= metrics.horizontalAdvance(m_title))
         return m_title;
-    return metrics.elidedText(m_title, Qt::ElideRight, qMax(room, 0));
+    const QString ellipsis = u"…"_s;
+    QString shown = metrics.horizontalAdvance(ellipsis) <= room ? ellipsis : QString();
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, m_title);
+    for (qsizetype end = characters.toNextBoundary(); end > 0 && end < m_title.size(); end = characters.toNextBoundary()) {
+        QString start = m_title.left(end) + ellipsis;
+        if (metrics.horizontalAdvance(start) > room)
+            break;
+        shown = std::move(start);
+    }
+    return shown;
 }
 
 bool SymbolButton::event(QEvent* event)
 {
-    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && !m_titleShown && !m_title.isEmpty()) {
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), m_title, this);
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && !m_title.isEmpty()
+        && (!m_titleShown || shownTitle() != m_title)) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), Text::plainToolTip(m_title), this);
         return true;
     }
     return QToolButton::event(event);

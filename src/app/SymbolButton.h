@@ -35,8 +35,9 @@ public:
     void setSymbol(const QString& symbol);
     const QString& title() const { return m_title; }
     void setTitle(const QString& title);
-    // The title as drawn at the button's present width: shortened with "…" when it does not
-    // fit, empty while it is left out.
+    // The title as drawn at the button's present width: its start, in whole characters, and
+    // "…" when it does not fit, a lone "…" when no character fits, empty while it is left out.
+    // A title shortened or left out is the button's tooltip when it has none of its own.
     QString shownTitle() const;
     // Whether the title is drawn and counted in the size. A button whose row has no room for
     // its title keeps its symbol, and offers the title as its tooltip when it has none.
@@ -44,6 +45,8 @@ public:
     void setTitleShown(bool shown);
     // The width the shown title adds to the size hint; 0 while it is left out.
     int titleWidth() const;
+    // The width of the button showing `title` in place of its own.
+    int widthShowing(const QString& title) const;
     bool isOn() const { return m_on; }
     void setOn(bool on);
     bool isHovering() const { return m_hovering; }

@@ -61,7 +61,10 @@ TabbedWindow::TabbedWindow(QWidget* parent)
         if (auto* window = qobject_cast<BrowserWindow*>(tab); window && indexOf(window) >= 0)
             Q_EMIT tabDraggedOut(window, globalPos);
     });
-    connect(m_tabBar, &BrowserTabBar::tabDropped, this, &TabbedWindow::tabDropped);
+    connect(m_tabBar, &BrowserTabBar::tabDropped, this, [this](QObject* tab, int index) {
+        if (auto* window = qobject_cast<BrowserWindow*>(tab))
+            Q_EMIT tabDropped(window, index);
+    });
     // With a single tab the bar is hidden; the menu bar stands where it would be, so a tab
     // can still be dropped into this window, after its last tab.
     menuBar()->setAcceptDrops(true);
@@ -86,6 +89,9 @@ void TabbedWindow::insertTab(int index, BrowserWindow* tab)
     m_tabBar->setCurrentIndex(index);
     // Inserting the first tab makes it current before its data is set.
     currentChanged(index);
+    // An alert opened over the window the tab came from would stay there, behind this one.
+    if (tab->hasAlert())
+        tab->reopenAlerts();
 }
 
 void TabbedWindow::takeTab(BrowserWindow* tab)
@@ -168,12 +174,12 @@ bool TabbedWindow::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const std::optional<quintptr> tab = BrowserTabBar::draggedTab(drop->mimeData());
+        auto* tab = qobject_cast<BrowserWindow*>(BrowserTabBar::draggedTab(drop->mimeData()));
         if (!tab)
             return false;
         drop->setDropAction(Qt::MoveAction);
         drop->accept();
-        Q_EMIT tabDropped(*tab, m_tabBar->count());
+        Q_EMIT tabDropped(tab, m_tabBar->count());
         return true;
     }
     default:
@@ -203,6 +209,8 @@ void TabbedWindow::currentChanged(int index)
     if (!tab)
         return;
     m_stack->setCurrentWidget(tab);
+    // The stack would hand the focus to any control of the tab, such as its search field.
+    tab->focusContent();
     updateTitles();
     Q_EMIT tabActivated(tab);
 }

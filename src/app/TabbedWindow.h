@@ -39,8 +39,8 @@ Q_SIGNALS:
     void tabActivated(BrowserWindow* tab);
     // The drag of `tab` ended over no tab bar, with the pointer at `globalPos`.
     void tabDraggedOut(BrowserWindow* tab, const QPoint& globalPos);
-    // The tab whose identity is `tab` was dropped here, to go at `index`.
-    void tabDropped(quintptr tab, int index);
+    // `tab`, a tab of this process, was dropped here, to go at `index`.
+    void tabDropped(BrowserWindow* tab, int index);
 
 protected:
     bool event(QEvent* event) override;

@@ -1,5 +1,6 @@
 #include "TarrowRoot.h"
 
+#include "AddressBar.h"
 #include "CommandBar.h"
 #include "Sidebar.h"
 #include "StatusBar.h"
@@ -49,7 +50,8 @@ TarrowRoot::TarrowRoot(TarrowState* state, QWidget* parent)
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
 
-    m_topBar = new TopBar(state, this);
+    auto* topBar = new TopBar(state, this);
+    m_topBar = topBar;
     m_topBar->setObjectName(QStringLiteral("topBar"));
     m_topBar->setFixedHeight(kTopBarHeight);
     m_commandBar = new CommandBar(state, this);
@@ -60,9 +62,9 @@ TarrowRoot::TarrowRoot(TarrowState* state, QWidget* parent)
     m_sidebar = sidebar;
     m_sidebar->setObjectName(QStringLiteral("sidebar"));
     m_sidebar->setFixedWidth(kSidebarWidth);
-    auto* contentArea = new ContentArea(state, this);
-    connect(contentArea, &ContentArea::openInNewWindowRequested, this, &TarrowRoot::openInNewWindowRequested);
-    m_contentArea = contentArea;
+    m_contentArea = new ContentArea(state, this);
+    connect(m_contentArea, &ContentArea::openInNewWindowRequested, this, &TarrowRoot::openInNewWindowRequested);
+    connect(topBar->addressBar(), &AddressBar::pathSubmitted, this, &TarrowRoot::focusContent);
     m_contentArea->setObjectName(QStringLiteral("contentArea"));
     m_contentArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_previewDivider = divider(Qt::Vertical, this);
@@ -120,6 +122,24 @@ void TarrowRoot::updateRegions()
     const bool status = m_state->place().kind() != Place::Kind::gallery;
     m_statusDivider->setVisible(status);
     m_statusBar->setVisible(status);
+}
+
+void TarrowRoot::focusContent()
+{
+    m_contentArea->focusView();
+}
+
+void TarrowRoot::reopenAlerts()
+{
+    for (QPointer<QMessageBox>* open : {&m_confirmation, &m_messageAlert}) {
+        if (QMessageBox* stale = *open) {
+            *open = nullptr;
+            stale->disconnect(this);
+            stale->close();
+            stale->deleteLater();
+        }
+    }
+    updateAlerts();
 }
 
 // The alerts follow the model: each is open exactly while its field holds a value, and the

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class ContentArea;
 class PreviewPane;
 class QHBoxLayout;
 class QVBoxLayout;
@@ -17,6 +18,13 @@ class TarrowRoot : public QWidget {
     Q_OBJECT
 public:
     explicit TarrowRoot(TarrowState* state, QWidget* parent = nullptr);
+
+    // Gives the keyboard focus to the content area's view (see ContentArea::focusView).
+    void focusContent();
+    // Opens the alerts that are due afresh over the top-level window the root now stands in:
+    // an alert open while its window's tab moved elsewhere would stay with the window it left.
+    void reopenAlerts();
+    bool hasAlert() const { return m_confirmation || m_messageAlert; }
 
     // The open alerts, for whoever drives the window (tests, the key monitor).
     QMessageBox* deleteConfirmation() const { return m_confirmation; }
@@ -51,7 +59,7 @@ private:
     QWidget* m_topBar = nullptr;
     QWidget* m_commandBar = nullptr;
     QWidget* m_sidebar = nullptr;
-    QWidget* m_contentArea = nullptr;
+    ContentArea* m_contentArea = nullptr;
     QWidget* m_previewDivider = nullptr;
     QWidget* m_previewPane = nullptr;
     QPointer<PreviewPane> m_preview;

@@ -19,9 +19,6 @@
 
 namespace {
 const QString kFrameName = QStringLiteral("TarrowMain");
-// The timer of a window's delayed selection, found again when a newer request selects other
-// items in that window before it has fired.
-const QString kDelayedSelection = QStringLiteral("delayedSelection");
 } // namespace
 
 TarrowWindows& TarrowWindows::shared()
@@ -58,11 +55,8 @@ BrowserWindow* TarrowWindows::showPlace(const Place& place, const QSet<QString>&
     BrowserWindow* shown = windowShowing(place);
     if (!shown)
         return openWindowSelecting(place, items);
-    if (!items.isEmpty()) {
-        TarrowState* state = shown->state();
-        delete state->findChild<QTimer*>(kDelayedSelection, Qt::FindDirectChildrenOnly);
-        state->selectShown(items);
-    }
+    if (!items.isEmpty())
+        shown->state()->selectShown(items);
     return shown;
 }
 
@@ -105,7 +99,7 @@ BrowserWindow* TarrowWindows::openWindowSelecting(const Place& place, const QSet
     host->show();
     host->raise();
     host->activateWindow();
-    clearFocusSoon(host);
+    focusContentSoon(host);
     Trace::mark("shown");
     return window;
 }
@@ -123,7 +117,7 @@ void TarrowWindows::openTab(const Place& place)
     m_windows.append(window);
     host->raise();
     host->activateWindow();
-    clearFocusSoon(host);
+    focusContentSoon(host);
 }
 
 void TarrowWindows::moveTabToNewWindow(BrowserWindow* tab, std::optional<QPoint> topLeft)
@@ -155,7 +149,7 @@ void TarrowWindows::moveTabToNewWindow(BrowserWindow* tab, std::optional<QPoint>
     host->show();
     host->raise();
     host->activateWindow();
-    clearFocusSoon(host, focused);
+    focusContentSoon(host, focused);
 }
 
 void TarrowWindows::moveTab(BrowserWindow* tab, TabbedWindow* target, int index)
@@ -175,7 +169,7 @@ void TarrowWindows::moveTab(BrowserWindow* tab, TabbedWindow* target, int index)
     }
     target->raise();
     target->activateWindow();
-    clearFocusSoon(target, focused);
+    focusContentSoon(target, focused);
 }
 
 void TarrowWindows::mergeAllWindows()
@@ -190,7 +184,10 @@ void TarrowWindows::mergeAllWindows()
         for (BrowserWindow* tab : host->tabs())
             moveTab(tab, target, int(target->tabs().size()));
     }
-    target->setCurrentTab(front);
+    // An open alert is modal for the whole window: its tab comes to the front.
+    const QList<BrowserWindow*> tabs = target->tabs();
+    const auto alerting = std::find_if(tabs.cbegin(), tabs.cend(), [](BrowserWindow* tab) { return tab->hasAlert(); });
+    target->setCurrentTab(front->hasAlert() || alerting == tabs.cend() ? front : *alerting);
 }
 
 QList<TabbedWindow*> TarrowWindows::topLevelWindows() const
@@ -262,19 +259,9 @@ void TarrowWindows::windowWillClose(BrowserWindow* window)
 
 BrowserWindow* TarrowWindows::makeBrowserWindow(const Place& place, const QSet<QString>& select)
 {
+    // The model selects the items when its first listing arrives, and again a moment later as
+    // the platform's window did.
     auto* state = new TarrowState(place, select);
-    if (!select.isEmpty()) {
-        // Kept as the platform's window did it; the first listing selects the items as well, so
-        // a listing slower than this delay no longer leaves them unselected.
-        auto* delayed = new QTimer(state);
-        delayed->setObjectName(kDelayedSelection);
-        delayed->setSingleShot(true);
-        connect(delayed, &QTimer::timeout, state, [state, delayed, select] {
-            delayed->deleteLater();
-            state->setSelection(select);
-        });
-        delayed->start(kSelectDelayMs);
-    }
     auto* window = new BrowserWindow(state);
     connect(window, &BrowserWindow::openInNewWindowRequested, this,
             [this](const QString& folder) { openWindow(Place::folder(folder)); });
@@ -291,23 +278,10 @@ TabbedWindow* TarrowWindows::makeTopLevelWindow()
     connect(host, &TabbedWindow::tabActivated, this, &TarrowWindows::noteActive);
     connect(host, &TabbedWindow::tabDraggedOut, this,
             [this](BrowserWindow* tab, const QPoint& globalPos) { moveTabToNewWindow(tab, globalPos); });
-    connect(host, &TabbedWindow::tabDropped, this, [this, host](quintptr identity, int index) {
-        if (BrowserWindow* tab = registered(identity))
-            moveTab(tab, host, index);
-    });
+    connect(host, &TabbedWindow::tabDropped, this, [this, host](BrowserWindow* tab, int index) { moveTab(tab, host, index); });
     m_topLevelWindows.removeAll(nullptr);
     m_topLevelWindows.append(host);
     return host;
-}
-
-// A dropped tab names itself only by identity: it is looked up, never taken on its word.
-BrowserWindow* TarrowWindows::registered(quintptr identity) const
-{
-    for (BrowserWindow* window : m_windows) {
-        if (quintptr(window) == identity)
-            return window;
-    }
-    return nullptr;
 }
 
 void TarrowWindows::noteActive(BrowserWindow* window)
@@ -316,15 +290,16 @@ void TarrowWindows::noteActive(BrowserWindow* window)
         m_windows.append(window);
 }
 
-// Qt gives focus to the first focusable control of a new window; the window itself should have
-// it, so that the application-wide keys see Space, Backspace and Return. A tab that moved in
-// gets back the control it had, such as the field of a rename under way.
-void TarrowWindows::clearFocusSoon(TabbedWindow* host, QPointer<QWidget> keep)
+// Qt gives focus to the first focusable control of a new window, possibly the search field; the
+// content view should have it, so that the application-wide keys see Space, Backspace and
+// Return and the arrow keys move through the items. A tab that moved in gets back the control
+// it had, such as the field of a rename under way.
+void TarrowWindows::focusContentSoon(TabbedWindow* host, QPointer<QWidget> keep)
 {
     QTimer::singleShot(0, host, [host, keep] {
         if (keep && keep->isVisible() && host->isAncestorOf(keep))
             keep->setFocus(Qt::OtherFocusReason);
-        else if (QWidget* focused = host->focusWidget())
-            focused->clearFocus();
+        else if (BrowserWindow* tab = host->currentTab())
+            tab->focusContent();
     });
 }

@@ -46,7 +46,8 @@ public:
     // closes when it held no other tab.
     void moveTab(BrowserWindow* tab, TabbedWindow* target, int index);
     // Gathers every tab into the front top-level window: its own tabs first, then those of the
-    // others in the order the windows were opened. The front tab stays in front.
+    // others in the order the windows were opened. The front tab stays in front, unless a tab
+    // has an alert open, which then shows over the gathered window with its tab.
     void mergeAllWindows();
     // The top-level windows holding browser windows, in the order they were opened.
     QList<TabbedWindow*> topLevelWindows() const;
@@ -77,7 +78,6 @@ public:
     static constexpr int kMinimumWidth = 640;
     static constexpr int kMinimumHeight = 420;
     static constexpr int kCascadeOffset = 26;
-    static constexpr int kSelectDelayMs = 300;
 
 private:
     TarrowWindows();
@@ -88,8 +88,7 @@ private:
     static void raise(QWidget* host, const QByteArray& activationToken);
     void noteActive(BrowserWindow* window);
     BrowserWindow* frontWindow() const;
-    BrowserWindow* registered(quintptr identity) const;
-    static void clearFocusSoon(TabbedWindow* host, QPointer<QWidget> keep = nullptr);
+    static void focusContentSoon(TabbedWindow* host, QPointer<QWidget> keep = nullptr);
 
     QList<BrowserWindow*> m_windows;
     QList<QPointer<TabbedWindow>> m_topLevelWindows;

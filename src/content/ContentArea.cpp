@@ -3,6 +3,7 @@
 #include "FolderView.h"
 #include "GalleryView.h"
 #include "HomeView.h"
+#include "InlineNameField.h"
 #include "ThisPCView.h"
 #include "model/TarrowState.h"
 
@@ -32,6 +33,18 @@ QWidget* ContentArea::makePage(Place::Kind kind)
         return new GalleryView(m_state, this);
     }
     Q_UNREACHABLE();
+}
+
+void ContentArea::focusView()
+{
+    QWidget* shown = currentWidget();
+    if (!shown)
+        return;
+    auto* field = shown->findChild<InlineNameField*>();
+    if (field && field->isVisibleTo(shown))
+        field->setFocus(Qt::OtherFocusReason);
+    else
+        shown->setFocus(Qt::OtherFocusReason);
 }
 
 void ContentArea::showPlace()

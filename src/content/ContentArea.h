@@ -18,6 +18,9 @@ public:
     explicit ContentArea(TarrowState* state, QWidget* parent = nullptr);
 
     QWidget* page() const { return currentWidget(); }
+    // Gives the keyboard focus to the page, so that the arrow keys, Home, End and type-ahead
+    // reach the listing; to the name field instead while a rename is under way there.
+    void focusView();
 
 Q_SIGNALS:
     // A page asks for `folder` in a new browser window.

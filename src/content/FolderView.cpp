@@ -113,6 +113,8 @@ void FolderView::updateListing()
         m_listing->deleteLater();
     }
     m_listing = listing;
+    // The page's focus is the listing's: keys given to the page move through its items.
+    setFocusProxy(m_listing);
     grid->addWidget(m_listing, 0, 0);
     m_listing->show();
     if (hadFocus)

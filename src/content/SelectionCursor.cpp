@@ -14,6 +14,7 @@ SelectionCursor::SelectionCursor(TarrowState* state, QAbstractItemView* view, Vi
     : QObject(view), m_state(state), m_view(view), m_model(model), m_showRows(std::move(showRows))
 {
     connect(state, &TarrowState::selectionChanged, this, [this] { follow(false); });
+    connect(state, &TarrowState::pendingRevealChanged, this, &SelectionCursor::reveal);
     connect(model, &QAbstractItemModel::modelReset, this, [this] { follow(true); });
     connect(model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { rowsArrived(first, last); });
@@ -23,7 +24,6 @@ SelectionCursor::SelectionCursor(TarrowState* state, QAbstractItemView* view, Vi
 void SelectionCursor::viewWrites(const QSet<QString>& ids, const QModelIndex& current)
 {
     m_shown = ids;
-    m_revealPending = false;
     m_revealQueued = false;
     if (current.isValid()) {
         const QScopedValueRollback following(m_following, true);
@@ -71,41 +71,56 @@ void SelectionCursor::follow(bool rowsReset)
     if (!m_state)
         return;
     const QSet<QString>& selection = m_state->selection();
-    if (!rowsReset && m_shown == selection)
-        return;
-    const QScopedValueRollback following(m_following, true);
-    const bool reveal = (!rowsReset && !selection.isEmpty()) || m_revealPending;
-    m_shown = selection;
-    m_revealQueued = false;
-    QList<int> rows;
-    rows.reserve(selection.size());
-    for (const QString& id : selection) {
-        const int row = m_model->row(id);
-        if (row >= 0)
-            rows.append(row);
+    if (rowsReset || m_shown != selection) {
+        const QScopedValueRollback following(m_following, true);
+        m_shown = selection;
+        QList<int> rows;
+        rows.reserve(selection.size());
+        for (const QString& id : selection) {
+            const int row = m_model->row(id);
+            if (row >= 0)
+                rows.append(row);
+        }
+        std::sort(rows.begin(), rows.end());
+        if (!rows.isEmpty()) {
+            // The current item stays where it is when it is one of the selected.
+            const QModelIndex current = m_view->currentIndex();
+            const bool currentSelected = current.isValid() && std::binary_search(rows.cbegin(), rows.cend(), current.row());
+            setCurrent(currentSelected ? current.row() : rows.first(), true);
+        }
+        if (m_showRows)
+            m_showRows(rows, false);
     }
-    std::sort(rows.begin(), rows.end());
-    m_revealPending = reveal && rows.isEmpty();
-    int cursor = -1;
-    if (!rows.isEmpty()) {
-        // The current item stays where it is when it is one of the selected.
-        const QModelIndex current = m_view->currentIndex();
-        const bool currentSelected = current.isValid() && std::binary_search(rows.cbegin(), rows.cend(), current.row());
-        cursor = currentSelected ? current.row() : rows.first();
-        setCurrent(cursor, true);
-    }
-    if (m_showRows)
-        m_showRows(rows, false);
-    if (reveal && cursor >= 0)
-        revealCurrent();
+    reveal();
 }
 
-void SelectionCursor::revealCurrent()
+void SelectionCursor::reveal()
 {
     m_revealQueued = false;
+    if (!m_state || m_state->pendingReveal().isEmpty())
+        return;
+    int first = -1;
+    bool currentRevealed = false;
+    const int current = m_view->currentIndex().row();
+    for (const QString& id : m_state->pendingReveal()) {
+        const int row = m_model->row(id);
+        if (row < 0)
+            continue;
+        if (first < 0 || row < first)
+            first = row;
+        currentRevealed = currentRevealed || row == current;
+    }
+    // Not listed yet: a later listing brings the row.
+    if (first < 0)
+        return;
+    if (!currentRevealed) {
+        const QScopedValueRollback following(m_following, true);
+        setCurrent(first, true);
+    }
     // Rows just published are laid out only later; the scroll needs their extent now.
     m_view->doItemsLayout();
     m_view->scrollTo(m_view->currentIndex());
+    m_state->revealShown();
 }
 
 void SelectionCursor::rowsArrived(int first, int last)
@@ -113,9 +128,12 @@ void SelectionCursor::rowsArrived(int first, int last)
     if (!m_state || m_state->selection().isEmpty())
         return;
     QList<int> rows;
+    bool revealing = false;
     for (int row = first; row <= last; ++row) {
-        if (m_state->selection().contains(m_model->item(row).id))
+        const QString& id = m_model->item(row).id;
+        if (m_state->selection().contains(id))
             rows.append(row);
+        revealing = revealing || m_state->pendingReveal().contains(id);
     }
     if (rows.isEmpty())
         return;
@@ -127,12 +145,12 @@ void SelectionCursor::rowsArrived(int first, int last)
         m_showRows(rows, true);
     // Scrolled once the whole change is published and laid out: later ranges of it can still
     // move the row or change the extent of the view.
-    if (std::exchange(m_revealPending, false) && !m_revealQueued) {
+    if (revealing && !m_revealQueued) {
         m_revealQueued = true;
         QMetaObject::invokeMethod(
             this, [this] {
                 if (m_revealQueued)
-                    revealCurrent();
+                    reveal();
             },
             Qt::QueuedConnection);
     }

@@ -14,10 +14,12 @@ class TarrowState;
 class VisibleItemsModel;
 
 // Keeps a folder view's current item, where its arrow keys go on from, on the window's
-// selection whenever the selection comes from anywhere but the view itself: a file to show, the
-// folder left by going up, a rename, a paste, a new item, undo. An item selected that way is
-// scrolled into view, also when its row comes only with a later listing. Rows that come back
-// (a filter taken away) show selected again when they still are.
+// selection whenever the selection comes from anywhere but the view itself, and scrolls to what
+// the window asks to reveal (TarrowState::pendingReveal: a file to show, the folder left by
+// going up, a rename, a paste, a new item), also when its row comes only with a later listing.
+// A selection that only changed (another program removed a selected item) never moves the
+// view. Rows that come back (a filter taken away) show selected again when they still are.
+// Main thread only.
 class SelectionCursor : public QObject {
     Q_OBJECT
 public:
@@ -42,7 +44,9 @@ public:
 private:
     void follow(bool rowsReset);
     void rowsArrived(int first, int last);
-    void revealCurrent();
+    // Scrolls to the window's pending reveal when one of its rows is listed, and tells the
+    // window it is shown.
+    void reveal();
     // Makes `row` the current one; `anchored`: also where a Shift selection starts.
     void setCurrent(int row, bool anchored);
 
@@ -53,10 +57,8 @@ private:
     // The selection the view shows; reading it back would only disturb a selection the user is
     // still making (a Shift or drag selection).
     std::optional<QSet<QString>> m_shown;
-    // Selected from elsewhere before its row was there.
-    bool m_revealPending = false;
-    // A reveal waits for the rest of a change being published; the view's own selection
-    // meanwhile cancels it.
+    // A reveal waits for the rest of a change being published; the user's own selection
+    // meanwhile leaves nothing to reveal.
     bool m_revealQueued = false;
     bool m_following = false;
 };

@@ -3,6 +3,7 @@
 #include "ErrorReasons.h"
 #include "ItemLists.h"
 #include "Lang.h"
+#include "platform/DelayedWork.h"
 #include "platform/FileSystem.h"
 #include "platform/MetadataQuery.h"
 #include "platform/Notifications.h"
@@ -40,6 +41,8 @@ TarrowState::TarrowState(const Place& place, const QSet<QString>& select, QObjec
     connect(m_visible, &VisibleItems::changed, this, &TarrowState::visibleItemsChanged);
     connect(&Notifications::shared(), &Notifications::filesChanged, this, &TarrowState::reload);
     load(select, false);
+    if (!select.isEmpty())
+        m_delayedSelect = DelayedWork::schedule(kSelectDelayMs, this, [this, select] { selectRevealing(select); });
 }
 
 // The loader stops its listing and its watch when it goes with this object.
@@ -68,11 +71,31 @@ void TarrowState::assignItems(const QList<FileItem>& items, std::optional<Visibl
 
 void TarrowState::setSelection(const QSet<QString>& selection)
 {
+    assignSelection(selection, {});
+}
+
+void TarrowState::selectRevealing(const QSet<QString>& items)
+{
+    assignSelection(items, items);
+}
+
+void TarrowState::revealShown()
+{
+    if (m_pendingReveal.isEmpty())
+        return;
+    m_pendingReveal.clear();
+    Q_EMIT pendingRevealChanged();
+}
+
+void TarrowState::assignSelection(const QSet<QString>& selection, const QSet<QString>& reveal)
+{
     const bool changed = selection != m_selection;
     m_selection = selection;
+    m_pendingReveal = reveal;
     if (changed)
         m_rename->selectionChanged();
     Q_EMIT selectionChanged();
+    Q_EMIT pendingRevealChanged();
 }
 
 void TarrowState::setSortOrder(const SortOrder& order)
@@ -152,9 +175,11 @@ const VisibleList& TarrowState::visibleItems() const
 
 void TarrowState::selectShown(const QSet<QString>& items)
 {
+    if (m_delayedSelect)
+        m_delayedSelect->cancel();
     if (m_place.isFolder() && m_loader->isListing())
         m_outstandingSelect = items;
-    setSelection(items);
+    selectRevealing(items);
 }
 
 QList<FileItem> TarrowState::selectedItems() const
@@ -268,14 +293,16 @@ void TarrowState::publishListing(const QString& folder, const FolderLoader::List
         setMessage(Lang::text(QStringLiteral("Não foi possível abrir esta pasta.")) + QLatin1Char(' ')
                    + ErrorReasons::reason(listing.error));
     if (!select.isEmpty()) {
-        setSelection(select);
+        selectRevealing(select);
     } else if (clear || m_selection.isEmpty()) {
         setSelection({});
     } else {
+        // What is still listed stays selected without moving the view; an item chosen to be
+        // shown and not shown yet is still to be shown.
         QSet<QString> kept;
         for (qsizetype index : ItemLists::indexesOf(m_items, m_selection))
             kept.insert(m_items.at(index).id);
-        setSelection(kept);
+        assignSelection(kept, kept & m_pendingReveal);
     }
 }
 

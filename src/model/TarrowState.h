@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class DelayedWork;
 class MetadataQuery;
 
 // The model of one browser window: what it shows, what it listed, what is selected, how it
@@ -31,12 +32,29 @@ public:
     ~TarrowState() override;
 
     // --- window registry ---------------------------------------------------------------
-    // A new window's model whose first listing selects `select` when it arrives, however
-    // long the listing takes.
+    // A new window's model that selects `select` (revealing it, see selectRevealing) when its
+    // first listing arrives, however long the listing takes, and again kSelectDelayMs after
+    // it is made, as the platform's window did.
     TarrowState(const Place& place, const QSet<QString>& select, QObject* parent = nullptr);
-    // Selects `items` now and keeps them selected when a listing under way arrives, which
-    // would otherwise replace them: another program asked for them in this window.
+    static constexpr int kSelectDelayMs = 300;
+    // Selects `items` now, revealing them, and keeps them selected when a listing under way
+    // arrives, which would otherwise replace them: another program asked for them in this
+    // window. A delayed selection still to come from the window's opening is dropped.
     void selectShown(const QSet<QString>& items);
+
+    // --- a selection the program chooses -------------------------------------------------
+    // THE one way to set a selection the program chose for the user to see: a new folder or
+    // file, a rename, a paste, a compression or extraction, an undo step, a file shown in its
+    // folder, a file given at launch. Selects `items` and publishes them as the pending
+    // reveal: the window's view scrolls to one of them as soon as it is listed, and then
+    // reports revealShown(). Any other assignment of the selection (setSelection: the user's
+    // own, a listing keeping what is still there, select all) drops a pending reveal, so a
+    // selection another program only shrank never moves the view.
+    void selectRevealing(const QSet<QString>& items);
+    // What the view is still to scroll into view; empty when nothing is.
+    const QSet<QString>& pendingReveal() const { return m_pendingReveal; }
+    // The view showed an item of the pending reveal: nothing is left to scroll to.
+    void revealShown();
 
     // --- published fields ------------------------------------------------------------
     const Place& place() const { return m_place; }
@@ -139,6 +157,8 @@ Q_SIGNALS:
     void placeChanged();
     void itemsChanged();
     void selectionChanged();
+    // The pending reveal was set or cleared; announced after selectionChanged when both change.
+    void pendingRevealChanged();
     void sortOrderChanged();
     void viewModeChanged();
     void searchChanged();
@@ -154,6 +174,7 @@ Q_SIGNALS:
 
 private:
     void load(QSet<QString> select, bool keepSelection);
+    void assignSelection(const QSet<QString>& selection, const QSet<QString>& reveal);
     void folderChanged();
     void relist();
     void publishListing(const QString& folder, const FolderLoader::Listing& listing);
@@ -169,6 +190,7 @@ private:
     Place m_place;
     QList<FileItem> m_items;
     QSet<QString> m_selection;
+    QSet<QString> m_pendingReveal;
     SortOrder m_sortOrder;
     ViewMode m_viewMode = ViewMode::details;
     QString m_search;
@@ -193,4 +215,6 @@ private:
     // it is to clear the selection (a load superseding it carries both forward).
     QSet<QString> m_outstandingSelect;
     bool m_outstandingClear = false;
+    // The selection of a file given at the window's opening, made again a moment later.
+    std::shared_ptr<DelayedWork> m_delayedSelect;
 };

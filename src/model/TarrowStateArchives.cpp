@@ -25,7 +25,7 @@ void TarrowState::zipSelection()
         if (!self)
             return;
         if (archive)
-            self->setSelection({*archive});
+            self->selectRevealing({*archive});
         else
             self->setMessage(Lang::text(QStringLiteral("Não foi possível compactar.")));
     });

@@ -136,7 +136,7 @@ void TarrowState::paste()
         }
         if (!self)
             return;
-        self->setSelection(QSet<QString>(targets.cbegin(), targets.cend()));
+        self->selectRevealing(QSet<QString>(targets.cbegin(), targets.cend()));
         if (!lines.isEmpty())
             self->setMessage(lines.join(QLatin1Char('\n')));
     });

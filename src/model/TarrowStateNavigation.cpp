@@ -21,7 +21,7 @@ void TarrowState::go(const Place& place, std::optional<QString> select)
 {
     if (place == m_place) {
         if (select)
-            setSelection({*select});
+            selectRevealing({*select});
         return;
     }
     commitOpenRename();

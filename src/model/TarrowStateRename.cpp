@@ -146,7 +146,7 @@ void TarrowState::rename(const FileItem& item, const QString& name)
                    if (self->m_place != place)
                        return;
                    if (self->m_selection == selected)
-                       self->setSelection({target});
+                       self->selectRevealing({target});
                    self->reload();
                });
 }
@@ -191,7 +191,7 @@ void TarrowState::renameMany(const QList<FileItem>& items, const QString& name)
                    if (!self)
                        return;
                    if (self->m_place == place && self->m_selection == selected)
-                       self->setSelection(targets);
+                       self->selectRevealing(targets);
                    if (!lines.isEmpty())
                        self->setMessage(lines.join(QLatin1Char('\n')));
                    if (self->m_place == place)
@@ -210,6 +210,6 @@ void TarrowState::insertAndRename(const QString& path, bool isFolder)
     const bool listed = std::any_of(m_items.cbegin(), m_items.cend(), [&](const FileItem& listedItem) { return listedItem.id == path; });
     if (!listed)
         setItems(m_items + QList<FileItem>{item});
-    setSelection({path});
+    selectRevealing({path});
     setRenaming(item);
 }

@@ -138,7 +138,7 @@ private Q_SLOTS:
             expected.insert(inFixture(item));
         QTRY_COMPARE(state->selection(), expected);
         // The selection made 0.3 s after the window opened names the same items.
-        QTest::qWait(TarrowWindows::kSelectDelayMs * 2);
+        QTest::qWait(TarrowState::kSelectDelayMs * 2);
         QCOMPARE(state->selection(), expected);
         QCOMPARE(TarrowWindows::shared().windows().size(), 1);
     }
@@ -172,7 +172,7 @@ private Q_SLOTS:
         QCOMPARE(shown->state()->place(), Place::folder(folder));
         QTRY_COMPARE(shown->state()->selection(), QSet<QString>{inFixture(u"pasta com espaço/b.txt"_s)});
         // Neither the first request's delayed selection nor its listing takes the new one back.
-        QTest::qWait(TarrowWindows::kSelectDelayMs * 2);
+        QTest::qWait(TarrowState::kSelectDelayMs * 2);
         QCOMPARE(shown->state()->selection(), QSet<QString>{inFixture(u"pasta com espaço/b.txt"_s)});
 
         // A folder request raises it too, and leaves its selection as it is.
@@ -202,7 +202,7 @@ private Q_SLOTS:
         QVERIFY(call(u"ShowItems"_s, {uri(inFixture(u"pasta com espaço/b.txt"_s))}));
         const QSet<QString> second{inFixture(u"pasta com espaço/b.txt"_s)};
         QTRY_COMPARE(state->selection(), second);
-        QTest::qWait(TarrowWindows::kSelectDelayMs * 2);
+        QTest::qWait(TarrowState::kSelectDelayMs * 2);
         QCOMPARE(state->selection(), second);
         QVERIFY(state->loading());
 

@@ -7,11 +7,13 @@
 #include "app/NavButton.h"
 #include "app/SearchBox.h"
 #include "app/SymbolButton.h"
+#include "app/TarrowWindows.h"
 #include "app/TopBar.h"
 #include "model/Lang.h"
 #include "model/Places.h"
 #include "model/TarrowState.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
 #include "platform/Volumes.h"
 #include "platform/Workspace.h"
 
@@ -20,6 +22,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -206,6 +209,36 @@ private Q_SLOTS:
         // The last crumb is the place itself: clicking it changes nothing.
         QTest::mouseClick(bar.crumbButtons().last(), Qt::LeftButton);
         QCOMPARE(w.state->place(), crumbs.at(2));
+    }
+
+    // At the window's least width the crumbs of a deep path are cut, each keeping the start of
+    // its title before the "…", never a lone "…" that reads as the menu of the folded crumbs,
+    // and its whole title as its tooltip, as plain text.
+    void cutCrumbsKeepTheStartOfTheirTitle()
+    {
+        const QString deep = path(u"Relatórios anuais/<i>Fotografias da viagem/f/g"_s);
+        QVERIFY(QDir().mkpath(deep));
+        Window w = window(Place::folder(deep));
+        w.bar->resize(TarrowWindows::kMinimumWidth, 46);
+        QVERIFY(QTest::qWaitForWindowExposed(w.bar.get()));
+        AddressBar& bar = *w.bar->addressBar();
+        QVERIFY(bar.hiddenCrumbs());
+        int cut = 0;
+        for (int round = 0; round < 5; ++round)
+            QCoreApplication::processEvents();
+        for (CrumbButton* crumb : bar.crumbButtons()) {
+            const QString shown = crumb->shownTitle();
+            if (shown == crumb->title())
+                continue;
+            ++cut;
+            QVERIFY2(shown.size() >= 2 && shown.endsWith(u"…"_s) && crumb->title().startsWith(shown.chopped(1)), qPrintable(shown));
+            QHelpEvent help(QEvent::ToolTip, crumb->rect().center(), crumb->mapToGlobal(crumb->rect().center()));
+            QApplication::sendEvent(crumb, &help);
+            QTRY_VERIFY(QToolTip::isVisible());
+            QCOMPARE(QToolTip::text(), Text::plainToolTip(crumb->title()));
+        }
+        QVERIFY(cut > 0);
+        QCOMPARE(bar.crumbButtons().last()->shownTitle(), u"g"_s);
     }
 
     // A crumb's click and a "…" entry go to a place whose crumbs replace the old ones while

@@ -8,7 +8,9 @@
 #include "app/TabbedWindow.h"
 #include "app/TarrowApp.h"
 #include "app/TarrowDelegate.h"
+#include "app/TarrowRoot.h"
 #include "app/TarrowWindows.h"
+#include "app/AddressBar.h"
 #include "app/PlatformText.h"
 #include "model/Formatters.h"
 #include "model/Lang.h"
@@ -20,6 +22,7 @@
 #include "platform/Settings.h"
 #include "platform/WindowActivation.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -27,6 +30,7 @@
 #include <QFile>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMenu>
 #include <QMenuBar>
@@ -38,6 +42,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QWindow>
 #include <QtConcurrent>
 
 using namespace Qt::StringLiterals;
@@ -84,6 +89,26 @@ bool dropOn(QWidget* target, const QPoint& pos, QMimeData* dragged)
     QCoreApplication::sendEvent(target, &drop);
     return drop.isAccepted();
 }
+
+// Drag data from elsewhere offering a tab's format, counting how often it is read: another
+// process's data is read from that process, which may take its time or never answer.
+class CraftedTabData : public QMimeData {
+public:
+    explicit CraftedTabData(QByteArray payload) : m_payload(std::move(payload)) {}
+    QStringList formats() const override { return {u"application/x-pelmora-tab"_s}; }
+    bool hasFormat(const QString& type) const override { return formats().contains(type); }
+    mutable int reads = 0;
+
+protected:
+    QVariant retrieveData(const QString&, QMetaType) const override
+    {
+        ++reads;
+        return m_payload;
+    }
+
+private:
+    QByteArray m_payload;
+};
 
 QMenu* windowMenu(TabbedWindow* host)
 {
@@ -142,6 +167,8 @@ private Q_SLOTS:
     void aTabDroppedOnABarJoinsItAtTheDropPoint();
     void aWindowWhoseLastTabLeavesClosesAndHandsOnItsFrame();
     void onlyTabsOfThisProcessAreTaken();
+    void anAlertMovesWithItsTab();
+    void theKeysGoToTheContentAfterTheAddressBarAndATabSwitch();
     void mergeAllWindowsGathersEveryTabInOrder();
     void windowEntriesAreEnabledWhereTheyCanAct();
     void windowMenuTexts_data();
@@ -815,17 +842,103 @@ void WindowsTest::onlyTabsOfThisProcessAreTaken()
     const QPoint pos = target->tabBar()->tabRect(0).center();
 
     const std::unique_ptr<QMimeData> own(BrowserTabBar::dragData(before.at(1)));
-    QCOMPARE(BrowserTabBar::draggedTab(own.get()), std::optional<quintptr>(quintptr(before.at(1))));
-    auto* foreign = new QMimeData;
-    foreign->setData(own->formats().constFirst(),
-                     QByteArray::number(QCoreApplication::applicationPid() + 1) + ' ' + QByteArray::number(quintptr(before.at(1))));
-    QVERIFY(!BrowserTabBar::draggedTab(foreign));
-    QVERIFY(!dropOn(target->tabBar(), pos, foreign));
+    QCOMPARE(BrowserTabBar::draggedTab(own.get()), static_cast<QObject*>(before.at(1)));
+    // Data from another process is refused unread, whatever it names: this process's id with
+    // a tab's identity, no identity, or a payload of 16 MB.
+    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
+    for (const QByteArray& payload : {pid + ' ' + QByteArray::number(quintptr(before.at(1))), pid + " 0", QByteArray(16 << 20, '7')}) {
+        for (QWidget* over : {static_cast<QWidget*>(target->tabBar()), static_cast<QWidget*>(target->menuBar())}) {
+            auto* foreign = new CraftedTabData(payload);
+            QVERIFY(!BrowserTabBar::draggedTab(foreign));
+            const int* reads = &foreign->reads;
+            QDragEnterEvent enter(pos, Qt::MoveAction, foreign, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(over, &enter);
+            QVERIFY(!enter.isAccepted());
+            QDropEvent drop(QPointF(pos), Qt::MoveAction, foreign, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(over, &drop);
+            QVERIFY(!drop.isAccepted());
+            QCOMPARE(*reads, 0);
+            delete foreign;
+        }
+    }
 
+    // An object that is no tab, or a tab closed while it was dragged, is refused as well.
     QObject notATab;
-    QVERIFY(dropOn(target->tabBar(), pos, BrowserTabBar::dragData(&notATab)));
+    QVERIFY(!dropOn(target->tabBar(), pos, BrowserTabBar::dragData(&notATab)));
+    BrowserWindow* closing = registry().openWindow(Place::thisPC());
+    const std::unique_ptr<QMimeData> closed(BrowserTabBar::dragData(closing));
+    hostOf(closing)->close();
+    QTRY_VERIFY(!registry().windows().contains(closing));
+    QVERIFY(!BrowserTabBar::draggedTab(closed.get()));
     QCOMPARE(target->tabs(), before);
     QCOMPARE(registry().windows().size(), 2);
+}
+
+// Windows merged while one shows an alert: the alert goes with its tab and shows over the
+// merged window, its tab in front; closing that window leaves no alert behind.
+void WindowsTest::anAlertMovesWithItsTab()
+{
+    TabbedWindow* target = openGroup({Place::home(), Place::thisPC()});
+    QVERIFY(target);
+    BrowserWindow* alerting = registry().openWindow(Place::home());
+    const QPointer<TabbedWindow> left = hostOf(alerting);
+    QVERIFY(QTest::qWaitForWindowActive(left));
+    alerting->state()->setMessage(u"x: falhou"_s);
+    auto* root = alerting->findChild<TarrowRoot*>();
+    QVERIFY(root->messageAlert());
+    QTRY_VERIFY(root->messageAlert()->isVisible());
+    target->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(target));
+
+    MenuCommands::shared().mergeAllWindowsAction()->trigger();
+    QCOMPARE(registry().topLevelWindows(), QList<TabbedWindow*>{target});
+    QCOMPARE(target->tabs().size(), 3);
+    QTRY_VERIFY(left.isNull());
+    const QPointer<QMessageBox> box = root->messageAlert();
+    QVERIFY(box);
+    QTRY_VERIFY(box->isVisible());
+    QCOMPARE(box->windowHandle()->transientParent(), target->windowHandle());
+    QCOMPARE(box->text(), u"x: falhou"_s);
+    QCOMPARE(target->currentTab(), alerting);
+    QCOMPARE(alerting->state()->message(), std::optional<QString>(u"x: falhou"_s));
+
+    target->close();
+    QTRY_VERIFY(box.isNull());
+}
+
+// After a path typed in the address bar, and after switching back to a tab, the keys go to the
+// content view: the arrow keys move through the items without a click first.
+void WindowsTest::theKeysGoToTheContentAfterTheAddressBarAndATabSwitch()
+{
+    const QString folder = Paths::canonical(m_dir.filePath(u"dir"_s));
+    BrowserWindow* window = registry().openWindow(Place::home());
+    TabbedWindow* host = hostOf(window);
+    QVERIFY(QTest::qWaitForWindowActive(host));
+    auto* bar = window->findChild<AddressBar*>();
+    bar->startEditing();
+    QTRY_VERIFY(bar->field()->hasFocus());
+    bar->field()->setText(folder);
+    QTest::keyClick(host->windowHandle(), Qt::Key_Return);
+    QCOMPARE(window->state()->place(), Place::folder(folder));
+    QTRY_VERIFY(!window->state()->loading());
+    const auto contentHasFocus = [window] {
+        QWidget* focused = QApplication::focusWidget();
+        return qobject_cast<QAbstractItemView*>(focused) && window->isAncestorOf(focused);
+    };
+    QTRY_VERIFY(contentHasFocus());
+    QTest::keyClick(host->windowHandle(), Qt::Key_Down);
+    QCOMPARE(window->state()->selection().size(), 1);
+
+    // A new tab, then back to the first with Ctrl+Tab.
+    registry().openTab(Place::home());
+    QVERIFY(host->currentTab() != window);
+    QTest::qWait(20);
+    QTest::keyClick(host->windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(host->currentTab(), window);
+    QTRY_VERIFY(contentHasFocus());
+    const QSet<QString> before = window->state()->selection();
+    QTest::keyClick(host->windowHandle(), Qt::Key_End);
+    QVERIFY(window->state()->selection() != before);
 }
 
 // The front window keeps its tabs first and its tab in front; the others follow in the order

@@ -29,6 +29,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QImage>
+#include <QScrollBar>
 #include <QMutex>
 #include <QTemporaryDir>
 
@@ -502,7 +503,7 @@ private Q_SLOTS:
             QTRY_COMPARE(state.selection(), QSet<QString>{expected});
         } else if (action == u"new folder") {
             // From the far end of the folder: the new folder is listed first.
-            state.setSelection({listed.path(u"file299.dat"_s)});
+            state.selectRevealing({listed.path(u"file299.dat"_s)});
             QVERIFY(shownWhole(*view, listed.path(u"file299.dat"_s)));
             state.newFolder();
             QVERIFY(jobsEnded());
@@ -526,6 +527,50 @@ private Q_SLOTS:
         QTest::qWait(300);
         QTRY_VERIFY(!state.loading());
         QVERIFY(shownWhole(*view, expected));
+    }
+
+    // Another program removing one of two selected items only shrinks the selection: the view
+    // stays where the user scrolled it, whether the item gone held the keyboard cursor or not.
+    void aSelectionAnotherProgramShrinksLeavesTheViewWhereItIs_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("removed");
+        for (const auto& [mode, name] : {std::pair{ViewMode::details, "details"}, std::pair{ViewMode::list, "list"},
+                                         std::pair{ViewMode::largeIcons, "icons"}}) {
+            QTest::addRow("%s, the cursor's item", name) << int(mode) << u"file006.dat"_s;
+            QTest::addRow("%s, the other item", name) << int(mode) << u"file005.dat"_s;
+        }
+    }
+
+    void aSelectionAnotherProgramShrinksLeavesTheViewWhereItIs()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, removed);
+        Listed listed(numberedFiles(300));
+        const std::unique_ptr<QAbstractItemView> view = listingView(ViewMode(ViewMode::Value(mode)), listed.state.get());
+        show(*view);
+        const QString first = listed.path(u"file005.dat"_s);
+        const QString second = listed.path(u"file006.dat"_s);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(5, 0)).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, view->visualRect(view->model()->index(6, 0)).center());
+        QCOMPARE(listed.state->selection(), (QSet<QString>{first, second}));
+        // The list view flows down columns and scrolls sideways.
+        QScrollBar* scroll = view->verticalScrollBar()->maximum() > 0 ? view->verticalScrollBar() : view->horizontalScrollBar();
+        scroll->setValue(scroll->maximum());
+        const int scrolled = scroll->value();
+        QVERIFY(scrolled > 0);
+
+        QVERIFY(QFile::remove(listed.path(removed)));
+        QTRY_COMPARE(view->model()->rowCount(), 299);
+        QCOMPARE(listed.state->selection(), QSet<QString>{removed == u"file005.dat"_s ? second : first});
+        QTest::qWait(50);
+        // At the end, by as much as the row gone took, and no more.
+        QCOMPARE(scroll->value(), std::min(scrolled, scroll->maximum()));
+
+        // The same selection chosen by the program is shown.
+        listed.state->selectRevealing(listed.state->selection());
+        QVERIFY(shownWhole(*view, *listed.state->selection().cbegin()));
+        QVERIFY(listed.state->pendingReveal().isEmpty());
     }
 
     // Home and End go to the ends of the list in every view, Shift extending the run from the

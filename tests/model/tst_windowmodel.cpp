@@ -246,6 +246,65 @@ private Q_SLOTS:
         QTRY_VERIFY(!state.loading());
         QCOMPARE(state.selection(), QSet<QString>{dir.filePath(QStringLiteral("alvo.txt"))});
     }
+
+    // Only a selection the program chose asks to be shown; the user's own selection and a
+    // listing that only drops what another program removed leave nothing to reveal.
+    void aSelectionTheProgramChoosesIsRevealedOnce()
+    {
+        QTemporaryDir dir;
+        for (const char* name : {"a", "b", "c"})
+            QFile(dir.filePath(QLatin1String(name))).open(QIODevice::WriteOnly);
+        const auto path = [&dir](const char* name) { return dir.filePath(QLatin1String(name)); };
+        std::unique_ptr<TarrowState> state = listedWindow(dir.path());
+        QVERIFY(state);
+        QSignalSpy announced(state.get(), &TarrowState::pendingRevealChanged);
+
+        state->selectRevealing({path("a"), path("b")});
+        QCOMPARE(state->selection(), (QSet<QString>{path("a"), path("b")}));
+        QCOMPARE(state->pendingReveal(), (QSet<QString>{path("a"), path("b")}));
+        QVERIFY(announced.count() > 0);
+        // Another program removes one: the listing keeps the other, still to be shown.
+        QVERIFY(QFile::remove(path("b")));
+        QTRY_COMPARE(state->items().size(), 2);
+        QCOMPARE(state->selection(), QSet<QString>{path("a")});
+        QCOMPARE(state->pendingReveal(), QSet<QString>{path("a")});
+        state->revealShown();
+        QVERIFY(state->pendingReveal().isEmpty());
+
+        // Shown once, a selection that shrinks asks for nothing.
+        state->selectRevealing({path("a"), path("c")});
+        state->revealShown();
+        QVERIFY(QFile::remove(path("c")));
+        QTRY_COMPARE(state->items().size(), 1);
+        QCOMPARE(state->selection(), QSet<QString>{path("a")});
+        QVERIFY(state->pendingReveal().isEmpty());
+
+        // The user's own selection drops a reveal still pending.
+        state->selectRevealing({path("a")});
+        state->setSelection({path("a")});
+        QVERIFY(state->pendingReveal().isEmpty());
+
+        // Going up selects and reveals the folder left; so does a file shown in its folder.
+        state->go(Place::folder(dir.path()), path("a"));
+        QCOMPARE(state->pendingReveal(), QSet<QString>{path("a")});
+    }
+
+    // A file given at the opening is selected by the first listing and again a moment later;
+    // a newer request to show other items in the window drops that second selection.
+    void aShownSelectionReplacesTheOpeningsDelayedOne()
+    {
+        QTemporaryDir dir;
+        for (const char* name : {"a", "b"})
+            QFile(dir.filePath(QLatin1String(name))).open(QIODevice::WriteOnly);
+        TarrowState state(Place::folder(dir.path()), {dir.filePath(u"a"_s)});
+        QTRY_VERIFY(!state.loading());
+        QCOMPARE(state.selection(), QSet<QString>{dir.filePath(u"a"_s)});
+        QCOMPARE(state.pendingReveal(), QSet<QString>{dir.filePath(u"a"_s)});
+        state.selectShown({dir.filePath(u"b"_s)});
+        QTest::qWait(TarrowState::kSelectDelayMs + 100);
+        QCOMPARE(state.selection(), QSet<QString>{dir.filePath(u"b"_s)});
+        QCOMPARE(state.pendingReveal(), QSet<QString>{dir.filePath(u"b"_s)});
+    }
 };
 
 PELMORA_TEST_MAIN(WindowModelTest)
