@@ -71,7 +71,8 @@ bool StalledMount::waitForHeld(const QByteArray& operation, int ms)
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired()) {
         while (m_daemon.canReadLine()) {
-            if (m_daemon.readLine().trimmed() == line)
+            const QByteArray held = m_daemon.readLine().trimmed();
+            if (held == line || (operation.isEmpty() && held.startsWith("held ")))
                 return true;
         }
         m_daemon.waitForReadyRead(int(qMax<qint64>(deadline.remainingTime(), 1)));
