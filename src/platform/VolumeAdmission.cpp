@@ -137,8 +137,11 @@ struct VolumeAdmission::Reading {
     QThreadPool* pool = nullptr;
     clockid_t processorClock{};
     qint64 processorSeen = 0;
-    // The last sign of life, in the monotonic clock's milliseconds.
-    std::atomic<qint64> lastSignMs{0};
+    // A sign of life since the watch last looked. The reading threads write it only when it is
+    // clear, so that a sign per entry of a large folder costs no traffic between their caches.
+    std::atomic<bool> sign{false};
+    // When the watch last saw a sign of life, in the monotonic clock's milliseconds.
+    qint64 lastSignMs = 0;
     // Work that waits on no volume runs.
     std::atomic<bool> aside{false};
     bool stuck = false;
@@ -162,12 +165,12 @@ void watchReadings()
             if (reading->stuck)
                 continue;
             const qint64 processor = processorTimeNs(reading->processorClock);
-            if (processor != reading->processorSeen || reading->aside.load()) {
+            if (processor != reading->processorSeen || reading->sign.exchange(false) || reading->aside.load()) {
                 reading->processorSeen = processor;
-                reading->lastSignMs.store(now);
+                reading->lastSignMs = now;
                 continue;
             }
-            if (now - reading->lastSignMs.load() < VolumeAdmission::kStuckMs)
+            if (now - reading->lastSignMs < VolumeAdmission::kStuckMs)
                 continue;
             reading->stuck = true;
             markStuckLocked(s, reading->volume);
@@ -191,7 +194,7 @@ VolumeAdmission::VolumeAdmission(const QString& path, QThreadPool* pool)
     reading->pool = pool;
     ::pthread_getcpuclockid(::pthread_self(), &reading->processorClock);
     reading->processorSeen = processorTimeNs(reading->processorClock);
-    reading->lastSignMs.store(nowMs());
+    reading->lastSignMs = nowMs();
     s.readings.append(reading);
     m_reading = reading;
     t_reading = reading;
@@ -221,16 +224,22 @@ VolumeAdmission::~VolumeAdmission()
     delete m_reading;
 }
 
+namespace {
+void signOfLife(VolumeAdmission::Reading* reading)
+{
+    if (reading && !reading->sign.load(std::memory_order_relaxed))
+        reading->sign.store(true, std::memory_order_relaxed);
+}
+} // namespace
+
 void VolumeAdmission::answered() const
 {
-    if (m_reading)
-        m_reading->lastSignMs.store(nowMs(), std::memory_order_relaxed);
+    signOfLife(m_reading);
 }
 
 void VolumeAdmission::answeredOnThisThread()
 {
-    if (t_reading)
-        t_reading->lastSignMs.store(nowMs(), std::memory_order_relaxed);
+    signOfLife(t_reading);
 }
 
 void VolumeAdmission::helpOnThisThread() const
@@ -245,7 +254,7 @@ void VolumeAdmission::asideOnThisThread(const std::function<void()>& work)
         reading->aside.store(true);
     work();
     if (reading) {
-        reading->lastSignMs.store(nowMs());
+        reading->sign.store(true);
         reading->aside.store(false);
     }
 }
