@@ -149,6 +149,15 @@ struct VolumeAdmission::Reading {
 
 namespace {
 
+// The pool's thread given back while the read was stuck is taken again.
+void unmarkStuckLocked(State& s, VolumeAdmission::Reading& reading)
+{
+    reading.stuck = false;
+    if (reading.pool)
+        reading.pool->reserveThread();
+    markAnsweredLocked(s, reading.volume);
+}
+
 // Marks the reads that showed no sign of life for too long; runs on its own thread while any
 // read runs, so that a pool full of stuck reads gets its threads back without anyone asking.
 void watchReadings()
@@ -162,15 +171,17 @@ void watchReadings()
             s.readingsChanged.wait(&s.mutex, QDeadlineTimer(kWatchIntervalMs));
         const qint64 now = nowMs();
         for (VolumeAdmission::Reading* reading : std::as_const(s.readings)) {
-            if (reading->stuck)
-                continue;
             const qint64 processor = processorTimeNs(reading->processorClock);
             if (processor != reading->processorSeen || reading->sign.exchange(false) || reading->aside.load()) {
                 reading->processorSeen = processor;
                 reading->lastSignMs = now;
+                // A stuck read that goes on again is a volume that answers again: a slow one
+                // that paused, rather than one gone silent.
+                if (reading->stuck)
+                    unmarkStuckLocked(s, *reading);
                 continue;
             }
-            if (now - reading->lastSignMs < VolumeAdmission::kStuckMs)
+            if (reading->stuck || now - reading->lastSignMs < VolumeAdmission::kStuckMs)
                 continue;
             reading->stuck = true;
             markStuckLocked(s, reading->volume);
@@ -214,13 +225,8 @@ VolumeAdmission::~VolumeAdmission()
     s.readings.removeOne(m_reading);
     if (t_reading == m_reading)
         t_reading = nullptr;
-    if (m_reading->stuck) {
-        // The pool's thread given back while it was stuck is taken again: it returns to the
-        // pool now.
-        if (m_reading->pool)
-            m_reading->pool->reserveThread();
-        markAnsweredLocked(s, m_reading->volume);
-    }
+    if (m_reading->stuck)
+        unmarkStuckLocked(s, *m_reading);
     delete m_reading;
 }
 

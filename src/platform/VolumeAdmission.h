@@ -14,9 +14,9 @@ class QThreadPool;
 // volume stays silent. Admission is per volume (the mount holding the path, told by the kernel's
 // mount table, never by the volume itself; a path reached through a link counts as on the
 // link's volume): a volume with a read already stuck costs no second thread, since every later
-// read of it is refused at once until that read comes back. A read counts as stuck once it has
-// shown no sign of life for kStuckMs: its thread used no processor time and it told nothing
-// through answered(). A stuck read also gives its pool's thread back (the pool may run one more
+// read of it is refused at once until that read comes back or shows life again. A read counts as
+// stuck once it has shown no sign of life for kStuckMs: its thread used no processor time and
+// it told nothing through answered(). A stuck read also gives its pool's thread back (the pool may run one more
 // meanwhile), so no pool is ever filled by one volume, or by a few.
 //
 // Make one on the thread that reads, before the first system call on the path, and keep it
@@ -51,7 +51,7 @@ public:
     // thread.
     static bool isAnswering(const QString& path);
     // Runs `then` on the main thread once the volume of `path` answers again (a stuck read of
-    // it came back), or soon when it answers now; dropped when `context` has gone by then.
+    // it came back or went on), or soon when it answers now; dropped when `context` has gone by then.
     // Main thread.
     static void whenAnswering(const QString& path, QObject* context, std::function<void()> then);
 

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -91,6 +92,28 @@ private Q_SLOTS:
         QTRY_VERIFY(answers);
         QVERIFY(VolumeAdmission::isAnswering(onMount));
         pool.waitForDone();
+    }
+
+    // A read that pauses past the bound and then goes on is a slow volume, not a silent one:
+    // its volume answers again without waiting for the read's end.
+    void aPausedReadThatGoesOnLetsItsVolumeAnswerAgain()
+    {
+        const QString path = m_dir.filePath(u"slow"_s);
+        QThreadPool pool;
+        QSemaphore paused;
+        QSemaphore finish;
+        pool.start([&] {
+            const VolumeAdmission admission(path, &pool);
+            paused.acquire();
+            admission.answered();
+            finish.acquire();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!VolumeAdmission::isAnswering(path), 3000);
+        paused.release();
+        QTRY_VERIFY_WITH_TIMEOUT(VolumeAdmission::isAnswering(path), 1000);
+        finish.release();
+        pool.waitForDone();
+        QVERIFY(VolumeAdmission::isAnswering(path));
     }
 
     // Once the read comes back (here: the mount and its folder are gone), the path is asked again.
