@@ -147,7 +147,7 @@ void StatusBar::showState()
             // select-all must not pay for it on the window's thread. The item list and the
             // selection are shared copies; a newer selection drops the older answer.
             const QPointer<QObject> bar = this;
-            Queues::listing().start([bar, generation, items = m_state->items(), selection] {
+            Queues::computing().start([bar, generation, items = m_state->items(), selection] {
                 const SelectionSummary summary = summarise(items, selection);
                 Queues::onMain(bar, [bar, generation, summary] {
                     auto* self = static_cast<StatusBar*>(bar.data());

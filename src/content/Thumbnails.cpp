@@ -2,6 +2,7 @@
 
 #include "platform/Queues.h"
 #include "platform/ThumbnailRenderer.h"
+#include "platform/VolumeAdmission.h"
 
 #include <QCache>
 #include <QGuiApplication>
@@ -94,6 +95,12 @@ void load(const QString& path, qreal size, QObject* context,
         deliver(hit);
         return;
     }
+    // A volume with a read stuck gives no picture, at once: asked again at the file's next
+    // appearance.
+    if (!VolumeAdmission::isAnswering(path)) {
+        deliver(std::nullopt);
+        return;
+    }
     Queues::thumbnails().start(
         [path, cacheKey, pixels, guard, watched, deliver] {
             // QPointer's null test reads an atomic reference count, so a tile that has gone
@@ -107,7 +114,9 @@ void load(const QString& path, qreal size, QObject* context,
                     image = *hit;
             }
             if (!image) {
-                image = generate(path, pixels);
+                const VolumeAdmission admission(path, &Queues::thumbnails());
+                if (admission.admitted())
+                    image = generate(path, pixels);
                 if (image) {
                     QMutexLocker lock(&store().mutex);
                     store().images.insert(cacheKey, new QImage(*image), costKb(*image));

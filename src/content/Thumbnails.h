@@ -23,7 +23,8 @@ std::optional<QImage> cached(const QString& path, qreal size);
 // cache, else generated off the main thread and then cached. `done` runs once on the main
 // thread, unless `context` has gone away by then; a request whose context is gone before its
 // turn comes is skipped. The newest request is served first, so a tile scrolled into view
-// overtakes the ones scrolled past. Call on the main thread.
+// overtakes the ones scrolled past. A file on a volume with a read stuck gets none, at once
+// (see VolumeAdmission). Call on the main thread.
 void load(const QString& path, qreal size, QObject* context,
           std::function<void(const std::optional<QImage>& image)> done);
 

@@ -184,7 +184,9 @@ QString VisibleItemsModel::text(const FileItem& item, Column column)
     case Column::name:
         return item.name;
     case Column::modified:
-        return Formatters::date().format(item.modified);
+        // The distant past is an unknown date (an entry whose volume did not answer), not one
+        // to show.
+        return item.modified == FileItem::distantPast() ? QString() : Formatters::date().format(item.modified);
     case Column::kind:
         return item.kind;
     case Column::size:

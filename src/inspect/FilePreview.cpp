@@ -4,6 +4,7 @@
 #include "model/Icons.h"
 #include "platform/PreviewReader.h"
 #include "platform/Queues.h"
+#include "platform/VolumeAdmission.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -100,7 +101,8 @@ void FilePreview::startReading()
     Queues::thumbnails().start(
         [self, cancel = m_cancel, generation, path, pixels] {
             std::optional<PreviewReader::Content> content;
-            if (!cancel->load())
+            const VolumeAdmission admission(path, &Queues::thumbnails());
+            if (!cancel->load() && admission.admitted())
                 content = PreviewReader::read(path, pixels, *cancel);
             Queues::onMain(self, [self, generation, content = std::move(content)] {
                 auto* preview = static_cast<FilePreview*>(self.data());

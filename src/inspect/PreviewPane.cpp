@@ -14,6 +14,7 @@
 #include "platform/FileDates.h"
 #include "platform/Paths.h"
 #include "platform/Queues.h"
+#include "platform/VolumeAdmission.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -267,7 +268,12 @@ void PreviewPane::readCreationDate(const QString& path)
         m_created.reset();
     }
     const QPointer<QObject> self(this);
+    if (!VolumeAdmission::isAnswering(path))
+        return;
     Queues::listing().start([self, read, path] {
+        const VolumeAdmission admission(path, &Queues::listing());
+        if (!admission.admitted())
+            return;
         const std::optional<QDateTime> created = FileDates::birthTime(AT_FDCWD, Paths::encoded(path).constData());
         Queues::onMain(self, [self, read, path, created] {
             auto* pane = static_cast<PreviewPane*>(self.data());

@@ -11,6 +11,7 @@
 #include "platform/Queues.h"
 #include "platform/Text.h"
 #include "platform/Trace.h"
+#include "platform/VolumeAdmission.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -36,7 +37,7 @@ FileItem itemFrom(QString id, QString name, const std::optional<FolderListing::V
     if (values) {
         item.isFolder = values->isDirectory;
         item.size = item.isFolder ? -1 : values->size;
-        item.modified = values->modified;
+        item.modified = values->modified.isValid() ? values->modified : FileItem::distantPast();
         item.kind = item.isFolder ? folderKind : kinds.of(name);
     } else {
         item.modified = FileItem::distantPast();
@@ -99,11 +100,12 @@ struct Batch {
 // A stopped listing returns what it has; nobody publishes it. The folder is read in batches
 // on this thread while other threads make the items of the batches already read: the system
 // calls of the reading and of the entries' values run at once.
-FolderLoader::Listing listFolder(const QString& folder, bool showHidden, const std::atomic<bool>& stop)
+FolderLoader::Listing listFolder(const QString& folder, bool showHidden, const std::atomic<bool>& stop,
+                                 const VolumeAdmission& admission)
 {
     FolderLoader::Listing result;
     Trace::mark("listing start");
-    FolderListing listing(folder);
+    FolderListing listing(folder, &admission);
     const auto makeBatch = [&](Batch& batch) {
         batch.items.resize(qsizetype(batch.names.size()));
         makeItems(listing, batch.names, folder, showHidden, 0, batch.names.size(), batch.items.data(), stop);
@@ -118,6 +120,7 @@ FolderLoader::Listing listFolder(const QString& folder, bool showHidden, const s
     bool allRead = false;
     // Makes the items of batches until every batch is read and taken.
     const auto makeItemsOfBatches = [&] {
+        admission.helpOnThisThread();
         std::unique_lock lock(mutex);
         for (;;) {
             batchRead.wait(lock, [&] { return batchesTaken < batches.size() || allRead; });
@@ -171,8 +174,18 @@ FolderLoader::Listing listFolder(const QString& folder, bool showHidden, const s
         result.items.append(std::move(batch->items));
         batch.reset();
     }
+    for (const QString& name : listing.unanswered())
+        result.unanswered.append(Paths::child(folder, name));
     Trace::mark("listing end");
     return result;
+}
+
+// What a listing refused by its volume's admission publishes.
+FolderLoader::Listing silentListing()
+{
+    FolderLoader::Listing listing;
+    listing.silent = true;
+    return listing;
 }
 
 // Beyond this many changed entries a whole listing is cheaper than placing each one.
@@ -181,11 +194,12 @@ constexpr qsizetype kMostEntriesRead = 64;
 // The listing `items` and `visible` become when the entries `names` are read again alone.
 FolderLoader::Listing relistEntries(const QString& folder, bool showHidden, const QSet<QString>& names,
                                     const QList<FileItem>& items, const std::optional<VisibleItems::Computed>& visible,
-                                    const VisibleItems::Recipe& recipe, const std::atomic<bool>& stop)
+                                    const VisibleItems::Recipe& recipe, const std::atomic<bool>& stop,
+                                    const VolumeAdmission& admission)
 {
-    FolderListing listing(folder);
+    FolderListing listing(folder, &admission);
     if (listing.error())
-        return listFolder(folder, showHidden, stop);
+        return listFolder(folder, showHidden, stop, admission);
     QSet<QString> gone;
     QStringList present;
     for (const QString& name : names) {
@@ -199,6 +213,8 @@ FolderLoader::Listing relistEntries(const QString& folder, bool showHidden, cons
     added.removeIf([](const FileItem& item) { return item.id.isEmpty(); });
 
     FolderLoader::Listing result;
+    for (const QString& name : listing.unanswered())
+        result.unanswered.append(Paths::child(folder, name));
     std::vector<std::pair<qsizetype, FileItem>> appended;
     for (const FileItem& item : added)
         appended.emplace_back(items.size(), item);
@@ -229,6 +245,7 @@ FolderLoader::~FolderLoader()
 void FolderLoader::start(const QString& folder, bool showHidden, const VisibleItems::Recipe& recipe)
 {
     stop();
+    ++m_shown;
     m_folder = folder;
     m_showHidden = showHidden;
     m_recipe = recipe;
@@ -266,8 +283,15 @@ bool FolderLoader::refresh(const QList<FileItem>& items, const std::optional<Vis
     auto stop = std::make_shared<std::atomic<bool>>(false);
     m_stop = stop;
     const QPointer<QObject> self(this);
+    if (!VolumeAdmission::isAnswering(folder)) {
+        refuse(sequence);
+        return true;
+    }
     Queues::listing().start([self, folder, showHidden, recipe, names, items, visible, sequence, stop] {
-        Listing listing = relistEntries(folder, showHidden, names, items, visible, recipe, *stop);
+        const VolumeAdmission admission(folder, &Queues::listing());
+        Listing listing = admission.admitted()
+            ? relistEntries(folder, showHidden, names, items, visible, recipe, *stop, admission)
+            : silentListing();
         Queues::onMain(self, [self, sequence, listing = std::move(listing)] {
             static_cast<FolderLoader*>(self.data())->publish(sequence, listing);
         });
@@ -277,6 +301,7 @@ bool FolderLoader::refresh(const QList<FileItem>& items, const std::optional<Vis
 
 void FolderLoader::stop()
 {
+    ++m_shown;
     m_burst->stop();
     m_watch.reset();
     cancelListing();
@@ -305,8 +330,17 @@ void FolderLoader::startListing()
     auto stop = std::make_shared<std::atomic<bool>>(false);
     m_stop = stop;
     const QPointer<QObject> self(this);
+    if (!VolumeAdmission::isAnswering(folder)) {
+        refuse(sequence);
+        return;
+    }
     Queues::listing().start([self, folder, showHidden, recipe, sequence, stop] {
-        Listing listing = listFolder(folder, showHidden, *stop);
+        Listing listing = silentListing();
+        {
+            const VolumeAdmission admission(folder, &Queues::listing());
+            if (admission.admitted())
+                listing = listFolder(folder, showHidden, *stop, admission);
+        }
         // Sorting a large folder here, while the window still shows the previous list, keeps
         // the window answering; a small one is sorted when it is shown.
         if (listing.items.size() >= VisibleItems::kComputedOnTheSpot && !stop->load()) {
@@ -319,6 +353,15 @@ void FolderLoader::startListing()
     });
 }
 
+void FolderLoader::refuse(quint64 sequence)
+{
+    // Published as a listing would be, never from inside the call that asked for it.
+    const QPointer<QObject> self(this);
+    Queues::onMain(self, [self, sequence] {
+        static_cast<FolderLoader*>(self.data())->publish(sequence, silentListing());
+    });
+}
+
 void FolderLoader::publish(quint64 sequence, const Listing& listing)
 {
     // Only the newest listing publishes: an older one finishing late must not replace what a
@@ -326,7 +369,22 @@ void FolderLoader::publish(quint64 sequence, const Listing& listing)
     if (sequence != m_sequence)
         return;
     m_stop.reset();
+    const quint64 shown = m_shown;
     Q_EMIT listed(m_folder, listing);
+    // What the volume did not answer is asked again once it answers: the folder as if it had
+    // changed, an entry as if it had changed alone.
+    if (listing.silent) {
+        VolumeAdmission::whenAnswering(m_folder, this, [this, shown] {
+            if (shown == m_shown)
+                Q_EMIT changed();
+        });
+    }
+    for (const QString& path : listing.unanswered) {
+        VolumeAdmission::whenAnswering(path, this, [this, shown, name = Paths::fileName(path)] {
+            if (shown == m_shown)
+                watched(FolderWatch::Changes{{name}, false});
+        });
+    }
     // The folder changed while it was read: one more listing, shown when it is done. Unless
     // whoever took the listing started another load meanwhile.
     if (sequence == m_sequence && std::exchange(m_dirty, false) && !refresh(listing.items, listing.visible))

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -24,10 +25,16 @@ class FolderLoader : public QObject {
 public:
     // What one listing read: the items, for a large folder also the visible list made from them
     // beside the listing, and the errno that kept the folder from being read (0 when it was).
+    // A folder whose volume has a read stuck is not read: the listing is `silent`, and the
+    // folder is listed again once the volume answers. The entries whose values their volume
+    // did not give in time are listed with unknown values and named by `unanswered` (paths),
+    // and read again once their volume answers.
     struct Listing {
         QList<FileItem> items;
         std::optional<VisibleItems::Computed> visible;
         int error = 0;
+        bool silent = false;
+        QStringList unanswered;
     };
 
     explicit FolderLoader(QObject* parent = nullptr);
@@ -71,12 +78,16 @@ private:
     void startListing();
     void watched(const FolderWatch::Changes& changes);
     void publish(quint64 sequence, const Listing& listing);
+    void refuse(quint64 sequence);
     void cancelListing();
 
     QString m_folder;
     bool m_showHidden = false;
     VisibleItems::Recipe m_recipe;
     quint64 m_sequence = 0;
+    // Counts the folders shown (each start and stop), so that a read asked again once a volume
+    // answers is dropped when the window has moved on.
+    quint64 m_shown = 0;
     std::shared_ptr<std::atomic<bool>> m_stop;
     bool m_dirty = false;
     // What the watch saw change since the last listing began.

@@ -292,6 +292,9 @@ void TarrowState::publishListing(const QString& folder, const FolderLoader::List
     if (listing.error)
         setMessage(Lang::text(QStringLiteral("Não foi possível abrir esta pasta.")) + QLatin1Char(' ')
                    + ErrorReasons::reason(listing.error));
+    else if (listing.silent)
+        setMessage(Lang::text(QStringLiteral("Não foi possível abrir esta pasta.")) + QLatin1Char(' ')
+                   + Lang::text(QStringLiteral("O volume não responde.")));
     if (!select.isEmpty()) {
         selectRevealing(select);
     } else if (clear || m_selection.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "platform/MetadataQuery.h"
 #include "platform/Queues.h"
 #include "platform/Text.h"
+#include "platform/VolumeAdmission.h"
 
 #include <QPointer>
 
@@ -52,9 +53,14 @@ void TarrowState::runSearch(const QString& text, const QString& scope)
                 m_searchQuery->stop();
                 const QPointer<QObject> self(this);
                 Queues::listing().start([self, run, place, paths] {
+                    // A result of a volume that stopped answering meanwhile is left out, as one
+                    // whose values cannot be read.
                     QList<FileItem> items;
                     items.reserve(paths.size());
                     for (const QString& path : paths) {
+                        const VolumeAdmission admission(path, &Queues::listing());
+                        if (!admission.admitted())
+                            continue;
                         if (std::optional<FileItem> item = makeItem(path))
                             items.append(*item);
                     }

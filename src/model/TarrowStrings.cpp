@@ -140,6 +140,7 @@ constexpr Pair kPairs[] = {
     {u"Ícones extragrandes", u"Extra large icons"}, // 130
     {u"Extrair tudo…", u"Extract all…"}, // 131
     {u"Não foi possível extrair este arquivo.", u"This file couldn't be extracted."}, // 132
+    {u"O volume não responde.", u"The volume is not responding."},
 };
 } // namespace
 

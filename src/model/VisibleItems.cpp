@@ -21,13 +21,13 @@ namespace {
 using ItemLists::kItemsPerRun;
 using ItemLists::kMaxRuns;
 
-// Frees lists no longer shown on the listing pool when they are large: freeing every item of
+// Frees lists no longer shown on the computing pool when they are large: freeing every item of
 // a large folder would hold the window's thread longer than showing what replaced them. The
 // window must have let go of them first, so that the pool frees them.
 void freeBeside(std::pair<QList<FileItem>, VisibleList> lists)
 {
     if (lists.first.size() + lists.second.items().size() >= VisibleItems::kComputedOnTheSpot)
-        Queues::listing().start([lists = std::move(lists)] {});
+        Queues::computing().start([lists = std::move(lists)] {});
 }
 
 bool matches(const FileItem& item, const QString& needle)
@@ -371,7 +371,7 @@ void VisibleItems::computeLater()
     const quint64 generation = m_latest->fetch_add(1) + 1;
     const std::shared_ptr<std::atomic<quint64>> latest = m_latest;
     const QPointer<QObject> self(this);
-    Queues::listing().start([self, latest, generation, items = m_items, recipe = m_recipe] {
+    Queues::computing().start([self, latest, generation, items = m_items, recipe = m_recipe] {
         // Typing a filter in a huge folder queues one list per key; only the newest is wanted.
         if (latest->load() != generation)
             return;

@@ -2,6 +2,7 @@
 
 #include "Places.h"
 #include "platform/Queues.h"
+#include "platform/VolumeAdmission.h"
 
 #include <QPointer>
 
@@ -41,7 +42,15 @@ void VolumeFigures::readVolume(const QString& mountPoint)
     m_reading.insert(mountPoint);
     const QPointer<QObject> self(this);
     Queues::mayHang().start([self, mountPoint, capacity = m_capacity] {
-        // Both reads ask the file system and may block; neither touches the object.
+        // Both reads ask the file system and may block; neither touches the object. A volume
+        // with a read stuck keeps its last known figures.
+        const VolumeAdmission admission(mountPoint, &Queues::mayHang());
+        if (!admission.admitted()) {
+            Queues::onMain(self, [self, mountPoint] {
+                static_cast<VolumeFigures*>(self.data())->m_reading.remove(mountPoint);
+            });
+            return;
+        }
         Figures read{Places::volumeName(mountPoint), capacity(mountPoint)};
         Queues::onMain(self, [self, mountPoint, read] {
             auto* figures = static_cast<VolumeFigures*>(self.data());

@@ -1,10 +1,13 @@
 #include "FolderListing.h"
 
 #include "ItemAttributes.h"
+#include "PathProbe.h"
 #include "Paths.h"
+#include "VolumeAdmission.h"
 
 #include <QMutex>
 
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,7 +37,7 @@ void runListedHook(const QString& folder)
         hook = g_listedHook;
     }
     if (hook)
-        (*hook)(folder);
+        VolumeAdmission::asideOnThisThread([&] { (*hook)(folder); });
 }
 
 } // namespace
@@ -47,12 +50,15 @@ std::optional<FolderListing::Values> FolderListing::valuesAt(const QString& path
     return valuesOf(info);
 }
 
-FolderListing::FolderListing(const QString& folder)
-    : m_folder(folder), m_stream(Paths::encoded(folder).constData(), 0)
+FolderListing::FolderListing(const QString& folder, const VolumeAdmission* admission)
+    : m_folder(folder), m_admission(admission), m_stream(Paths::encoded(folder).constData(), 0)
 {
     if (!m_stream.isOpen())
         return;
     m_hiddenNames = ItemAttributes::hiddenNames(m_stream.fd());
+    m_volume = VolumeAdmission::volumeOf(folder);
+    for (const QString& name : VolumeAdmission::mountPointsIn(folder))
+        m_mountPoints.insert(Paths::encoded(name));
 }
 
 const char* FolderListing::nextName()
@@ -64,6 +70,8 @@ const char* FolderListing::nextName()
         runListedHook(m_folder);
         return nullptr;
     }
+    if (m_admission)
+        m_admission->answered();
     return raw->d_name;
 }
 
@@ -120,25 +128,74 @@ std::optional<FolderListing::Values> FolderListing::values(const QString& name) 
 
 std::optional<FolderListing::Values> FolderListing::values(const char* name) const
 {
+    if (!m_mountPoints.isEmpty() && m_mountPoints.contains(QByteArray::fromRawData(name, qstrlen(name))))
+        return mountPointValues(name);
     struct stat info;
-    if (fstatat(m_stream.fd(), name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+    const int result = fstatat(m_stream.fd(), name, &info, AT_SYMLINK_NOFOLLOW);
+    if (m_admission)
+        m_admission->answered();
+    if (result != 0)
         return std::nullopt;
     return valuesOf(info);
+}
+
+std::optional<FolderListing::Values> FolderListing::mountPointValues(const char* name) const
+{
+    const QString decodedName = Paths::decoded(QByteArray(name));
+    const QString path = Paths::child(m_folder, decodedName);
+    const QByteArray bytes = Paths::encoded(path);
+    const std::optional<std::optional<Values>> read = PathProbe::answer<std::optional<Values>>(
+        path,
+        [bytes]() -> std::optional<Values> {
+            struct stat info;
+            if (lstat(bytes.constData(), &info) != 0)
+                return std::nullopt;
+            return valuesOf(info);
+        },
+        kDetailsMs);
+    if (read)
+        return *read;
+    {
+        const QMutexLocker lock(&m_unansweredMutex);
+        m_unanswered.append(decodedName);
+    }
+    Values unknown;
+    unknown.isDirectory = true;
+    return unknown;
 }
 
 std::optional<FolderListing::Target> FolderListing::resolve(const QString& name) const
 {
     const QString path = Paths::child(m_folder, name);
-    struct stat info;
-    if (stat(Paths::encoded(path).constData(), &info) != 0)
-        return std::nullopt;
-    const std::optional<QString> resolved = Paths::resolved(path);
-    if (!resolved)
-        return std::nullopt;
-    Target target{Paths::fileName(*resolved), valuesOf(info)};
-    if (target.name.isEmpty())
-        target.name = QStringLiteral("/");
-    return target;
+    const auto follow = [path]() -> std::optional<Target> {
+        struct stat info;
+        if (stat(Paths::encoded(path).constData(), &info) != 0)
+            return std::nullopt;
+        const std::optional<QString> resolved = Paths::resolved(path);
+        if (!resolved)
+            return std::nullopt;
+        Target target{Paths::fileName(*resolved), valuesOf(info)};
+        if (target.name.isEmpty())
+            target.name = QStringLiteral("/");
+        return target;
+    };
+    // The link's own text tells, without leaving this volume, where the target lies; a target
+    // reached through further links elsewhere counts as on the first target's volume.
+    char text[PATH_MAX];
+    const ssize_t length = readlinkat(m_stream.fd(), Paths::encoded(name).constData(), text, sizeof text);
+    if (length <= 0)
+        return follow();
+    const QString written = Paths::decoded(QByteArray(text, length));
+    const QString target = Paths::canonical(written.startsWith(QLatin1Char('/')) ? written : Paths::child(m_folder, written));
+    if (target.isEmpty() || VolumeAdmission::volumeOf(target) == m_volume)
+        return follow();
+    return PathProbe::answer<std::optional<Target>>(target, follow, kDetailsMs).value_or(std::nullopt);
+}
+
+QStringList FolderListing::unanswered() const
+{
+    const QMutexLocker lock(&m_unansweredMutex);
+    return m_unanswered;
 }
 
 void FolderListing::setListedHookForTesting(std::optional<std::function<void(const QString& folder)>> hook)

@@ -2,8 +2,11 @@
 
 #include "DirectoryStream.h"
 
+class VolumeAdmission;
+
 #include <QByteArray>
 #include <QDateTime>
+#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -18,14 +21,22 @@
 // links and names that are not valid UTF-8. Safe off the main thread: next() belongs to one
 // thread, while values() and resolve() may run on several at once, so the system calls
 // of a large folder can be spread over threads.
+//
+// An entry that leads to another volume (a mount point, a link to another volume) is read
+// through PathProbe, waiting at most kDetailsMs: a share that stopped answering mounted in a
+// home folder must not keep the folder's other entries from being listed.
 class FolderListing {
 public:
     struct Values {
         bool isDirectory = false;
         bool isSymbolicLink = false;
         qint64 size = 0;
+        // Invalid when the entry's volume did not answer: only that it is a folder is known.
         QDateTime modified;
     };
+
+    // How long the values of an entry on another volume are waited for.
+    static constexpr int kDetailsMs = 500;
 
     struct Entry {
         QString name;
@@ -53,7 +64,9 @@ public:
     // The values of one path, links not followed; none when they cannot be read.
     static std::optional<Values> valuesAt(const QString& path);
 
-    explicit FolderListing(const QString& folder);
+    // `admission`, when given, is the admitted read this listing is part of: every entry read
+    // is a sign of life for it.
+    explicit FolderListing(const QString& folder, const VolumeAdmission* admission = nullptr);
 
     // The errno that kept the folder from being listed (opening it or reading an entry); 0
     // while listing works.
@@ -72,12 +85,17 @@ public:
     Names entriesNamed(const QStringList& names) const;
 
     // The values of an entry inside the folder, links not followed; none when they cannot be
-    // read.
+    // read. A mount point whose volume did not answer in time counts as a folder with unknown
+    // values (see Values::modified), and is named by unanswered().
     std::optional<Values> values(const QString& name) const;
     std::optional<Values> values(const char* name) const;
 
-    // Follows every link of `name` inside the folder; none when the target cannot be read.
+    // Follows every link of `name` inside the folder; none when the target cannot be read, or
+    // is on another volume that did not answer in time.
     std::optional<Target> resolve(const QString& name) const;
+
+    // The names of the entries whose volume did not answer in time so far.
+    QStringList unanswered() const;
 
     // Called on the listing's thread when a listing has read its last entry, before its reader
     // gets the end; lets tests hold a listing back. nullopt removes it.
@@ -87,8 +105,15 @@ private:
     // The next entry's name; null at the end or after a failure.
     const char* nextName();
     bool isHidden(const char* name) const;
+    std::optional<Values> mountPointValues(const char* name) const;
 
     QString m_folder;
+    const VolumeAdmission* m_admission;
     DirectoryStream m_stream;
     QSet<QByteArray> m_hiddenNames;
+    QString m_volume;
+    // The encoded names of the entries that are mount points of other volumes.
+    QSet<QByteArray> m_mountPoints;
+    mutable QMutex m_unansweredMutex;
+    mutable QStringList m_unanswered;
 };

@@ -4,6 +4,7 @@
 #include "FileSystem.h"
 #include "Paths.h"
 #include "Queues.h"
+#include "VolumeAdmission.h"
 
 #include <QThread>
 
@@ -159,7 +160,8 @@ void walk(const QStringList& scopes, const Visitor& visit, const std::atomic<boo
     shared->hidden = hidden;
     for (int i = 0; i < scopes.size(); ++i) {
         QByteArray path = Paths::encoded(scopes.at(i));
-        if (path.isEmpty())
+        // A scope on a volume with a read stuck would only park one more thread on it.
+        if (path.isEmpty() || !VolumeAdmission::isAnswering(scopes.at(i)))
             continue;
         const bool runtime = isRuntimeTree(path);
         shared->pending.push_back({std::move(path), i, true, runtime});

@@ -13,6 +13,7 @@
 // see FileSystem::isPseudoFileSystem) and the runtime trees /dev and /run (apart from the
 // removable media under /run/media) are never entered from above: a scope that lies inside one
 // is walked like any other.
+// A scope on a volume with a read stuck (see VolumeAdmission) is not walked.
 namespace FolderWalker {
 
 struct Entry {

@@ -1,17 +1,13 @@
 #include "PathProbe.h"
 
-#include "FileDescriptor.h"
 #include "Paths.h"
 #include "Queues.h"
-#include "Volumes.h"
+#include "VolumeAdmission.h"
 
 #include <QDeadlineTimer>
 #include <QMutex>
-#include <QSet>
 #include <QWaitCondition>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,50 +15,8 @@ namespace PathProbe {
 
 namespace {
 
-// The kernel's mount table, read again only after it changed: it reports a change as an
-// exceptional condition on an open copy of the table, acknowledged by the poll itself.
-class MountTable {
-public:
-    MountTable()
-        : m_table(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC))
-    {
-        reread();
-    }
-
-    QString volumeOf(const QString& path)
-    {
-        pollfd changed{m_table.get(), POLLPRI, 0};
-        if (m_table.valid() && ::poll(&changed, 1, 0) > 0)
-            reread();
-        QString holder = QStringLiteral("/");
-        for (const QString& point : std::as_const(m_points)) {
-            if (point.size() > holder.size() && Paths::isSameOrInside(path, point))
-                holder = point;
-        }
-        return holder;
-    }
-
-private:
-    void reread()
-    {
-        QByteArray text;
-        if (m_table.valid() && ::lseek(m_table.get(), 0, SEEK_SET) == 0) {
-            char buffer[16384];
-            ssize_t length = 0;
-            while ((length = ::read(m_table.get(), buffer, sizeof buffer)) > 0)
-                text.append(buffer, length);
-        }
-        m_points = Volumes::mountPoints(text);
-    }
-
-    FileDescriptor m_table;
-    QStringList m_points;
-};
-
-// Guards everything below and every read's state.
+// Guards every read's state.
 QMutex g_mutex;
-// Mount points of the volumes with a read that has not come back.
-QSet<QString> g_silent;
 
 struct Pending {
     QWaitCondition finished;
@@ -71,31 +25,36 @@ struct Pending {
     bool marked = false;
 };
 
+// A caller that is itself an admitted read waits in slices, telling its own admission that it
+// is waiting, not stuck.
+constexpr int kWaitSliceMs = 50;
+
 } // namespace
 
-bool run(const QString& path, std::function<void()> read)
+bool run(const QString& path, std::function<void()> read, int patienceMs)
 {
-    static MountTable table;
-    QMutexLocker lock(&g_mutex);
-    const QString volume = table.volumeOf(path);
-    if (g_silent.contains(volume))
+    if (!VolumeAdmission::isAnswering(path))
         return false;
+    const QString volume = VolumeAdmission::volumeOf(path);
     auto pending = std::make_shared<Pending>();
+    QMutexLocker lock(&g_mutex);
     Queues::mayHang().start([pending, volume, read = std::move(read)] {
         read();
         const QMutexLocker done(&g_mutex);
         pending->done = true;
         pending->finished.wakeAll();
         if (pending->marked)
-            g_silent.remove(volume);
+            VolumeAdmission::markAnswered(volume);
     });
-    const QDeadlineTimer patience(kPatienceMs);
-    while (!pending->done && pending->finished.wait(&g_mutex, patience)) {
+    const QDeadlineTimer patience(patienceMs);
+    while (!pending->done && !patience.hasExpired()) {
+        pending->finished.wait(&g_mutex, QDeadlineTimer(qMin<qint64>(patience.remainingTime(), kWaitSliceMs)));
+        VolumeAdmission::answeredOnThisThread();
     }
     if (pending->done)
         return true;
     pending->marked = true;
-    g_silent.insert(volume);
+    VolumeAdmission::markStuck(volume);
     return false;
 }
 

@@ -53,12 +53,20 @@ QThreadPool& mayHang()
     return *pool;
 }
 
+QThreadPool& computing()
+{
+    static QThreadPool* pool = makePool(qMax(2, QThread::idealThreadCount() / 2));
+    return *pool;
+}
+
 bool finish(QDeadlineTimer deadline)
 {
     QThreadPool* const mayNeverReturn[] = {&listing(), &longReads(), &thumbnails(), &mayHang()};
     for (QThreadPool* pool : mayNeverReturn)
         pool->clear();
     longJobs().waitForDone();
+    computing().clear();
+    computing().waitForDone();
     bool idle = true;
     for (QThreadPool* pool : mayNeverReturn)
         idle = pool->waitForDone(int(deadline.remainingTime())) && idle;

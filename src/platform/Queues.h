@@ -11,11 +11,14 @@
 // long jobs that write (copies, removals, archives) another, so a long copy never starves a
 // listing, and the long jobs that only read (searches, counts) a third, so a walk stuck on a
 // volume never holds a copy back; thumbnails a small one, so decoding never starves any.
+// Work that touches no user's path (sorting, sums over items) has a pool of its own, so it
+// never queues behind a read that waits on a volume. Every read of a user's path on these pools
+// goes through VolumeAdmission, so a volume that stopped answering holds one thread of them.
 //
 // Work that reads a user's path may never return (a volume that stopped answering): the pools
 // that take it (listings, long reads, thumbnails and the reads of mayHang) are never joined,
-// and are never destroyed, so that such a read cannot hold up quitting. Only the long jobs'
-// pool is joined, once every long job that writes has withdrawn.
+// and are never destroyed, so that such a read cannot hold up quitting. The long jobs' pool is
+// joined once every long job that writes has withdrawn, and the computing pool at the quit.
 //
 // The pools are made on first use; any thread may use them.
 namespace Queues {
@@ -28,6 +31,8 @@ QThreadPool& thumbnails();
 // For the reads that may never return that are not listings nor thumbnails (probes, volume
 // figures). A caller sends at most one read per volume at a time, so a few threads do.
 QThreadPool& mayHang();
+// For work on items already read, which never touches a user's path and always returns.
+QThreadPool& computing();
 
 // The pools' part of the quit, once every long job that writes has withdrawn: drops what still waits on
 // the pools that are never joined, joins the long jobs' pool, and gives what runs on the

@@ -48,8 +48,9 @@ private Q_SLOTS:
             pelmora.kill();
             pelmora.waitForFinished();
         });
-        // The window's listing has reached the volume and waits there.
-        QVERIFY(mount.waitForHeld("opendir", 30'000));
+        // The window's first read of the volume has reached it and waits there: its listing, or
+        // the read before it whose wait has the listing refused at once.
+        QVERIFY(mount.waitForHeld({}, 30'000));
 
         QElapsedTimer clock;
         clock.start();

@@ -134,7 +134,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         state.setSelection({items.first().id});
         QCoreApplication::processEvents();
-        Queues::listing().waitForDone();
+        Queues::computing().waitForDone();
         QCoreApplication::processEvents();
         QCOMPARE(bar.selectionLabel()->text(), StatusBar::selectionText(1, 2));
     }

@@ -1,3 +1,4 @@
+#include "StalledMount.h"
 #include "TestEnvironment.h"
 #include "content/Thumbnails.h"
 #include "platform/ThumbnailRenderer.h"
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <memory>
 
 // Loads through the real renderer while counting how often it is asked.
 class CountingGenerator {
@@ -44,6 +46,33 @@ private:
     QTemporaryDir m_dir;
 
 private Q_SLOTS:
+    // Tiles of a folder on a volume that stopped answering ask for many pictures at once; the
+    // pictures of a local folder shown next still come.
+    void picturesOfASilentVolumeNeverHoldLocalOnes()
+    {
+        auto mount = std::make_unique<StalledMount>(30'000);
+        if (!mount->mounted())
+            QSKIP(qPrintable(mount->reason()));
+        QObject silentTiles;
+        for (int index = 0; index < 20; ++index)
+            Thumbnails::load(mount->path() + QStringLiteral("/photo%1.jpg").arg(index), 96, &silentTiles, [](const std::optional<QImage>&) {});
+        QVERIFY(mount->waitForHeld("lookup", 5000));
+
+        const QString path = m_dir.filePath(QStringLiteral("local.png"));
+        QImage picture(64, 64, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(path));
+        QObject tile;
+        std::optional<QImage> local;
+        bool delivered = false;
+        Thumbnails::load(path, 96, &tile, [&](const std::optional<QImage>& image) {
+            delivered = true;
+            local = image;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(delivered, 3000);
+        QVERIFY(local);
+    }
+
     void aPictureIsGeneratedOnceThenServedFromTheCacheUnderTheWholeSize()
     {
         const QString path = m_dir.filePath(QStringLiteral("beach.png"));

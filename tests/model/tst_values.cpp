@@ -30,7 +30,7 @@ class ValuesTest : public QObject {
 private Q_SLOTS:
     void translationTableHasEveryPair()
     {
-        QCOMPARE(TarrowStrings::en().size(), 132);
+        QCOMPARE(TarrowStrings::en().size(), 133);
     }
 
     void placesCompareSearchQueriesUnderCanonicalEquivalence()

@@ -51,6 +51,11 @@ StalledMount::StalledMount(int holdMs, AfterHold after)
 
 StalledMount::~StalledMount()
 {
+    release();
+}
+
+void StalledMount::release()
+{
     if (m_daemon.state() == QProcess::NotRunning)
         return;
     // The end of its input lets every waiting request fail, and the daemon unmounts and ends.

@@ -25,9 +25,11 @@ public:
     QString reason() const { return m_reason; }
     // The mount point; a folder that exists before the mount and after it.
     QString path() const;
-    // Waits until a request of `operation` (as FUSE names it: "opendir", "getattr", "lookup"…)
-    // is held, one made since the last call; false when none came within `ms`. An empty
-    // `operation` stands for any.
+    // Lets every waiting request fail and unmounts, as the destructor does, keeping the
+    // mount point's folder: a volume that answers again, with an empty folder.
+    void release();
+    // Waits until a request of `operation` (as FUSE names it: "opendir", "getattr", "lookup"…;
+    // empty for any) is held, one made since the last call; false when none came within `ms`.
     bool waitForHeld(const QByteArray& operation, int ms);
 
 private:
