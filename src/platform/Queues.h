@@ -14,8 +14,9 @@
 //
 // Work that reads a user's path may never return (a volume that stopped answering): the pools
 // that take it (listings, long reads, thumbnails and the reads of mayHang) are never joined,
-// and are never destroyed, so that such a read cannot hold up quitting. Only the long jobs'
-// pool is joined, once every long job that writes has withdrawn.
+// and are never destroyed, so that such a read cannot hold up quitting. Nor can a long job that
+// writes, waiting in the kernel on such a volume: the long jobs' pool is never destroyed
+// either, and the quit waits for it only until its deadline.
 //
 // The pools are made on first use; any thread may use them.
 namespace Queues {
@@ -29,10 +30,10 @@ QThreadPool& thumbnails();
 // figures). A caller sends at most one read per volume at a time, so a few threads do.
 QThreadPool& mayHang();
 
-// The pools' part of the quit, once every long job that writes has withdrawn: drops what still waits on
-// the pools that are never joined, joins the long jobs' pool, and gives what runs on the
-// others until `deadline` to end. Returns whether every pool is idle then; when not, some
-// read is stuck on a volume and the caller must not wait for it. Main thread.
+// The pools' part of the quit, once the long jobs that write have withdrawn or had their
+// grace: drops what still waits on the pools that are never joined, and gives what runs on
+// every pool until `deadline` to end. Returns whether every pool is idle then; when not, some
+// work is stuck on a volume and the caller must not wait for it. Main thread.
 bool finish(QDeadlineTimer deadline);
 
 // Runs `work` on the main thread as soon as the event loop gets to it. Safe from any thread.
