@@ -30,7 +30,8 @@ public:
     static QString iconImageFolder();
 
     // Quit: every window closes as it does by hand (its frame saved), then the event loop ends
-    // and `run` ends the program, cancelling the running jobs and waiting for them.
+    // and `run` ends the program, cancelling the running jobs and giving those that write their
+    // grace (ShutDown).
     static void quit();
 
 private:

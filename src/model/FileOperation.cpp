@@ -118,11 +118,22 @@ QString FileOperation::remainingText() const
 
 void FileOperation::publish()
 {
+    handOver(false);
+}
+
+void FileOperation::publishCompleted()
+{
+    handOver(true);
+}
+
+void FileOperation::handOver(bool complete)
+{
     const qint64 done = doneBytes + currentBytes;
     const double elapsed = std::max(static_cast<double>(m_clock.nsecsElapsed()) / 1e9, 0.001);
     QMutexLocker lock(&m_pendingLock);
     m_pendingDone = done;
     m_pendingElapsed = elapsed;
+    m_pendingComplete = complete;
     if (m_deliveryQueued)
         return;
     m_deliveryQueued = true;
@@ -157,15 +168,17 @@ void FileOperation::deliverNow()
     qint64 done = 0;
     double elapsed = 0;
     qint64 total = 1;
+    bool complete = false;
     {
         QMutexLocker lock(&m_pendingLock);
         done = m_pendingDone;
         elapsed = m_pendingElapsed;
         total = m_totalBytes;
+        complete = m_pendingComplete;
         m_deliveryQueued = false;
     }
     m_sinceDelivery.start();
-    setFraction(std::min(static_cast<double>(done) / static_cast<double>(total), 1.0));
+    setFraction(complete ? 1.0 : std::min(static_cast<double>(done) / static_cast<double>(total), 1.0));
     setBytesPerSecond(static_cast<double>(done) / elapsed);
-    setBytesLeft(std::max<qint64>(total - done, 0));
+    setBytesLeft(complete ? 0 : std::max<qint64>(total - done, 0));
 }

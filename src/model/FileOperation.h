@@ -71,6 +71,11 @@ public:
     // as often as it likes: at most one delivery is queued at a time and deliveries are at
     // least kMinPublishInterval apart, yet the newest figures always arrive.
     void publish();
+    // The run has gone through all its items: hands over figures that read complete (fraction
+    // 1, no bytes left) beside the speed of what was done. The count at the start and the copy
+    // weigh some sources differently (empty files, links, a file that shrank or grew while it
+    // was copied), so only the end can say that nothing is left. After the last publish.
+    void publishCompleted();
 
 Q_SIGNALS:
     void fractionChanged();
@@ -80,6 +85,8 @@ Q_SIGNALS:
     void finishedChanged();
 
 private:
+    // The worker's part of publish and publishCompleted.
+    void handOver(bool complete);
     // Publishes the newest figures, or postpones itself to keep deliveries apart.
     void deliver();
     void deliverNow();
@@ -105,6 +112,7 @@ private:
     mutable QMutex m_pendingLock;
     qint64 m_pendingDone = 0;
     double m_pendingElapsed = 0;
+    bool m_pendingComplete = false;
     bool m_deliveryQueued = false;
     QElapsedTimer m_sinceDelivery;
     // A delivery put off to keep deliveries apart; `finish` makes it at once instead.

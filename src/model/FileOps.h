@@ -25,7 +25,8 @@ void trash(const QStringList& paths, std::function<void(const QStringList& lines
 
 // Removes the items for good, as a long job, and returns at once: a big tree takes its time
 // off the main thread. A symbolic link is removed, never what it points to; a locked item
-// stays, with its line. Afterwards, on the main thread, it posts files-changed (always, also for
+// stays, with its line, also one inside a folder removed, which keeps the folders that hold it
+// (FileSystem::removeTree). Afterwards, on the main thread, it posts files-changed (always, also for
 // an empty list) and hands `done` one error line per item that failed. Nothing is recorded for
 // undo.
 void deletePermanently(const QStringList& paths, std::function<void(const QStringList& lines)> done);

@@ -181,6 +181,7 @@ void work(FileOperation& op, const QPointer<QObject>& guard, const QStringList& 
         Queues::onMain(guard, [record = &op] { record->setItemsLeft(std::max(record->itemsLeft() - 1, 0)); });
         op.publish();
     }
+    op.publishCompleted();
 }
 
 // Starts one run over `sources` (not empty) with its record, its panel and its job.

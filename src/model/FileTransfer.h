@@ -14,7 +14,8 @@ class FileOperation;
 // progress panel per run. Moves within a volume are no-replace renames; everything else is
 // a copy by our copier (then, for a move, the removal of the source). Nothing is ever
 // overwritten; a cancelled or failed item leaves only what stood there before. A locked item
-// is never moved (it gets a line), only copied.
+// is never moved (it gets a line), only copied; one inside a folder moved to another volume
+// stays in the source, with the folders that hold it and its line.
 namespace FileTransfer {
 
 // One source item and the item made of it in the destination.

@@ -76,10 +76,12 @@ namespace {
 QList<RemovalFailure> removeTreeWith(const QString& path, TreeEmptying::Access access, const std::atomic<bool>* cancelled)
 {
     const QByteArray bytes = Paths::encoded(path);
-    struct stat info {};
-    if (lstat(bytes.constData(), &info) != 0)
-        return {{path, errno}};
-    if (!S_ISDIR(info.st_mode))
+    struct statx info {};
+    if (const int error = MountBoundary::read(AT_FDCWD, bytes.constData(), info))
+        return {{path, error}};
+    if (TreeEmptying::keeps(access, info))
+        return {{path, EPERM}};
+    if (!S_ISDIR(info.stx_mode))
         return unlink(bytes.constData()) == 0 ? QList<RemovalFailure>() : QList<RemovalFailure>{{path, errno}};
     {
         // Looked at before its mode is touched: a mount point selected itself is not entered.
@@ -89,7 +91,7 @@ QList<RemovalFailure> removeTreeWith(const QString& path, TreeEmptying::Access a
         if (MountBoundary::isMountRoot(top.get()))
             return {{path, EBUSY}};
     }
-    if (const int error = TreeEmptying::openToOwner(AT_FDCWD, bytes.constData(), info.st_mode, access))
+    if (const int error = TreeEmptying::openToOwner(AT_FDCWD, bytes.constData(), info.stx_mode, access))
         return {{path, error}};
     const int folder = open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0)
@@ -99,11 +101,11 @@ QList<RemovalFailure> removeTreeWith(const QString& path, TreeEmptying::Access a
     if (error == ECANCELED)
         return {{path, error}};
     QList<RemovalFailure> failures;
-    for (const QByteArray& mountPoint : emptying.mountPointsLeft())
-        failures.append({Paths::child(path, Paths::decoded(mountPoint)), EBUSY});
+    for (const TreeEmptying::Left& left : emptying.left())
+        failures.append({Paths::child(path, Paths::decoded(left.path)), left.error});
     std::sort(failures.begin(), failures.end(),
               [](const RemovalFailure& a, const RemovalFailure& b) { return Paths::encoded(a.path) < Paths::encoded(b.path); });
-    // A folder that still leads to a mount point cannot go, and has said why.
+    // A folder that still holds an entry left in place cannot go, and that entry has said why.
     if (failures.isEmpty() && rmdir(bytes.constData()) != 0 && error == 0)
         error = errno;
     if (error)

@@ -37,17 +37,21 @@ struct RemovalFailure {
 // Removes `path` and, when it is a real folder, everything below it. A symbolic link is
 // removed itself; the walk never enters one. Nor does it enter another mount: a file system
 // mounted inside the tree, or a bind mount of a folder or a file, stays with all it shows, and
-// is named with EBUSY; the folders that lead to it stay without a failure of their own. A top
-// that is itself a mount point is not entered either. Any other failure does not stop the
-// walk: every removable entry goes, and the first such failure is given for `path`, before the
-// mount points in the order of their paths. Nothing given means everything went. Raising
+// is named with EBUSY. A locked item (no write bit; ItemAttributes) stays wherever it lies, a
+// locked folder with all it holds, and so does an item the kernel keeps (immutable,
+// append-only): each is named with EPERM. The folders that lead to what stays stay without a
+// failure of their own. A top that is itself a mount point is not entered, and a locked top is
+// not removed. Any other failure does not stop the walk: every removable entry goes, and the
+// first such failure is given for `path`, before the entries left in place in the order of
+// their paths. Nothing given means everything went. Raising
 // `cancelled` stops the walk at its next entry with ECANCELED for `path` alone, what was removed
 // by then staying removed.
 [[nodiscard]] QList<RemovalFailure> removeTree(const QString& path, const std::atomic<bool>* cancelled = nullptr);
 
 // Removes a tree this program created itself, like removeTree, and gives each of its folders
 // owner access before emptying it: a copy or an extraction sets a read-only folder's mode once
-// its contents are in, and that must not keep the program from taking its own work back.
+// its contents are in, and that must not keep the program from taking its own work back. Its
+// locked items are copies the program made, and go with the rest.
 [[nodiscard]] QList<RemovalFailure> removeCreatedTree(const QString& path, const std::atomic<bool>* cancelled = nullptr);
 
 // Tidies away what a failed or finished job created for itself (a staging folder, a temporary

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -30,18 +32,76 @@ constexpr mode_t kNewFileMode = 0644;
 constexpr std::chrono::seconds kLockWait{5};
 constexpr std::chrono::milliseconds kLockRetry{10};
 
-// Two windows applying at once must not each rewrite the list from the same old copy: the
-// second would drop the first one's names.
-std::mutex g_rewriting;
+// Two windows applying at once must not each rewrite a folder's list from the same old copy:
+// the second would drop the first one's names. The folder's own lock orders them where its
+// file system has such locks, this one within the process where it has none. One per folder, so
+// that a rewrite waiting on a volume that stopped answering holds no other folder's.
+class FolderRewriteLock {
+public:
+    // Waits for the folder open on `folderFd` until `giveUp`; error() is EWOULDBLOCK when
+    // another rewrite of it in this process holds it longer.
+    FolderRewriteLock(int folderFd, std::chrono::steady_clock::time_point giveUp)
+    {
+        struct stat folder {};
+        if (::fstat(folderFd, &folder) != 0) {
+            m_error = errno;
+            return;
+        }
+        const Key key{folder.st_dev, folder.st_ino};
+        {
+            const std::lock_guard lock(registryLock());
+            std::weak_ptr<std::timed_mutex>& entry = registry()[key];
+            m_mutex = entry.lock();
+            if (!m_mutex) {
+                m_mutex = std::shared_ptr<std::timed_mutex>(new std::timed_mutex, [key](std::timed_mutex* unused) {
+                    const std::lock_guard lock(registryLock());
+                    // A newer lock of the same folder may have taken the place already.
+                    const auto found = registry().find(key);
+                    if (found != registry().end() && found->second.expired())
+                        registry().erase(found);
+                    delete unused;
+                });
+                entry = m_mutex;
+            }
+        }
+        if (!m_mutex->try_lock_until(giveUp))
+            m_error = EWOULDBLOCK;
+    }
+    ~FolderRewriteLock()
+    {
+        if (m_mutex && m_error == 0)
+            m_mutex->unlock();
+    }
+    FolderRewriteLock(const FolderRewriteLock&) = delete;
+    FolderRewriteLock& operator=(const FolderRewriteLock&) = delete;
+
+    int error() const { return m_error; }
+
+private:
+    using Key = std::pair<dev_t, ino_t>;
+    // Only the folders being rewritten now.
+    static std::map<Key, std::weak_ptr<std::timed_mutex>>& registry()
+    {
+        static auto* folders = new std::map<Key, std::weak_ptr<std::timed_mutex>>;
+        return *folders;
+    }
+    static std::mutex& registryLock()
+    {
+        static auto* lock = new std::mutex;
+        return *lock;
+    }
+
+    std::shared_ptr<std::timed_mutex> m_mutex;
+    int m_error = 0;
+};
 
 // Locks the folder open on `folderFd` against every other rewrite of its list, in this process
 // (each rewrite opens the folder anew) and in any other Pelmora: the list itself cannot carry
 // the lock, since each rewrite renames a new file over it. Released when the descriptor
-// closes. 0, or kHiddenListBusy when another holds it too long; a file system that has no
-// such locks leaves the rewrite to the lock within this process.
-int lockFolder(int folderFd)
+// closes. 0, or kHiddenListBusy when another holds it past `giveUp`; a file system that has no such
+// locks leaves the rewrite to the lock within this process.
+int lockFolder(int folderFd, std::chrono::steady_clock::time_point giveUp)
 {
-    const auto giveUp = std::chrono::steady_clock::now() + kLockWait;
     for (;;) {
         if (::flock(folderFd, LOCK_EX | LOCK_NB) == 0)
             return 0;
@@ -234,9 +294,12 @@ void setHiddenIn(const QString& folder, const QList<std::pair<qsizetype, QByteAr
     if (names.isEmpty())
         return;
 
-    const std::lock_guard rewriting(g_rewriting);
     // Locked before the list is read: the copy read is then the newest until the rename.
-    if (const int error = lockFolder(folderFd.get()))
+    const auto giveUp = std::chrono::steady_clock::now() + kLockWait;
+    const FolderRewriteLock rewriting(folderFd.get(), giveUp);
+    if (rewriting.error() != 0)
+        return failAll(rewriting.error());
+    if (const int error = lockFolder(folderFd.get(), giveUp))
         return failAll(error);
     QByteArray content;
     std::optional<struct stat> old;
@@ -353,8 +416,12 @@ bool isLocked(const QString& path)
 {
     OffMainThread::check("ItemAttributes::isLocked");
     struct stat info {};
-    return ::lstat(Paths::encoded(path).constData(), &info) == 0 && !S_ISLNK(info.st_mode)
-           && (info.st_mode & 0222) == 0;
+    return ::lstat(Paths::encoded(path).constData(), &info) == 0 && isLocked(info.st_mode);
+}
+
+bool isLocked(mode_t mode)
+{
+    return !S_ISLNK(mode) && (mode & kWriteBits) == 0;
 }
 
 QList<int> setHidden(const QStringList& paths, bool hidden)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/types.h>
+
 // The two attributes a user can switch on an item. Hidden: the name begins with "." or is
 // listed, one name per line, in the ".hidden" file of the item's folder. Locked: no write bit
 // is set. Blocks: never on the main thread (a device that stops answering holds the caller;
@@ -33,6 +35,8 @@ QSet<QByteArray> hiddenNames(int folderFd);
 bool areAllHidden(const QStringList& paths);
 // False also when the item cannot be read.
 bool isLocked(const QString& path);
+// Whether an item whose mode (st_mode) is `mode` is locked.
+bool isLocked(mode_t mode);
 
 // Adds the items' names to their folders' ".hidden" files or takes them out: one read and one
 // rewrite per folder, however many of its items change. Every other byte of the file stays as
@@ -43,9 +47,10 @@ bool isLocked(const QString& path);
 // is read for the hidden set: a name that would land past it is refused too (EFBIG) rather
 // than listed where it hides nothing. A folder's list is rewritten by one writer at a time, also
 // across processes (a lock on the folder itself, which the rename of a new list leaves in
-// place); one kept locked by another for seconds fails with kHiddenListBusy. The new list keeps the
-// old one's mode, owner and group, as far as the writer may give them (root always). One errno
-// value per path, in the order given.
+// place); one kept locked by another for seconds fails with kHiddenListBusy, and a rewrite waiting
+// on one folder holds no other folder's. The new list keeps the old one's mode, owner and
+// group, as far as the writer may give them (root always). One errno value per path, in the
+// order given.
 [[nodiscard]] QList<int> setHidden(const QStringList& paths, bool hidden);
 
 // Locking clears every write bit and remembers on the item, in an extended attribute that a

@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QPointer>
 
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -94,13 +95,30 @@ void LongJob::run(std::function<void(const LongJob& job)> work, std::function<vo
         });
 }
 
-void LongJob::cancelAllAndWaitForWrites()
+void LongJob::cancelAll()
+{
+    Registry& r = registry();
+    const std::lock_guard lock(r.lock);
+    for (const std::shared_ptr<LongJob>& job : r.running)
+        job->cancel();
+}
+
+bool LongJob::waitForWrites(QDeadlineTimer deadline)
 {
     Registry& r = registry();
     std::unique_lock lock(r.lock);
-    for (const std::shared_ptr<LongJob>& job : r.running)
-        job->cancel();
-    r.ended.wait(lock, [&r] { return r.writing == 0; });
+    const auto allWithdrawn = [&r] { return r.writing == 0; };
+    if (deadline.isForever()) {
+        r.ended.wait(lock, allWithdrawn);
+        return true;
+    }
+    return r.ended.wait_until(lock, deadline.deadline<std::chrono::steady_clock>(), allWithdrawn);
+}
+
+void LongJob::cancelAllAndWaitForWrites()
+{
+    cancelAll();
+    static_cast<void>(waitForWrites(QDeadlineTimer(QDeadlineTimer::Forever)));
 }
 
 int LongJob::runningCount()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 
@@ -11,12 +12,16 @@
 
 // One background job that must not outlive the program: a copy, an archive job, a count, a
 // removal, a search. It holds the job's cancel flag and is among the running jobs from `start`
-// until its work has ended, so the quit can cancel every job and wait for each that writes to
-// tidy up (a copy cut off by the process ending would leave a partial file). A job that only
-// reads users' paths (a search, a count) is cancelled at the quit but never waited for: a
-// volume that stopped answering may never let it return, and ending the process leaves
-// nothing of it behind. Whoever starts a job that has a cancel keeps it, to cancel it when its
-// reason to run goes away; a job without one (an extraction) runs to its end, or to the quit.
+// until its work has ended, so the quit can cancel every job and give each that writes a
+// bounded grace to tidy up (a copy removes its partial output). A job that only reads users'
+// paths (a search, a count) is cancelled at the quit but never waited for: a volume that
+// stopped answering may never let it return, and ending the process leaves nothing of it
+// behind. Nor is a job that writes waited for past its grace: one whose worker waits inside the
+// kernel on such a volume never sees its cancel. Leaving it is safe because a copied file gets
+// its name only once complete, so the most an unfinished job leaves is what it had finished
+// (the folders a tree copy had made, the files complete in them). Whoever starts a job that has
+// a cancel keeps it, to cancel it when its reason to run goes away; a job without one (an
+// extraction) runs to its end, or to the quit.
 //
 // The work returns its result and the job hands it to the main thread, once, whichever way the
 // work ended: finished, cancelled (the work returns what it has) or thrown. Owners never post
@@ -37,7 +42,7 @@ public:
     // What the job's work does to users' files, which decides how the quit treats it. A job
     // that changes nothing must say so; unless told, a job counts as one that writes.
     enum class Kind {
-        writes, // waited for at the quit, on the long jobs' pool
+        writes, // given a grace at the quit, on the long jobs' pool
         reads,  // left at the quit, on the long reads' pool
     };
 
@@ -59,8 +64,12 @@ public:
     // What the work threw, when it threw; empty otherwise. Read it in `done`, where it is set.
     const QString& error() const { return m_error; }
 
-    // Cancels every running job and returns once each that writes has withdrawn; those that
-    // read are left to the grace the pools give them. Main thread, at quit.
+    // The quit's part, main thread. Cancels every running job.
+    static void cancelAll();
+    // Returns once every job that writes has withdrawn, or at `deadline`: whether they all
+    // have. Those that read are left to the grace the pools give them.
+    [[nodiscard]] static bool waitForWrites(QDeadlineTimer deadline);
+    // Both, with no deadline: for whoever must find every job that writes tidied up, as a test.
     static void cancelAllAndWaitForWrites();
     // How many jobs are registered now, of both kinds.
     static int runningCount();

@@ -11,7 +11,8 @@
 // at the end; where the file system cannot make unnamed files, it is made under a hidden
 // temporary name and renamed at the end. Neither ever replaces what stands at the name. A file
 // that is never named goes away: the unnamed one when it is closed, the temporary name when
-// this object goes (only a kill can leave that one behind, and it is hidden).
+// this object goes (only a kill, or a quit that leaves the copy running, can leave that one
+// behind, and it is hidden).
 class PendingFile {
 public:
     // Creates the file, open for writing, in the open folder `folder` with `mode` (the umask

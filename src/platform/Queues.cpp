@@ -64,11 +64,10 @@ bool finish(QDeadlineTimer deadline)
     QThreadPool* const mayNeverReturn[] = {&listing(), &longReads(), &thumbnails(), &mayHang()};
     for (QThreadPool* pool : mayNeverReturn)
         pool->clear();
-    longJobs().waitForDone();
     computing().clear();
     computing().waitForDone();
     bool idle = true;
-    for (QThreadPool* pool : mayNeverReturn)
+    for (QThreadPool* pool : {&longJobs(), &listing(), &longReads(), &thumbnails(), &mayHang()})
         idle = pool->waitForDone(int(deadline.remainingTime())) && idle;
     return idle;
 }

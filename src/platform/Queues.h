@@ -17,8 +17,9 @@
 //
 // Work that reads a user's path may never return (a volume that stopped answering): the pools
 // that take it (listings, long reads, thumbnails and the reads of mayHang) are never joined,
-// and are never destroyed, so that such a read cannot hold up quitting. The long jobs' pool is
-// joined once every long job that writes has withdrawn, and the computing pool at the quit.
+// and are never destroyed, so that such a read cannot hold up quitting. Nor can a long job that
+// writes, waiting in the kernel on such a volume: the long jobs' pool is never destroyed
+// either, and the quit waits for it only until its deadline. The computing pool is joined at the quit.
 //
 // The pools are made on first use; any thread may use them.
 namespace Queues {
@@ -34,10 +35,10 @@ QThreadPool& mayHang();
 // For work on items already read, which never touches a user's path and always returns.
 QThreadPool& computing();
 
-// The pools' part of the quit, once every long job that writes has withdrawn: drops what still waits on
-// the pools that are never joined, joins the long jobs' pool, and gives what runs on the
-// others until `deadline` to end. Returns whether every pool is idle then; when not, some
-// read is stuck on a volume and the caller must not wait for it. Main thread.
+// The pools' part of the quit, once the long jobs that write have withdrawn or had their
+// grace: drops what still waits on the pools that are never joined, and gives what runs on
+// every pool until `deadline` to end. Returns whether every pool is idle then; when not, some
+// work is stuck on a volume and the caller must not wait for it. Main thread.
 bool finish(QDeadlineTimer deadline);
 
 // Runs `work` on the main thread as soon as the event loop gets to it. Safe from any thread.

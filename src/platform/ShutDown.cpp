@@ -11,9 +11,9 @@ namespace ShutDown {
 
 int run(int code)
 {
-    LongJob::cancelAllAndWaitForWrites();
+    LongJob::cancelAll();
     Settings::flush();
-    if (Queues::finish(QDeadlineTimer(kGraceMs)))
+    if (LongJob::waitForWrites(QDeadlineTimer(kWritesGraceMs)) && Queues::finish(QDeadlineTimer(kGraceMs)))
         return code;
     std::fflush(nullptr);
     std::_Exit(code);

@@ -1,6 +1,7 @@
 #include "TreeEmptying.h"
 
 #include "DirectoryStream.h"
+#include "ItemAttributes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,6 +26,13 @@ TreeEmptying::~TreeEmptying()
         if (folder.fd >= 0)
             close(folder.fd);
     }
+}
+
+bool TreeEmptying::keeps(Access access, const struct statx& info)
+{
+    constexpr auto kUnchangeable = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+    return access == Access::asItIs
+        && (ItemAttributes::isLocked(mode_t(info.stx_mode)) || (info.stx_attributes & kUnchangeable) != 0);
 }
 
 int TreeEmptying::openToOwner(int parent, const char* name, mode_t mode, Access access)
@@ -83,7 +91,9 @@ void TreeEmptying::empty(Folder& folder)
             return note(error);
         // Told before the folder's mode is touched: a mount's root is not ours to change.
         if (m_boundary->isOther(info))
-            return leaveMountPoint(folder);
+            return leave(folder, EBUSY);
+        if (keeps(m_access, info))
+            return leave(folder, EPERM);
         if (const int error = openToOwner(parent.fd, folder.name.constData(), info.stx_mode, m_access))
             return note(error);
         folder.fd = openat(parent.fd, folder.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -99,19 +109,27 @@ void TreeEmptying::empty(Folder& folder)
             return;
         const char* name = entry->d_name;
         bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN) {
+        // A link is never locked; anything else of a user's tree is looked at for its lock.
+        const bool lockMatters = m_access == Access::asItIs && !isFolder && entry->d_type != DT_LNK;
+        if (entry->d_type == DT_UNKNOWN || lockMatters) {
             struct stat info {};
             if (fstatat(folder.fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
                 note(errno);
                 continue;
             }
             isFolder = S_ISDIR(info.st_mode);
+            if (!isFolder && m_access == Access::asItIs && ItemAttributes::isLocked(info.st_mode)) {
+                leave(folder, EPERM, name);
+                continue;
+            }
         }
         if (isFolder)
             subfolders.emplace_back(name);
         else if (unlinkat(folder.fd, name, 0) != 0) {
-            if (errno == EBUSY)
-                leaveMountPoint(folder, name); // a file bind-mounted here
+            // EBUSY: a file bind-mounted here; EPERM: one the kernel keeps (immutable,
+            // append-only, or another's in a sticky folder).
+            if (errno == EBUSY || errno == EPERM)
+                leave(folder, errno, name);
             else
                 note(errno);
         }
@@ -141,7 +159,7 @@ void TreeEmptying::finish(Folder* folder)
         if (folder->fd >= 0) {
             close(folder->fd);
             folder->fd = -1;
-            if (!leadsToMount(*folder) && unlinkat(folder->parent->fd, folder->name.constData(), AT_REMOVEDIR) != 0)
+            if (!holdsLeft(*folder) && unlinkat(folder->parent->fd, folder->name.constData(), AT_REMOVEDIR) != 0)
                 note(errno);
         }
         const std::lock_guard lock(m_mutex);
@@ -155,7 +173,7 @@ void TreeEmptying::finish(Folder* folder)
     folder->fd = -1;
 }
 
-void TreeEmptying::leaveMountPoint(Folder& folder, const QByteArray& name)
+void TreeEmptying::leave(Folder& folder, int error, const QByteArray& name)
 {
     const bool isFolder = name.isEmpty();
     Folder* holder = isFolder ? folder.parent : &folder;
@@ -164,15 +182,15 @@ void TreeEmptying::leaveMountPoint(Folder& folder, const QByteArray& name)
     for (const Folder* step = holder; step->parent; step = step->parent)
         path = step->name + '/' + path;
     const std::lock_guard lock(m_mutex);
-    m_mountPointsLeft.push_back(std::move(path));
+    m_left.push_back({std::move(path), error});
     for (Folder* step = holder; step; step = step->parent)
-        step->leadsToMount = true;
+        step->holdsLeft = true;
 }
 
-bool TreeEmptying::leadsToMount(const Folder& folder)
+bool TreeEmptying::holdsLeft(const Folder& folder)
 {
     const std::lock_guard lock(m_mutex);
-    return folder.leadsToMount;
+    return folder.holdsLeft;
 }
 
 void TreeEmptying::note(int error)

@@ -17,15 +17,25 @@
 // the file system's journal and locks more than on the disk, and folders apart do not wait for
 // each other. Links are removed themselves and never entered, and so are other mounts (a file
 // system mounted inside, a bind mount of a folder or a file): removing below one would empty
-// what it shows, which lives elsewhere. One thread per call is the caller's; the others end
-// before `run` returns.
+// what it shows, which lives elsewhere. A locked item of a user's tree stays too, with the
+// folders that hold it: the lock (no write bit) means the item is not to be deleted, wherever it
+// lies, and the kernel does not refuse to unlink it from a folder that can be written. One
+// thread per call is the caller's; the others end before `run` returns.
 class TreeEmptying {
 public:
     enum class Access {
+        // A user's tree: each folder as it is, and a locked item left in place.
         asItIs,
-        // Owner read, write and search on each folder before it is opened: a tree this program
-        // created may hold folders it made read-only once their contents were in.
+        // A tree this program created: owner read, write and search on each folder before it is
+        // opened, since it may hold folders it made read-only once their contents were in, and
+        // locked items removed as any other, since they are copies of the program's own making.
         openToOwner,
+    };
+
+    // An entry left in place, as a path relative to the top folder, and why.
+    struct Left {
+        QByteArray path;
+        int error = 0; // EBUSY for a mount point, EPERM for a locked item
     };
 
     // Raising `cancelled` stops every thread at its next entry; what was removed by then stays
@@ -37,13 +47,19 @@ public:
 
     // Empties the folder open at `folder` (the descriptor is taken over and closed), leaving
     // the folder itself. A failure does not stop the others: every removable entry goes, and
-    // one failure is returned (ECANCELED when cancelled), else 0. Mount points met are left in
-    // place, with the folders that lead to them, and are not counted as that failure.
+    // one failure is returned (ECANCELED when cancelled), else 0. Mount points and locked items
+    // met, and items the kernel refuses to unlink (EPERM: an immutable or append-only one), are
+    // left in place with the folders that lead to them, and are not counted as that failure.
     [[nodiscard]] int run(int folder);
 
-    // After run: the mount points left in place, as paths relative to the top folder, in no
-    // particular order.
-    const std::vector<QByteArray>& mountPointsLeft() const { return m_mountPointsLeft; }
+    // After run: the entries left in place, in no particular order.
+    const std::vector<Left>& left() const { return m_left; }
+
+    // Whether the item whose status MountBoundary::read gave as `info` stays, with all it
+    // holds, when a tree is emptied with `access`: in a user's tree, a locked one, and one the
+    // kernel keeps from change (immutable, append-only), whose entries could not go without
+    // changing it.
+    static bool keeps(Access access, const struct statx& info);
 
     // Gives the folder `name` of `parent`, whose status is `info`, owner access when `access`
     // asks for it; 0 or an errno value.
@@ -56,8 +72,8 @@ private:
         int fd = -1;
         int subfoldersLeft = 0;
         bool listed = false;
-        // A mount point lies below: the folder stays, and its removal is not tried.
-        bool leadsToMount = false;
+        // An entry left in place lies below: the folder stays, and its removal is not tried.
+        bool holdsLeft = false;
     };
 
     void work();
@@ -66,10 +82,10 @@ private:
     // `folder` has no entries left: removes it, and then each parent that this leaves empty.
     void finish(Folder* folder);
     void note(int error);
-    // Leaves the entry `name` of `folder` (the folder itself when empty) in place as a mount
-    // point, with the folders that lead to it.
-    void leaveMountPoint(Folder& folder, const QByteArray& name = {});
-    bool leadsToMount(const Folder& folder);
+    // Leaves the entry `name` of `folder` (the folder itself when empty) in place for the
+    // reason `error`, with the folders that lead to it.
+    void leave(Folder& folder, int error, const QByteArray& name = {});
+    bool holdsLeft(const Folder& folder);
     bool cancelled() const { return m_cancelled && m_cancelled->load(std::memory_order_relaxed); }
 
     const Access m_access;
@@ -82,6 +98,6 @@ private:
     int m_busy = 0;
     bool m_done = false;
     int m_error = 0;
-    std::vector<QByteArray> m_mountPointsLeft;
+    std::vector<Left> m_left;
     std::vector<std::thread> m_helpers;
 };

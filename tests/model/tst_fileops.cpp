@@ -251,6 +251,34 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::onWorker([&] { return ItemAttributes::setLocked(tree, false); }), 0);
     }
 
+    // A folder deleted for good keeps each locked item inside it, named by one line, with the
+    // folders that hold it; the rest of the folder goes.
+    void deletingAFolderKeepsTheLockedItemsInside_data()
+    {
+        QTest::addColumn<bool>("immutable");
+        QTest::newRow("locked") << false;
+        QTest::newRow("immutable") << true;
+    }
+    void deletingAFolderKeepsTheLockedItemsInside()
+    {
+        QFETCH(bool, immutable);
+        QTemporaryDir folder;
+        const QString tree = folder.filePath(u"Projeto"_s);
+        TestFiles::createFiles(tree, {{u"docs/locked.txt"_s, "kept"}, {u"docs/free.txt"_s}, {u"src/a.c"_s}, {u"z.txt"_s}});
+        const QString locked = tree + u"/docs/locked.txt"_s;
+        if (immutable && !TestFiles::setImmutable(locked, true))
+            QSKIP("the immutable flag needs root and a file system that keeps it");
+        const auto unflag = qScopeGuard([&] { TestFiles::setImmutable(locked, false); });
+        if (!immutable)
+            QCOMPARE(ItemAttributes::setLocked(locked, true), 0);
+
+        QCOMPARE(deleteAndWait({tree}), QStringList{u"locked.txt: "_s + ErrorReasons::reason(EPERM)});
+        QCOMPARE(QDir(tree).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"docs"_s});
+        QCOMPARE(QDir(tree + u"/docs"_s).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{u"locked.txt"_s});
+        QCOMPARE(TestFiles::read(locked), QByteArray("kept"));
+    }
+
     // A big tree goes in the background, among the long jobs a quit stops and waits for.
     void aBigTreeIsRemovedOffTheMainThread()
     {

@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -198,6 +199,51 @@ private Q_SLOTS:
         }
     }
 
+    // Whatever the sources, a run that went through them ends its record at the whole and
+    // nothing left, though the count at the start and the copy weigh them differently.
+    void lastFiguresReadCompleteWhateverTheSources_data()
+    {
+        QTest::addColumn<QString>("sources");
+        QTest::newRow("empty files") << u"empty"_s;
+        QTest::newRow("symbolic links") << u"links"_s;
+        QTest::newRow("a file cut short while copied") << u"shrinking"_s;
+    }
+    void lastFiguresReadCompleteWhateverTheSources()
+    {
+        QFETCH(QString, sources);
+        QTemporaryDir dir;
+        const QString dest = dir.filePath(u"destino"_s);
+        QVERIFY(QDir().mkpath(dest));
+        QString source = dir.filePath(sources);
+        if (sources == u"empty"_s) {
+            for (int i = 0; i < 2000; ++i)
+                TestFiles::touch(source + u"/%1.txt"_s.arg(i));
+        } else if (sources == u"links"_s) {
+            QVERIFY(QDir().mkpath(source));
+            for (int i = 0; i < 300; ++i)
+                QVERIFY(QFile::link(u"../somewhere/far/away/%1.txt"_s.arg(i), source + u"/%1"_s.arg(i)));
+        } else {
+            source += u".bin"_s;
+            TestFiles::write(source, QByteArray(qint64(32) << 20, 's'));
+            // At the first report of the copy another program cuts the file short.
+            FileTransfer::setProgressProbeForTesting([source, cut = false](FileOperation&, const QString&, qint64) mutable {
+                if (!std::exchange(cut, true))
+                    ::truncate(QFile::encodeName(source).constData(), 4 << 20);
+            });
+        }
+        QTRY_VERIFY(qApp->findChildren<FileOperation*>(Qt::FindDirectChildrenOnly).isEmpty());
+        const auto result = start({source}, dest, false);
+        const QList<FileOperation*> records = qApp->findChildren<FileOperation*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(records.size(), 1);
+        FileOperation* op = records.first();
+        auto last = std::make_shared<std::pair<double, qint64>>(-1, -1);
+        connect(op, &FileOperation::finishedChanged, this, [op, last] { *last = {op->fraction(), op->bytesLeft()}; });
+        QTRY_VERIFY_WITH_TIMEOUT(result->called, 30'000);
+        QCOMPARE(result->lines, QStringList());
+        QCOMPARE(last->first, 1.0);
+        QCOMPARE(last->second, qint64(0));
+    }
+
     void quickJobShowsNoPanel()
     {
         QTemporaryDir dir;
@@ -341,6 +387,27 @@ private Q_SLOTS:
         QVERIFY(mounts.onlyMountsLeft());
         QCOMPARE(TestFiles::read(volume.path() + QStringLiteral("/Projeto/sub/scratch/inside.txt")), QByteArray("inside"));
         QCOMPARE(TestFiles::read(volume.path() + QStringLiteral("/Projeto/sub/deeper/c.txt")), QByteArray("content"));
+    }
+
+    // The source side of a move across volumes keeps a locked item inside the folder, named by
+    // one line, with the folders that hold it; the copy is whole and is reported.
+    void moveAcrossVolumesKeepsLockedItemsInsideTheSource()
+    {
+        ScratchVolume volume(QStringLiteral("8m"));
+        if (!volume.mounted())
+            QSKIP("a tmpfs can only be mounted as root");
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"Projeto"_s);
+        TestFiles::createFiles(folder, {{u"docs/locked.txt"_s, "kept"}, {u"docs/free.txt"_s}, {u"src/a.c"_s}});
+        QCOMPARE(ItemAttributes::setLocked(folder + u"/docs/locked.txt"_s, true), 0);
+        const auto result = start({folder}, volume.path(), true);
+        QTRY_VERIFY(result->called);
+        QCOMPARE(result->lines, QStringList{u"locked.txt: "_s + ErrorReasons::reason(EPERM)});
+        QCOMPARE(targets(result->pairs), QStringList{volume.path() + u"/Projeto"_s});
+        QCOMPARE(TestFiles::read(volume.path() + u"/Projeto/docs/locked.txt"_s), QByteArray("kept"));
+        QCOMPARE(TestFiles::read(volume.path() + u"/Projeto/src/a.c"_s), QByteArray("content"));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"docs"_s});
+        QCOMPARE(QDir(folder + u"/docs"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"locked.txt"_s});
     }
 
     // Undoing a move across volumes copies back in the engine, off the window's thread, with

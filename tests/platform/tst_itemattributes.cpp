@@ -12,13 +12,16 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -263,6 +266,33 @@ private Q_SLOTS:
         ::close(other);
         QCOMPARE(errors, QList<int>{ItemAttributes::kHiddenListBusy});
         QVERIFY(!QFileInfo::exists(dir.filePath(u".hidden"_s)));
+    }
+
+    // A rewrite waiting on one folder's lock, as one stuck on a volume that stopped answering
+    // waits, keeps no other folder's rewrite waiting.
+    void aRewriteWaitingOnOneFolderHoldsNoOther()
+    {
+        QTemporaryDir dir;
+        TestFiles::createFiles(dir.path(), {{u"held/a.txt"_s}, {u"free/b.txt"_s}});
+        // Another program's rewrite of the first folder's list, under way.
+        const int held = ::open(QFile::encodeName(dir.filePath(u"held"_s)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX), 0);
+        std::atomic<bool> waitingEnded{false};
+        QList<int> waitingResult;
+        std::thread waiting([&] {
+            waitingResult = ItemAttributes::setHidden({dir.filePath(u"held/a.txt"_s)}, true);
+            waitingEnded = true;
+        });
+        // Time for the first rewrite to be waiting on its folder.
+        QThread::msleep(200);
+        QVERIFY(!waitingEnded);
+        QCOMPARE(ItemAttributes::setHidden({dir.filePath(u"free/b.txt"_s)}, true), QList<int>{0});
+        QVERIFY2(!waitingEnded, "the other folder's rewrite waited for the held one to give up");
+        ::close(held);
+        waiting.join();
+        QCOMPARE(waitingResult, QList<int>{0});
+        QVERIFY(ItemAttributes::areAllHidden({dir.filePath(u"held/a.txt"_s), dir.filePath(u"free/b.txt"_s)}));
     }
 
     // Root hiding an item in another user's folder leaves that user's list theirs; that user,

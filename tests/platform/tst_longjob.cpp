@@ -113,6 +113,30 @@ private Q_SLOTS:
         QCOMPARE(LongJob::runningCount(), 0);
     }
 
+    // A job that writes and never returns (its worker waits in the kernel on a volume that
+    // stopped answering, and never sees its cancel) holds the quit only until its deadline, and
+    // the pools' part then tells that it still runs.
+    void aWriteStuckPastItsGraceIsLeft()
+    {
+        auto stuck = std::make_shared<QSemaphore>();
+        const auto writer = LongJob::create(LongJob::Kind::writes);
+        writer->start([stuck](const LongJob&) {
+            stuck->acquire();
+            return true;
+        });
+        QTRY_COMPARE(Queues::longJobs().activeThreadCount(), 1);
+        LongJob::cancelAll();
+        QVERIFY(writer->isCancelled());
+        QVERIFY(!LongJob::waitForWrites(QDeadlineTimer(100)));
+        QVERIFY(!Queues::finish(QDeadlineTimer(0)));
+        QCOMPARE(LongJob::runningCount(), 1);
+
+        stuck->release();
+        QVERIFY(LongJob::waitForWrites(QDeadlineTimer(30'000)));
+        QVERIFY(Queues::finish(QDeadlineTimer(30'000)));
+        QCOMPARE(LongJob::runningCount(), 0);
+    }
+
     void cancelBeforeStartIsSeen()
     {
         const auto job = LongJob::create();

@@ -4,8 +4,10 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "platform/FileSystem.h"
+#include "platform/ItemAttributes.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -105,8 +107,9 @@ private Q_SLOTS:
         const QString root = dir.filePath(u"root"_s);
         for (int i = 0; i < 20; ++i)
             TestFiles::touch(root + u"/f%1/a/x.txt"_s.arg(i));
-        const QByteArray locked = QFile::encodeName(root + u"/f7/a"_s);
-        QCOMPARE(chmod(locked.constData(), 0555), 0);
+        // Closed to its owner but not locked (its group may write), which would keep it by rule.
+        const QByteArray closed = QFile::encodeName(root + u"/f7/a"_s);
+        QCOMPARE(chmod(closed.constData(), 0575), 0);
         if (!OtherUser::giveToNobody(dir.path()))
             QSKIP("modes bind only a user who is not root, and only root can become one");
         const std::optional<bool> ok = OtherUser::runAsNobody([&] {
@@ -118,6 +121,87 @@ private Q_SLOTS:
         });
         QVERIFY(ok);
         QVERIFY(*ok);
+    }
+
+    // A locked item stays wherever it lies in a user's tree, named once, with the folders that
+    // hold it; so does one the kernel keeps (immutable). Everything else goes. A tree of the
+    // program's own making (a copy it takes back) goes whole, locked copies and all.
+    void lockedItemsStayWithTheFoldersThatHoldThem_data()
+    {
+        QTest::addColumn<QStringList>("locked");
+        QTest::addColumn<bool>("immutable");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("a locked file deep inside") << QStringList{u"a/b/locked.txt"_s} << false
+                                                   << QStringList{u"a"_s, u"a/b"_s, u"a/b/locked.txt"_s};
+        QTest::newRow("two locked files apart") << QStringList{u"a/b/locked.txt"_s, u"top.txt"_s} << false
+                                                << QStringList{u"a"_s, u"a/b"_s, u"a/b/locked.txt"_s, u"top.txt"_s};
+        QTest::newRow("a locked folder, with what it holds") << QStringList{u"e"_s} << false
+                                                             << QStringList{u"e"_s, u"e/inner"_s, u"e/inner/x.txt"_s};
+        QTest::newRow("an immutable file") << QStringList{u"a/b/locked.txt"_s} << true
+                                           << QStringList{u"a"_s, u"a/b"_s, u"a/b/locked.txt"_s};
+        QTest::newRow("an immutable folder") << QStringList{u"e"_s} << true
+                                             << QStringList{u"e"_s, u"e/inner"_s, u"e/inner/x.txt"_s};
+    }
+    void lockedItemsStayWithTheFoldersThatHoldThem()
+    {
+        QFETCH(QStringList, locked);
+        QFETCH(bool, immutable);
+        QFETCH(QStringList, left);
+        QTemporaryDir dir;
+        const QString root = dir.filePath(u"root"_s);
+        const QString outside = dir.filePath(u"outside.txt"_s);
+        TestFiles::createFiles(root, {{u"a/b/locked.txt"_s, "kept"}, {u"a/b/free.txt"_s}, {u"a/c/free.txt"_s},
+                                      {u"top.txt"_s}, {u"e/inner/x.txt"_s}, {u"d/"_s}});
+        TestFiles::write(outside, "outside");
+        QCOMPARE(ItemAttributes::setLocked(outside, true), 0);
+        QVERIFY(QFile::link(outside, root + u"/d/to-locked"_s));
+        QStringList expected;
+        for (const QString& path : locked) {
+            if (immutable && !TestFiles::setImmutable(root + u'/' + path, true))
+                QSKIP("the immutable flag needs root and a file system that keeps it");
+            if (!immutable)
+                QCOMPARE(ItemAttributes::setLocked(root + u'/' + path, true), 0);
+            expected << described(root + u'/' + path, EPERM);
+        }
+        const auto unflag = qScopeGuard([&] {
+            for (const QString& path : locked)
+                TestFiles::setImmutable(root + u'/' + path, false);
+        });
+
+        QCOMPARE(described(FileSystem::removeTree(root)), expected);
+        QStringList found;
+        for (QDirIterator entries(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDirIterator::Subdirectories);
+             entries.hasNext();)
+            found << QDir(root).relativeFilePath(entries.next());
+        found.sort();
+        QCOMPARE(found, left);
+        QCOMPARE(TestFiles::read(outside), QByteArray("outside"));
+
+        if (!immutable) {
+            QCOMPARE(described(FileSystem::removeCreatedTree(root)), QStringList());
+            QVERIFY(!FileSystem::exists(root));
+        }
+    }
+
+    // A locked item selected itself is not removed.
+    void aLockedTopStays_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("a file") << false;
+        QTest::newRow("a folder") << true;
+    }
+    void aLockedTopStays()
+    {
+        QFETCH(bool, folder);
+        QTemporaryDir dir;
+        TestFiles::createFiles(dir.path(), {{folder ? u"kept/inside.txt"_s : u"kept.txt"_s}});
+        const QString path = dir.filePath(folder ? u"kept"_s : u"kept.txt"_s);
+        QCOMPARE(ItemAttributes::setLocked(path, true), 0);
+        QCOMPARE(described(FileSystem::removeTree(path)), QStringList{described(path, EPERM)});
+        QVERIFY(FileSystem::exists(folder ? path + u"/inside.txt"_s : path));
+        QVERIFY(FileSystem::removeCreatedTree(path).isEmpty());
+        QVERIFY(!FileSystem::exists(path));
     }
 
     void aCancelledRemovalStopsAndKeepsTheTop()

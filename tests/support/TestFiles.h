@@ -38,6 +38,11 @@ struct Entry {
 // running test.
 void createFiles(const QString& root, const QList<Entry>& entries);
 
+// Sets or clears the kernel's immutable flag of the item at `path` (chattr +i), which keeps
+// even root from changing or removing it; false when the user or the file system cannot. A
+// test that sets it clears it again, or its folder cannot be removed.
+bool setImmutable(const QString& path, bool immutable);
+
 // The whole content of the file at `path`; empty when it cannot be read.
 QByteArray read(const QString& path);
 
