@@ -6,9 +6,12 @@
 #include "Volumes.h"
 
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QWaitCondition>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -64,6 +67,29 @@ QMutex g_mutex;
 // Mount points of the volumes with a read that has not come back.
 QSet<QString> g_silent;
 
+// The reads started without a caller waiting, by number: their volume, and when their patience
+// ends. One of them outlasting it marks its volume as long as it runs.
+struct Started {
+    QString volume;
+    QDeadlineTimer patience;
+};
+QHash<quint64, Started> g_started;
+quint64 g_lastStarted = 0;
+
+bool isSilent(const QString& volume)
+{
+    if (g_silent.contains(volume))
+        return true;
+    return std::any_of(g_started.cbegin(), g_started.cend(),
+                       [&volume](const Started& read) { return read.volume == volume && read.patience.hasExpired(); });
+}
+
+MountTable& mountTable()
+{
+    static MountTable table;
+    return table;
+}
+
 struct Pending {
     QWaitCondition finished;
     bool done = false;
@@ -75,10 +101,9 @@ struct Pending {
 
 bool run(const QString& path, std::function<void()> read)
 {
-    static MountTable table;
     QMutexLocker lock(&g_mutex);
-    const QString volume = table.volumeOf(path);
-    if (g_silent.contains(volume))
+    const QString volume = mountTable().volumeOf(path);
+    if (isSilent(volume))
         return false;
     auto pending = std::make_shared<Pending>();
     Queues::mayHang().start([pending, volume, read = std::move(read)] {
@@ -97,6 +122,22 @@ bool run(const QString& path, std::function<void()> read)
     pending->marked = true;
     g_silent.insert(volume);
     return false;
+}
+
+bool start(const QString& path, std::function<void()> read)
+{
+    const QMutexLocker lock(&g_mutex);
+    const QString volume = mountTable().volumeOf(path);
+    if (isSilent(volume))
+        return false;
+    const quint64 number = ++g_lastStarted;
+    g_started.insert(number, {volume, QDeadlineTimer(kPatienceMs)});
+    Queues::mayHang().start([number, read = std::move(read)] {
+        read();
+        const QMutexLocker done(&g_mutex);
+        g_started.remove(number);
+    });
+    return true;
 }
 
 std::optional<Kind> kind(const QString& path)

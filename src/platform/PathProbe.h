@@ -22,6 +22,11 @@ constexpr int kPatienceMs = 50;
 // or the volume is not answering, and it may then still run later, on its own thread.
 bool run(const QString& path, std::function<void()> read);
 
+// Starts `read`, a read about `path`, without waiting for it: for a caller that goes on and
+// hears of the result later. False, and `read` never runs, when the volume is not answering.
+// A read that has not come back after the patience marks its volume as one waited for does.
+bool start(const QString& path, std::function<void()> read);
+
 // What `read` returned; none when it did not come back in time (see run).
 template <typename Result>
 std::optional<Result> answer(const QString& path, std::function<Result()> read)

@@ -413,33 +413,44 @@ private Q_SLOTS:
 
     // Whatever another program does to an entry in place, or to the folder's ".hidden" list,
     // the window comes to show what a fresh listing of the folder shows: the new sizes and
-    // dates, each item's place in a sort by size, and the items the list hides.
+    // dates, each item's place in the sort, also among the items it ties with, and the items
+    // the list hides. The entry changed is the first listed of five that tie.
     void changesInPlaceShowAsAFreshListing_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::newRow("append in place") << u"append"_s;
-        QTest::newRow("truncate") << u"truncate"_s;
-        QTest::newRow("chmod") << u"chmod"_s;
-        QTest::newRow("touch") << u"touch"_s;
-        QTest::newRow(".hidden created") << u"hidden created"_s;
-        QTest::newRow(".hidden replaced by rename") << u"hidden renamed"_s;
-        QTest::newRow(".hidden edited") << u"hidden edited"_s;
+        QTest::addColumn<SortOrder>("order");
+        const SortOrder bySize{SortComparator{SortComparator::Field::size, true}};
+        const SortOrder byKind{SortComparator{SortComparator::Field::kind, true}};
+        QTest::newRow("append in place") << u"append"_s << bySize;
+        QTest::newRow("truncate") << u"truncate"_s << bySize;
+        QTest::newRow("chmod") << u"chmod"_s << bySize;
+        QTest::newRow("touch") << u"touch"_s << bySize;
+        QTest::newRow("touch, by kind") << u"touch"_s << byKind;
+        QTest::newRow("append, by kind") << u"append"_s << byKind;
+        QTest::newRow(".hidden created") << u"hidden created"_s << bySize;
+        QTest::newRow(".hidden replaced by rename") << u"hidden renamed"_s << bySize;
+        QTest::newRow(".hidden edited") << u"hidden edited"_s << bySize;
     }
     void changesInPlaceShowAsAFreshListing()
     {
         QFETCH(QString, change);
+        QFETCH(SortOrder, order);
         QTemporaryDir dir;
-        const QString log = dir.filePath(u"log.txt"_s);
         TestFiles::write(dir.filePath(u"a.txt"_s), "a");
-        TestFiles::write(log, "log");
+        for (const QString& name : {u"log.txt"_s, u"t1.txt"_s, u"t2.txt"_s, u"t3.txt"_s, u"t4.txt"_s})
+            TestFiles::write(dir.filePath(name), "log");
         TestFiles::write(dir.filePath(u"b.txt"_s), "bbbbb");
         TestFiles::write(dir.filePath(u"c.txt"_s), "cccccccc");
         if (change == u"hidden edited")
             TestFiles::write(dir.filePath(u".hidden"_s), "a.txt\n");
         TarrowState state(Place::folder(dir.path()));
-        state.setSortOrder({SortComparator{SortComparator::Field::size, true}});
+        state.setSortOrder(order);
         QTRY_VERIFY(!state.loading());
         const QList<FileItem> before = itemsById(state.items());
+        const auto tied = std::find_if(state.items().cbegin(), state.items().cend(), [](const FileItem& i) { return i.size == 3; });
+        QVERIFY(tied != state.items().cend());
+        const QString log = tied->id;
+        const QByteArray logName = tied->name.toUtf8();
         const QByteArray logPath = QFile::encodeName(log);
 
         if (change == u"append") {
@@ -452,9 +463,9 @@ private Q_SLOTS:
             const timespec times[2] = {{978307200, 0}, {978307200, 0}};
             QCOMPARE(::utimensat(AT_FDCWD, logPath.constData(), times, 0), 0);
         } else if (change == u"hidden created") {
-            TestFiles::write(dir.filePath(u".hidden"_s), "log.txt\n");
+            TestFiles::write(dir.filePath(u".hidden"_s), logName + "\n");
         } else if (change == u"hidden renamed") {
-            TestFiles::write(dir.filePath(u".hidden.new"_s), "b.txt\nlog.txt\n");
+            TestFiles::write(dir.filePath(u".hidden.new"_s), "b.txt\n" + logName + "\n");
             QVERIFY(QFile::rename(dir.filePath(u".hidden.new"_s), dir.filePath(u".hidden"_s)));
         } else {
             QVERIFY(appendTo(dir.filePath(u".hidden"_s), "c.txt\n"));
@@ -467,6 +478,7 @@ private Q_SLOTS:
             QVERIFY(itemsById(fresh->items()) != before);
         QTRY_COMPARE(itemsById(state.items()), itemsById(fresh->items()));
         QTRY_VERIFY(!state.loading() && !state.visibleItemsPending());
+        QCOMPARE(namesOf(state.items()), namesOf(fresh->items()));
         QCOMPARE(namesOf(state.visibleItems()), namesOf(fresh->visibleItems()));
     }
 

@@ -5,9 +5,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSemaphore>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include <fcntl.h>
@@ -15,6 +17,64 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// A watch of `folder` once the kernel's watch is in place; none when the folder turned out not
+// to be watchable.
+std::unique_ptr<FolderWatch> watching(const QString& folder, std::function<void(const FolderWatch::Changes&)> changed)
+{
+    auto added = std::make_shared<std::atomic<int>>(-1);
+    auto watch = FolderWatch::start(folder, std::move(changed), [added](bool watched) { *added = watched ? 1 : 0; });
+    if (!QTest::qWaitFor([&added] { return *added >= 0; }, 5000) || *added == 0)
+        return nullptr;
+    return watch;
+}
+
+// The watches this process holds on its inotify descriptors, as the kernel reports them.
+int inotifyWatchCount()
+{
+    int count = 0;
+    const QDir fdinfo(QStringLiteral("/proc/self/fdinfo"));
+    for (const QString& fd : fdinfo.entryList(QDir::Files)) {
+        QFile info(fdinfo.filePath(fd));
+        if (info.open(QIODevice::ReadOnly))
+            count += int(info.readAll().count("inotify wd:"));
+    }
+    return count;
+}
+
+// Holds back the first add of a kernel's watch of one folder, after the kernel added it and
+// before the watch takes it, until released.
+class HeldAdd {
+public:
+    explicit HeldAdd(const QString& folder)
+    {
+        FolderWatch::setAddHookForTesting([this, folder](const QString& added) {
+            if (added != folder || m_held.exchange(true))
+                return;
+            m_reached.release();
+            m_release.acquire();
+        });
+    }
+    ~HeldAdd()
+    {
+        release();
+        FolderWatch::setAddHookForTesting(std::nullopt);
+    }
+    bool reached() { return m_reached.tryAcquire(1, 5000); }
+    void release()
+    {
+        if (!m_released.exchange(true))
+            m_release.release();
+    }
+
+private:
+    std::atomic<bool> m_held = false;
+    std::atomic<bool> m_released = false;
+    QSemaphore m_reached;
+    QSemaphore m_release;
+};
+} // namespace
 
 class FolderWatchTest : public QObject {
     Q_OBJECT
@@ -24,8 +84,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         int first = 0;
         int second = 0;
-        auto one = FolderWatch::start(dir.path(), [&](const FolderWatch::Changes&) { ++first; });
-        auto other = FolderWatch::start(dir.path(), [&](const FolderWatch::Changes&) { ++second; });
+        auto one = watching(dir.path(), [&](const FolderWatch::Changes&) { ++first; });
+        auto other = watching(dir.path(), [&](const FolderWatch::Changes&) { ++second; });
         QVERIFY(one && other);
         // Dropping one watch must not remove the kernel's watch the other still uses.
         one.reset();
@@ -37,9 +97,10 @@ private Q_SLOTS:
     void aMissingFolderIsNotWatched()
     {
         QTemporaryDir dir;
-        QVERIFY(!FolderWatch::start(dir.filePath(u"missing"_s), [](const FolderWatch::Changes&) {}));
+        QVERIFY(!watching(dir.filePath(u"missing"_s), [](const FolderWatch::Changes&) {}));
         QVERIFY(QFile(dir.filePath(u"file"_s)).open(QIODevice::WriteOnly));
-        QVERIFY(!FolderWatch::start(dir.filePath(u"file"_s), [](const FolderWatch::Changes&) {}));
+        QVERIFY(!watching(dir.filePath(u"file"_s), [](const FolderWatch::Changes&) {}));
+        QCOMPARE(inotifyWatchCount(), 0);
     }
 
     // A batch of events names the entries it added, removed or renamed; the folder's own
@@ -52,7 +113,7 @@ private Q_SLOTS:
         QVERIFY(QFile(folder + u"/old"_s).open(QIODevice::WriteOnly));
         QVERIFY(QFile(folder + u"/gone"_s).open(QIODevice::WriteOnly));
         FolderWatch::Changes seen;
-        auto watch = FolderWatch::start(folder, [&](const FolderWatch::Changes& changes) {
+        auto watch = watching(folder, [&](const FolderWatch::Changes& changes) {
             seen.names.unite(changes.names);
             seen.wholeFolder = seen.wholeFolder || changes.wholeFolder;
         });
@@ -76,7 +137,7 @@ private Q_SLOTS:
         for (const char* name : {"appended", "truncated", "touched", "chmodded"})
             QVERIFY(QFile(dir.filePath(QString::fromLatin1(name))).open(QIODevice::WriteOnly));
         FolderWatch::Changes seen;
-        auto watch = FolderWatch::start(dir.path(), [&](const FolderWatch::Changes& changes) {
+        auto watch = watching(dir.path(), [&](const FolderWatch::Changes& changes) {
             seen.names.unite(changes.names);
             seen.wholeFolder = seen.wholeFolder || changes.wholeFolder;
         });
@@ -104,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(QFile(dir.filePath(u"log"_s)).open(QIODevice::WriteOnly));
         int batches = 0;
         QSet<QString> names;
-        auto watch = FolderWatch::start(dir.path(), [&](const FolderWatch::Changes& changes) {
+        auto watch = watching(dir.path(), [&](const FolderWatch::Changes& changes) {
             ++batches;
             names.unite(changes.names);
         });
@@ -144,9 +205,9 @@ private Q_SLOTS:
         QTemporaryDir quiet;
         int busyCalls = 0;
         int quietCalls = 0;
-        auto busyWatch = FolderWatch::start(busy.path(), [&](const FolderWatch::Changes&) { ++busyCalls; });
+        auto busyWatch = watching(busy.path(), [&](const FolderWatch::Changes&) { ++busyCalls; });
         bool quietWhole = false;
-        auto quietWatch = FolderWatch::start(quiet.path(), [&](const FolderWatch::Changes& changes) {
+        auto quietWatch = watching(quiet.path(), [&](const FolderWatch::Changes& changes) {
             ++quietCalls;
             quietWhole = quietWhole || changes.wholeFolder;
         });
@@ -160,6 +221,72 @@ private Q_SLOTS:
         QVERIFY(busyCalls > 0);
         // Nothing tells which entries the lost events were about.
         QVERIFY(quietWhole);
+    }
+
+    // The kernel's watch is added off the main thread and may come late; it is taken whenever
+    // it comes, and reports every change from then on.
+    void aWatchThatComesLateIsTaken()
+    {
+        QTemporaryDir dir;
+        HeldAdd held(dir.path());
+        std::atomic<int> added = -1;
+        QSet<QString> names;
+        auto watch = FolderWatch::start(dir.path(), [&](const FolderWatch::Changes& changes) { names.unite(changes.names); },
+                                        [&](bool watched) { added = watched ? 1 : 0; });
+        QVERIFY(watch);
+        QVERIFY(held.reached());
+        QTest::qWait(100);
+        QCOMPARE(added.load(), -1);
+        held.release();
+        QTRY_COMPARE(added.load(), 1);
+        QVERIFY(QFile(dir.filePath(u"after"_s)).open(QIODevice::WriteOnly));
+        QTRY_VERIFY(names.contains(u"after"_s));
+        QCOMPARE(inotifyWatchCount(), 1);
+    }
+
+    // A watch given up while its kernel's watch is being added leaves no kernel's watch that
+    // nobody owns, and never takes one from a watch of the same folder that lives on.
+    void aWatchGivenUpWhileAddedLeavesNone_data()
+    {
+        QTest::addColumn<QString>("beside");
+        QTest::newRow("alone") << u"none"_s;
+        QTest::newRow("beside a watch that stays") << u"stays"_s;
+        QTest::newRow("beside a watch given up first") << u"goes"_s;
+    }
+    void aWatchGivenUpWhileAddedLeavesNone()
+    {
+        QFETCH(QString, beside);
+        QTemporaryDir dir;
+        int otherCalls = 0;
+        std::unique_ptr<FolderWatch> other;
+        if (beside != u"none")
+            other = watching(dir.path(), [&](const FolderWatch::Changes&) { ++otherCalls; });
+        HeldAdd held(dir.path());
+        std::atomic<bool> added = false;
+        int calls = 0;
+        auto watch = FolderWatch::start(dir.path(), [&](const FolderWatch::Changes&) { ++calls; }, [&](bool) { added = true; });
+        QVERIFY(held.reached());
+        if (beside == u"goes") {
+            // The kernel handed this add the watch the other holds; the other's end removes it.
+            other.reset();
+            held.release();
+            QTRY_VERIFY(added.load());
+            QCOMPARE(inotifyWatchCount(), 1);
+            QVERIFY(QFile(dir.filePath(u"file"_s)).open(QIODevice::WriteOnly));
+            QTRY_COMPARE(calls, 1);
+            watch.reset();
+            QCOMPARE(inotifyWatchCount(), 0);
+            return;
+        }
+        watch.reset();
+        held.release();
+        QTRY_VERIFY(added.load());
+        QTRY_COMPARE(inotifyWatchCount(), beside == u"stays" ? 1 : 0);
+        QVERIFY(QFile(dir.filePath(u"file"_s)).open(QIODevice::WriteOnly));
+        if (other)
+            QTRY_COMPARE(otherCalls, 1);
+        QTest::qWait(100);
+        QCOMPARE(calls, 0);
     }
 };
 
