@@ -1,3 +1,4 @@
+#include "HeldWatchAdd.h"
 #include "TestEnvironment.h"
 #include "platform/FolderWatch.h"
 
@@ -5,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QSemaphore>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -30,50 +30,6 @@ std::unique_ptr<FolderWatch> watching(const QString& folder, std::function<void(
     return watch;
 }
 
-// The watches this process holds on its inotify descriptors, as the kernel reports them.
-int inotifyWatchCount()
-{
-    int count = 0;
-    const QDir fdinfo(QStringLiteral("/proc/self/fdinfo"));
-    for (const QString& fd : fdinfo.entryList(QDir::Files)) {
-        QFile info(fdinfo.filePath(fd));
-        if (info.open(QIODevice::ReadOnly))
-            count += int(info.readAll().count("inotify wd:"));
-    }
-    return count;
-}
-
-// Holds back the first add of a kernel's watch of one folder, after the kernel added it and
-// before the watch takes it, until released.
-class HeldAdd {
-public:
-    explicit HeldAdd(const QString& folder)
-    {
-        FolderWatch::setAddHookForTesting([this, folder](const QString& added) {
-            if (added != folder || m_held.exchange(true))
-                return;
-            m_reached.release();
-            m_release.acquire();
-        });
-    }
-    ~HeldAdd()
-    {
-        release();
-        FolderWatch::setAddHookForTesting(std::nullopt);
-    }
-    bool reached() { return m_reached.tryAcquire(1, 5000); }
-    void release()
-    {
-        if (!m_released.exchange(true))
-            m_release.release();
-    }
-
-private:
-    std::atomic<bool> m_held = false;
-    std::atomic<bool> m_released = false;
-    QSemaphore m_reached;
-    QSemaphore m_release;
-};
 } // namespace
 
 class FolderWatchTest : public QObject {
@@ -100,7 +56,7 @@ private Q_SLOTS:
         QVERIFY(!watching(dir.filePath(u"missing"_s), [](const FolderWatch::Changes&) {}));
         QVERIFY(QFile(dir.filePath(u"file"_s)).open(QIODevice::WriteOnly));
         QVERIFY(!watching(dir.filePath(u"file"_s), [](const FolderWatch::Changes&) {}));
-        QCOMPARE(inotifyWatchCount(), 0);
+        QCOMPARE(HeldWatchAdd::kernelWatchCount(), 0);
     }
 
     // A batch of events names the entries it added, removed or renamed; the folder's own
@@ -228,7 +184,7 @@ private Q_SLOTS:
     void aWatchThatComesLateIsTaken()
     {
         QTemporaryDir dir;
-        HeldAdd held(dir.path());
+        HeldWatchAdd held(dir.path());
         std::atomic<int> added = -1;
         QSet<QString> names;
         auto watch = FolderWatch::start(dir.path(), [&](const FolderWatch::Changes& changes) { names.unite(changes.names); },
@@ -241,7 +197,7 @@ private Q_SLOTS:
         QTRY_COMPARE(added.load(), 1);
         QVERIFY(QFile(dir.filePath(u"after"_s)).open(QIODevice::WriteOnly));
         QTRY_VERIFY(names.contains(u"after"_s));
-        QCOMPARE(inotifyWatchCount(), 1);
+        QCOMPARE(HeldWatchAdd::kernelWatchCount(), 1);
     }
 
     // A watch given up while its kernel's watch is being added leaves no kernel's watch that
@@ -261,7 +217,7 @@ private Q_SLOTS:
         std::unique_ptr<FolderWatch> other;
         if (beside != u"none")
             other = watching(dir.path(), [&](const FolderWatch::Changes&) { ++otherCalls; });
-        HeldAdd held(dir.path());
+        HeldWatchAdd held(dir.path());
         std::atomic<bool> added = false;
         int calls = 0;
         auto watch = FolderWatch::start(dir.path(), [&](const FolderWatch::Changes&) { ++calls; }, [&](bool) { added = true; });
@@ -271,17 +227,17 @@ private Q_SLOTS:
             other.reset();
             held.release();
             QTRY_VERIFY(added.load());
-            QCOMPARE(inotifyWatchCount(), 1);
+            QCOMPARE(HeldWatchAdd::kernelWatchCount(), 1);
             QVERIFY(QFile(dir.filePath(u"file"_s)).open(QIODevice::WriteOnly));
             QTRY_COMPARE(calls, 1);
             watch.reset();
-            QCOMPARE(inotifyWatchCount(), 0);
+            QCOMPARE(HeldWatchAdd::kernelWatchCount(), 0);
             return;
         }
         watch.reset();
         held.release();
         QTRY_VERIFY(added.load());
-        QTRY_COMPARE(inotifyWatchCount(), beside == u"stays" ? 1 : 0);
+        QTRY_COMPARE(HeldWatchAdd::kernelWatchCount(), beside == u"stays" ? 1 : 0);
         QVERIFY(QFile(dir.filePath(u"file"_s)).open(QIODevice::WriteOnly));
         if (other)
             QTRY_COMPARE(otherCalls, 1);
