@@ -26,6 +26,10 @@ namespace {
 // A burst of folder events (a copy of many files, an unpacked archive) becomes one reload this
 // long after its first event, instead of one listing per event.
 constexpr int kBurstDelayMs = 200;
+// Entries written again and again (a log, a download) are read again at most this often while
+// the writes go on, and this long after the last of them.
+constexpr int kRewriteIntervalMs = 1000;
+constexpr int kRewriteSettleMs = 100;
 // How long a listing waits for its folder's watch before it begins unwatched. Adding a watch
 // takes 70 ms in a folder of a million entries the kernel holds.
 constexpr int kWatchWaitMs = 250;
@@ -253,8 +257,16 @@ FolderLoader::FolderLoader(QObject* parent)
 {
     m_burst = new QTimer(this);
     m_burst->setSingleShot(true);
-    m_burst->setInterval(kBurstDelayMs);
-    connect(m_burst, &QTimer::timeout, this, &FolderLoader::changed);
+    m_settle = new QTimer(this);
+    m_settle->setSingleShot(true);
+    m_settle->setInterval(kRewriteSettleMs);
+    for (QTimer* timer : {m_burst, m_settle}) {
+        connect(timer, &QTimer::timeout, this, [this] {
+            m_burst->stop();
+            m_settle->stop();
+            Q_EMIT changed();
+        });
+    }
     m_watchWait = new QTimer(this);
     m_watchWait->setSingleShot(true);
     m_watchWait->setInterval(kWatchWaitMs);
@@ -316,8 +328,15 @@ void FolderLoader::watched(const FolderWatch::Changes& changes)
     }
     if (m_wholeFolderChanged)
         m_changedNames.clear();
-    if (!m_burst->isActive())
-        m_burst->start();
+    // Entries the last reading read too are being written: their new values are shown now and
+    // then while the writes go on, and soon after they stop, rather than a few times a second
+    // at the cost of a new list of every item each time.
+    const bool rewritten = !m_wholeFolderChanged && !m_changedNames.isEmpty() && m_lastRead.contains(m_changedNames);
+    if (rewritten)
+        m_settle->start();
+    const int delay = rewritten ? kRewriteIntervalMs : kBurstDelayMs;
+    if (!m_burst->isActive() || m_burst->remainingTime() > delay)
+        m_burst->start(delay);
 }
 
 bool FolderLoader::refresh(const QList<FileItem>& items, const std::optional<VisibleItems::Computed>& visible)
@@ -328,6 +347,7 @@ bool FolderLoader::refresh(const QList<FileItem>& items, const std::optional<Vis
     const bool showHidden = m_showHidden;
     const VisibleItems::Recipe recipe = m_recipe;
     const QSet<QString> names = std::exchange(m_changedNames, {});
+    m_lastRead = names;
     const QSet<QByteArray> hiddenNames = m_hiddenNames;
     const quint64 sequence = ++m_sequence;
     auto stop = std::make_shared<std::atomic<bool>>(false);
@@ -345,6 +365,7 @@ bool FolderLoader::refresh(const QList<FileItem>& items, const std::optional<Vis
 void FolderLoader::stop()
 {
     m_burst->stop();
+    m_settle->stop();
     m_watchWait->stop();
     m_beginListing = {};
     ++m_watchNumber;
@@ -372,6 +393,7 @@ std::function<void()> FolderLoader::listingJob()
 {
     // This listing reads every entry, whatever changed before it.
     m_changedNames.clear();
+    m_lastRead.clear();
     m_wholeFolderChanged = false;
     const QString folder = m_folder;
     const bool showHidden = m_showHidden;

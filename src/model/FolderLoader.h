@@ -20,7 +20,8 @@ class QTimer;
 // Lists one window's folder on the listing pool and watches it, the watch added first. One
 // listing at a time: a new start stops the one under way, and only the newest listing publishes. Folder events during a
 // listing mark it dirty instead; it publishes what it read, then lists once more. A burst of
-// folder events becomes one `changed` shortly after its first event. Main thread only.
+// folder events becomes one `changed` shortly after its first event; entries being written
+// again and again give one a second, and one shortly after the writes stop. Main thread only.
 class FolderLoader : public QObject {
     Q_OBJECT
 public:
@@ -97,5 +98,10 @@ private:
     // Begins the listing of the last start unwatched, when its watch is slow to come.
     QTimer* m_watchWait = nullptr;
     std::function<void()> m_beginListing;
+    // The first event of a burst starts it; it runs longer while entries are being rewritten.
     QTimer* m_burst = nullptr;
+    // Runs from each event of entries being rewritten: their last values come soon after.
+    QTimer* m_settle = nullptr;
+    // The entries the last reading of a few entries read.
+    QSet<QString> m_lastRead;
 };

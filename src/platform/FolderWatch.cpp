@@ -22,7 +22,7 @@ constexpr uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
 constexpr size_t kReadBuffer = 64 * 1024;
 // After a batch the descriptor rests this long: a writer's repeated events merge in the
 // kernel's queue meanwhile, and the folders' reloads wait far longer for a burst to end anyway.
-constexpr int kReadPauseMs = 20;
+constexpr int kReadPauseMs = 50;
 
 // Guards what the adding threads share with the main thread: the slots' descriptors and
 // lives, the table of watches, the removals and the adds under way.

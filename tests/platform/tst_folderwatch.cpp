@@ -113,7 +113,7 @@ private Q_SLOTS:
     }
 
     // A file written in very many small pieces: the main thread hears of it in a few batches a
-    // second (at most fifty), however fast the writes come.
+    // second (at most twenty), however fast the writes come.
     void aFloodOfWritesComesInFewBatches()
     {
         QTemporaryDir dir;
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QTest::qWait(100);
         const qint64 ms = writing.elapsed();
         QCOMPARE(names, QSet<QString>{u"log"_s});
-        QVERIFY2(batches <= ms / 20 + 2, qPrintable(u"%1 batches in %2 ms"_s.arg(batches).arg(ms)));
+        QVERIFY2(batches <= ms / 50 + 2, qPrintable(u"%1 batches in %2 ms"_s.arg(batches).arg(ms)));
     }
 
     // When the kernel's event queue overflows, events of any folder may be lost, so every
