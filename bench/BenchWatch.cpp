@@ -250,7 +250,9 @@ int hidden(const QStringList& arguments)
     }
     const QString folder = arguments.first();
     const QByteArray list = Paths::encoded(folder + QStringLiteral("/.hidden"));
-    const auto hiddenName = [](int i) { return QStringLiteral("Relatório %1 versão final.txt").arg(i % 1000 + 1, 6, 10, QLatin1Char('0')); };
+    const auto hiddenName = [](int i) {
+        return QStringLiteral("Relatório %1 versão final.txt").arg(i % 1000 + 1, 6, 10, QLatin1Char('0'));
+    };
     return watchWhileChanging("hidden", folder, seconds, 100,
         [&](int i) {
             const QByteArray line = hiddenName(i).toUtf8() + '\n';

@@ -230,7 +230,8 @@ FolderLoader::Listing relistEntries(const QString& folder, bool showHidden, QSet
     std::vector<std::pair<qsizetype, FileItem>> placed;
     for (qsizetype index : ItemLists::indexesOf(items, ids)) {
         taken.push_back(index);
-        const auto again = std::find_if(read.begin(), read.end(), [&](const FileItem& item) { return item.id == items.at(index).id; });
+        const QString& id = items.at(index).id;
+        const auto again = std::find_if(read.begin(), read.end(), [&id](const FileItem& item) { return item.id == id; });
         if (again == read.end()) {
             removed.push_back(index);
             continue;

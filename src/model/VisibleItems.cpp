@@ -276,7 +276,8 @@ VisibleItems::Computed VisibleItems::patch(const VisibleList& visible, const QLi
     settleRun(-1);
     // Entries read again that the filter hid before, and the entries added.
     for (size_t r = 0; r < replaced.size(); ++r) {
-        const qsizetype newIndex = replaced[r] - (std::lower_bound(removed.cbegin(), removed.cend(), replaced[r]) - removed.cbegin());
+        const qsizetype removedBefore = std::lower_bound(removed.cbegin(), removed.cend(), replaced[r]) - removed.cbegin();
+        const qsizetype newIndex = replaced[r] - removedBefore;
         if (!wasShown[r] && shown(newIndex))
             toPlace.push_back(newIndex);
     }

@@ -549,8 +549,9 @@ private Q_SLOTS:
         state.setSortOrder(order);
         QTRY_VERIFY(!state.loading());
         const QList<FileItem> before = itemsById(state.items());
-        const auto tied = std::find_if(state.items().cbegin(), state.items().cend(), [](const FileItem& i) { return i.size == 3; });
-        QVERIFY(tied != state.items().cend());
+        const QList<FileItem>& listed = state.items();
+        const auto tied = std::find_if(listed.cbegin(), listed.cend(), [](const FileItem& i) { return i.size == 3; });
+        QVERIFY(tied != listed.cend());
         const QString log = tied->id;
         const QByteArray logName = tied->name.toUtf8();
         const QByteArray logPath = QFile::encodeName(log);

@@ -114,7 +114,8 @@ Relisted relisted(const QList<FileItem>& before, const QSet<QString>& gone, cons
             result.items.append(listedItem);
             continue;
         }
-        const auto again = std::find_if(added.begin(), added.end(), [&](const FileItem& i) { return i.id == listedItem.id; });
+        const auto again =
+            std::find_if(added.begin(), added.end(), [&](const FileItem& i) { return i.id == listedItem.id; });
         if (again == added.end()) {
             result.removed.push_back(index);
             continue;
