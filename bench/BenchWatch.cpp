@@ -238,6 +238,99 @@ int append(const QStringList& arguments)
         });
 }
 
+// `hidden DIR SECONDS`: another program rewrites DIR/.hidden every 0.1 s in place, each time
+// hiding the next of DIR's files "Relatório NNNNNN versão final.txt" and so showing the one the
+// rewrite before hid.
+int hidden(const QStringList& arguments)
+{
+    const int seconds = arguments.value(1).toInt();
+    if (arguments.size() != 2 || seconds <= 0) {
+        std::fprintf(stderr, "usage: pelmora-bench hidden DIR SECONDS\n");
+        return 2;
+    }
+    const QString folder = arguments.first();
+    const QByteArray list = Paths::encoded(folder + QStringLiteral("/.hidden"));
+    const auto hiddenName = [](int i) {
+        return QStringLiteral("Relatório %1 versão final.txt").arg(i % 1000 + 1, 6, 10, QLatin1Char('0'));
+    };
+    return watchWhileChanging("hidden", folder, seconds, 100,
+        [&](int i) {
+            const QByteArray line = hiddenName(i).toUtf8() + '\n';
+            const int fd = ::open(list.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            const bool written = fd >= 0 && ::write(fd, line.constData(), size_t(line.size())) == line.size();
+            return fd >= 0 && ::close(fd) == 0 && written;
+        },
+        [&](const TarrowState& state, qsizetype itemsBefore, int count) {
+            return state.items().size() == itemsBefore - 1 && !itemNamed(state, folder + u'/' + hiddenName(count - 1))
+                && !state.loading();
+        });
+}
+
+// `opened DIR`: a window opens DIR, whose entries the kernel holds (a folder of a million
+// files, listed once before), then another program creates a file in it and appends to one of
+// its files. Prints how long the main thread took to open the window's model, and how long
+// after each change the window showed it (-1: not within a few seconds).
+int opened(const QStringList& arguments)
+{
+    if (arguments.size() != 1) {
+        std::fprintf(stderr, "usage: pelmora-bench opened DIR\n");
+        return 2;
+    }
+    const QString folder = arguments.first();
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+    QElapsedTimer opening;
+    opening.start();
+    TarrowState state(Place::folder(folder));
+    const qint64 openMs = opening.elapsed();
+    Bench::waitForListing(state);
+    while (state.visibleItemsPending())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const qint64 listedMs = opening.elapsed();
+
+    // The time from a change until the window shows what `shown` looks for.
+    const auto showAfter = [&state](const std::function<bool()>& change, const std::function<bool()>& shown) -> qint64 {
+        QElapsedTimer since;
+        since.start();
+        if (!change())
+            return -1;
+        QEventLoop loop;
+        const auto check = [&] {
+            if (shown())
+                loop.quit();
+        };
+        QObject::connect(&state, &TarrowState::itemsChanged, &loop, check);
+        QTimer::singleShot(kMostLagMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        return shown() ? since.elapsed() : -1;
+    };
+    const QString created = folder + QStringLiteral("/opened new.txt");
+    const qint64 newMs = showAfter(
+        [&] {
+            const int fd = ::open(Paths::encoded(created).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            return fd >= 0 && ::close(fd) == 0;
+        },
+        [&] { return itemNamed(state, created) != nullptr; });
+    const QString appended = state.items().isEmpty() ? QString() : state.items().first().id;
+    const QByteArray line = QByteArrayLiteral("one more line\n");
+    const qint64 appendMs = showAfter(
+        [&] {
+            const int fd = ::open(Paths::encoded(appended).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            const bool written = fd >= 0 && ::write(fd, line.constData(), size_t(line.size())) == line.size();
+            return fd >= 0 && ::close(fd) == 0 && written;
+        },
+        [&] {
+            const FileItem* item = itemNamed(state, appended);
+            return item && item->size >= line.size();
+        });
+    std::printf("opened items=%lld open_ms=%lld listed_ms=%lld new_file_shown_after_ms=%lld append_shown_after_ms=%lld\n",
+                static_cast<long long>(state.items().size()), static_cast<long long>(openMs),
+                static_cast<long long>(listedMs), static_cast<long long>(newMs), static_cast<long long>(appendMs));
+    return newMs < 0 || appendMs < 0 ? 1 : 0;
+}
+
 const Bench::Registrar churnRegistrar("churn", "DIR SECONDS", churn);
 const Bench::Registrar appendRegistrar("append", "DIR SECONDS", append);
+const Bench::Registrar hiddenRegistrar("hidden", "DIR SECONDS", hidden);
+const Bench::Registrar openedRegistrar("opened", "DIR", opened);
 } // namespace

@@ -6,7 +6,6 @@
 #include "platform/FolderListing.h"
 #include "platform/FolderWatch.h"
 #include "platform/HugePages.h"
-#include "platform/ItemAttributes.h"
 #include "platform/Paths.h"
 #include "platform/Queues.h"
 #include "platform/Text.h"
@@ -16,6 +15,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -27,6 +27,13 @@ namespace {
 // A burst of folder events (a copy of many files, an unpacked archive) becomes one reload this
 // long after its first event, instead of one listing per event.
 constexpr int kBurstDelayMs = 200;
+// Entries written again and again (a log, a download) are read again at most this often while
+// the writes go on, and this long after the last of them.
+constexpr int kRewriteIntervalMs = 1000;
+constexpr int kRewriteSettleMs = 100;
+// How long a listing waits for its folder's watch before it begins unwatched. Adding a watch
+// takes 70 ms in a folder of a million entries the kernel holds.
+constexpr int kWatchWaitMs = 250;
 
 // What the listing and itemAt share when they turn values into an item.
 FileItem itemFrom(QString id, QString name, const std::optional<FolderListing::Values>& values,
@@ -164,6 +171,7 @@ FolderLoader::Listing listFolder(const QString& folder, bool showHidden, const s
         result.error = stop.load() ? 0 : listing.error();
         return result;
     }
+    result.hiddenNames = listing.hiddenNames();
 
     qsizetype count = 0;
     for (const std::unique_ptr<Batch>& batch : batches)
@@ -191,37 +199,71 @@ FolderLoader::Listing silentListing()
 // Beyond this many changed entries a whole listing is cheaper than placing each one.
 constexpr qsizetype kMostEntriesRead = 64;
 
-// The listing `items` and `visible` become when the entries `names` are read again alone.
-FolderLoader::Listing relistEntries(const QString& folder, bool showHidden, const QSet<QString>& names,
-                                    const QList<FileItem>& items, const std::optional<VisibleItems::Computed>& visible,
+// The listing `items` and `visible` become when the entries `names` are read again alone. A
+// new list of hidden names changes only the entries it hides or shows anew: they are read
+// again too, and the folder is listed whole only when they are many.
+FolderLoader::Listing relistEntries(const QString& folder, bool showHidden, QSet<QString> names,
+                                    const QSet<QByteArray>& hiddenBefore, const QList<FileItem>& items,
+                                    const std::optional<VisibleItems::Computed>& visible,
                                     const VisibleItems::Recipe& recipe, const std::atomic<bool>& stop,
                                     const VolumeAdmission& admission)
 {
     FolderListing listing(folder, &admission);
     if (listing.error())
         return listFolder(folder, showHidden, stop, admission);
-    QSet<QString> gone;
+    const QSet<QByteArray>& hiddenNow = listing.hiddenNames();
+    if (!showHidden && hiddenNow != hiddenBefore) {
+        const auto readAlso = [&](const QSet<QByteArray>& listed, const QSet<QByteArray>& notListed) {
+            for (auto name = listed.cbegin(); name != listed.cend() && names.size() <= kMostEntriesRead; ++name) {
+                if (!notListed.contains(*name))
+                    names.insert(Paths::decoded(*name));
+            }
+        };
+        readAlso(hiddenBefore, hiddenNow);
+        readAlso(hiddenNow, hiddenBefore);
+        if (names.size() > kMostEntriesRead)
+            return listFolder(folder, showHidden, stop, admission);
+    }
+    QSet<QString> ids;
     QStringList present;
     for (const QString& name : names) {
-        gone.insert(Paths::child(folder, name));
+        ids.insert(Paths::child(folder, name));
         if (listing.values(name))
             present.append(name);
     }
     const FolderListing::Names entries = listing.entriesNamed(present);
-    QList<FileItem> added(qsizetype(entries.size()));
-    makeItems(listing, entries, folder, showHidden, 0, entries.size(), added.data(), stop);
-    added.removeIf([](const FileItem& item) { return item.id.isEmpty(); });
+    QList<FileItem> read(qsizetype(entries.size()));
+    makeItems(listing, entries, folder, showHidden, 0, entries.size(), read.data(), stop);
+    read.removeIf([](const FileItem& item) { return item.id.isEmpty(); });
+
+    // An entry read again takes its own place in the items, as a fresh listing keeps it among
+    // the entries that tie with it; a new one goes after them all, one that went is taken out.
+    std::vector<qsizetype> removed;
+    std::vector<qsizetype> replaced;
+    std::vector<qsizetype> taken;
+    std::vector<std::pair<qsizetype, FileItem>> placed;
+    for (qsizetype index : ItemLists::indexesOf(items, ids)) {
+        taken.push_back(index);
+        const QString& id = items.at(index).id;
+        const auto again = std::find_if(read.begin(), read.end(), [&id](const FileItem& item) { return item.id == id; });
+        if (again == read.end()) {
+            removed.push_back(index);
+            continue;
+        }
+        replaced.push_back(index);
+        placed.emplace_back(index, std::move(*again));
+        read.erase(again);
+    }
+    for (FileItem& item : read)
+        placed.emplace_back(items.size(), std::move(item));
 
     FolderLoader::Listing result;
     for (const QString& name : listing.unanswered())
         result.unanswered.append(Paths::child(folder, name));
-    std::vector<std::pair<qsizetype, FileItem>> appended;
-    for (const FileItem& item : added)
-        appended.emplace_back(items.size(), item);
-    const std::vector<qsizetype> removed = ItemLists::indexesOf(items, gone);
-    result.items = ItemLists::spliced(items, removed, appended);
+    result.items = ItemLists::spliced(items, taken, placed);
+    result.hiddenNames = hiddenNow;
     result.visible = visible && visible->recipe == recipe
-        ? VisibleItems::patch(visible->list, result.items, removed, added.size(), recipe)
+        ? VisibleItems::patch(visible->list, result.items, removed, replaced, qsizetype(read.size()), recipe)
         : VisibleItems::Computed{VisibleItems::compute(result.items, recipe), recipe};
     return result;
 }
@@ -232,8 +274,23 @@ FolderLoader::FolderLoader(QObject* parent)
 {
     m_burst = new QTimer(this);
     m_burst->setSingleShot(true);
-    m_burst->setInterval(kBurstDelayMs);
-    connect(m_burst, &QTimer::timeout, this, &FolderLoader::changed);
+    m_settle = new QTimer(this);
+    m_settle->setSingleShot(true);
+    m_settle->setInterval(kRewriteSettleMs);
+    for (QTimer* timer : {m_burst, m_settle}) {
+        connect(timer, &QTimer::timeout, this, [this] {
+            m_burst->stop();
+            m_settle->stop();
+            Q_EMIT changed();
+        });
+    }
+    m_watchWait = new QTimer(this);
+    m_watchWait->setSingleShot(true);
+    m_watchWait->setInterval(kWatchWaitMs);
+    connect(m_watchWait, &QTimer::timeout, this, [this] {
+        if (m_beginListing)
+            std::exchange(m_beginListing, {})();
+    });
 }
 
 // A listing still running is no longer wanted; the watch goes with its member.
@@ -245,30 +302,58 @@ FolderLoader::~FolderLoader()
 void FolderLoader::start(const QString& folder, bool showHidden, const VisibleItems::Recipe& recipe)
 {
     stop();
-    ++m_shown;
     m_folder = folder;
     m_showHidden = showHidden;
     m_recipe = recipe;
-    // The new watch replaces the old one, which thus never outlives its listing.
-    m_watch = FolderWatch::start(folder, [this](const FolderWatch::Changes& changes) { watched(changes); });
-    startListing();
+    // The listing begins once the watch is in place, so that every change it may not read is
+    // reported. A watch slow to come (a volume that stopped answering, a folder of a million
+    // entries) holds the listing back only a moment: coming after the listing began, it has the
+    // folder listed again, for the changes between the two.
+    const auto begun = std::make_shared<std::atomic<bool>>(false);
+    const auto begin = [begun, job = listingJob()] {
+        if (begun->exchange(true))
+            return false;
+        Queues::listing().start(job);
+        return true;
+    };
+    const quint64 shown = m_shown;
+    const QPointer<QObject> self(this);
+    m_beginListing = [begin] { begin(); };
+    m_watchWait->start();
+    m_watch = FolderWatch::start(
+        folder, [this](const FolderWatch::Changes& changes) { watched(changes); },
+        [begin, self, shown](bool watched) {
+            if (begin())
+                return;
+            if (watched) {
+                Queues::onMain(self, [self, shown] {
+                    auto* loader = static_cast<FolderLoader*>(self.data());
+                    if (loader->m_shown == shown)
+                        loader->watched({{}, true});
+                });
+            }
+        });
 }
 
 void FolderLoader::watched(const FolderWatch::Changes& changes)
 {
-    // The folder's list of hidden names decides which of all its entries are shown: any change
-    // of it, written in place or renamed over, may hide or show every one of them.
-    m_wholeFolderChanged = m_wholeFolderChanged || changes.wholeFolder
-        || changes.names.contains(QLatin1String(ItemAttributes::kHiddenListName));
     // Beyond a few names the folder is listed whole: a flood of events keeps no set of names.
+    m_wholeFolderChanged = m_wholeFolderChanged || changes.wholeFolder;
     if (!m_wholeFolderChanged) {
         m_changedNames.unite(changes.names);
         m_wholeFolderChanged = m_changedNames.size() > kMostEntriesRead;
     }
     if (m_wholeFolderChanged)
         m_changedNames.clear();
-    if (!m_burst->isActive())
-        m_burst->start();
+    // Entries the last reading read too are being written: their new values are shown now and
+    // then while the writes go on, and soon after they stop, rather than a few times a second
+    // at the cost of a new list of every item each time.
+    const bool rewritten = !m_wholeFolderChanged && !m_changedNames.isEmpty() && m_lastRead.contains(m_changedNames);
+    if (rewritten)
+        m_settle->start();
+    const int delay = rewritten ? kRewriteIntervalMs : kBurstDelayMs;
+    if (!m_burst->isActive() || m_burst->remainingTime() > delay)
+        m_burst->start(delay);
 }
 
 bool FolderLoader::refresh(const QList<FileItem>& items, const std::optional<VisibleItems::Computed>& visible)
@@ -279,18 +364,16 @@ bool FolderLoader::refresh(const QList<FileItem>& items, const std::optional<Vis
     const bool showHidden = m_showHidden;
     const VisibleItems::Recipe recipe = m_recipe;
     const QSet<QString> names = std::exchange(m_changedNames, {});
+    m_lastRead = names;
+    const QSet<QByteArray> hiddenNames = m_hiddenNames;
     const quint64 sequence = ++m_sequence;
     auto stop = std::make_shared<std::atomic<bool>>(false);
     m_stop = stop;
     const QPointer<QObject> self(this);
-    if (!VolumeAdmission::isAnswering(folder)) {
-        refuse(sequence);
-        return true;
-    }
-    Queues::listing().start([self, folder, showHidden, recipe, names, items, visible, sequence, stop] {
+    Queues::listing().start([self, folder, showHidden, recipe, names, hiddenNames, items, visible, sequence, stop] {
         const VolumeAdmission admission(folder, &Queues::listing());
         Listing listing = admission.admitted()
-            ? relistEntries(folder, showHidden, names, items, visible, recipe, *stop, admission)
+            ? relistEntries(folder, showHidden, names, hiddenNames, items, visible, recipe, *stop, admission)
             : silentListing();
         Queues::onMain(self, [self, sequence, listing = std::move(listing)] {
             static_cast<FolderLoader*>(self.data())->publish(sequence, listing);
@@ -303,6 +386,9 @@ void FolderLoader::stop()
 {
     ++m_shown;
     m_burst->stop();
+    m_settle->stop();
+    m_watchWait->stop();
+    m_beginListing = {};
     m_watch.reset();
     cancelListing();
 }
@@ -320,8 +406,14 @@ void FolderLoader::cancelListing()
 
 void FolderLoader::startListing()
 {
+    Queues::listing().start(listingJob());
+}
+
+std::function<void()> FolderLoader::listingJob()
+{
     // This listing reads every entry, whatever changed before it.
     m_changedNames.clear();
+    m_lastRead.clear();
     m_wholeFolderChanged = false;
     const QString folder = m_folder;
     const bool showHidden = m_showHidden;
@@ -330,11 +422,10 @@ void FolderLoader::startListing()
     auto stop = std::make_shared<std::atomic<bool>>(false);
     m_stop = stop;
     const QPointer<QObject> self(this);
-    if (!VolumeAdmission::isAnswering(folder)) {
-        refuse(sequence);
-        return;
-    }
-    Queues::listing().start([self, folder, showHidden, recipe, sequence, stop] {
+    return [self, folder, showHidden, recipe, sequence, stop] {
+        if (stop->load())
+            return;
+        // A volume with a read stuck is not read again: the listing says so at once.
         Listing listing = silentListing();
         {
             const VolumeAdmission admission(folder, &Queues::listing());
@@ -350,16 +441,7 @@ void FolderLoader::startListing()
         Queues::onMain(self, [self, sequence, listing = std::move(listing)] {
             static_cast<FolderLoader*>(self.data())->publish(sequence, listing);
         });
-    });
-}
-
-void FolderLoader::refuse(quint64 sequence)
-{
-    // Published as a listing would be, never from inside the call that asked for it.
-    const QPointer<QObject> self(this);
-    Queues::onMain(self, [self, sequence] {
-        static_cast<FolderLoader*>(self.data())->publish(sequence, silentListing());
-    });
+    };
 }
 
 void FolderLoader::publish(quint64 sequence, const Listing& listing)
@@ -370,6 +452,7 @@ void FolderLoader::publish(quint64 sequence, const Listing& listing)
         return;
     m_stop.reset();
     const quint64 shown = m_shown;
+    m_hiddenNames = listing.hiddenNames;
     Q_EMIT listed(m_folder, listing);
     // What the volume did not answer is asked again once it answers: the folder as if it had
     // changed, an entry as if it had changed alone.

@@ -68,12 +68,6 @@ int compared(const SortOrder& order, const FileItem& left, const FileItem& right
     return 0;
 }
 
-template <typename Localized>
-bool goesBefore(const SortOrder& order, const FileItem& left, const FileItem& right, Localized localized)
-{
-    return compared(order, left, right, localized) < 0;
-}
-
 // The items whose names contain a filter: all of them for an empty one, without a table of
 // a million indexes that say so.
 struct Kept {
@@ -193,34 +187,6 @@ QList<quint32> sortedIndexes(const QList<FileItem>& items, const Kept& kept, con
     return indexes;
 }
 
-// Settles one gap of a patch: the old rows `gone` went, the new rows from `first` to the end
-// of `order` came. An entry read again is both; while it keeps its place among the rows it
-// stays in its row with new values, so that a view keeps its selection and editor there.
-void settleGap(VisibleChange& change, const VisibleList& visible, const std::vector<qsizetype>& gone,
-               const QList<FileItem>& items, const QList<quint32>& order, qsizetype first)
-{
-    const auto come = [&](qsizetype row) -> const FileItem& { return items.at(order.at(row)); };
-    const qsizetype end = order.size();
-    size_t g = 0;
-    qsizetype row = first;
-    while (g < gone.size() || row < end) {
-        if (g < gone.size() && row < end && visible.at(gone[g]).id == come(row).id) {
-            change.keep(row, visible.at(gone[g]), come(row));
-            ++g;
-            ++row;
-            continue;
-        }
-        // A row gone that comes back further down waits there for its match.
-        bool comesBack = false;
-        for (qsizetype later = row + 1; g < gone.size() && later < end && !comesBack; ++later)
-            comesBack = visible.at(gone[g]).id == come(later).id;
-        if (row < end && (g == gone.size() || comesBack))
-            change.insert(row++);
-        else
-            change.remove(gone[g++]);
-    }
-}
-
 bool inOrder(const QList<quint32>& indexes)
 {
     for (qsizetype p = 0; p < indexes.size(); ++p) {
@@ -241,68 +207,118 @@ VisibleList VisibleItems::compute(const QList<FileItem>& items, const Recipe& re
 }
 
 VisibleItems::Computed VisibleItems::patch(const VisibleList& visible, const QList<FileItem>& items,
-                                           const std::vector<qsizetype>& removed, qsizetype added,
+                                           const std::vector<qsizetype>& removed,
+                                           const std::vector<qsizetype>& replaced, qsizetype added,
                                            const Recipe& recipe)
 {
     const QString needle = Text::nfc(recipe.filter);
     const QCollator collator = Text::standardCollator();
-    const auto precedes = [&](const FileItem& left, const FileItem& right) {
-        return goesBefore(recipe.order, left, right, [&](qsizetype, bool byName) {
+    const auto shown = [&](qsizetype index) { return needle.isEmpty() || matches(items.at(index), needle); };
+    // The list's own order over indexes into `items`: folders first, then the sort order, then
+    // the listing order, as the stable sort gives it. No two items tie.
+    const auto precedes = [&](qsizetype a, qsizetype b) {
+        const FileItem& left = items.at(a);
+        const FileItem& right = items.at(b);
+        if (left.isFolder != right.isFolder)
+            return left.isFolder;
+        const int result = compared(recipe.order, left, right, [&](qsizetype, bool byName) {
             return collator.compare(byName ? left.name : left.kind, byName ? right.name : right.kind);
         });
+        return result != 0 ? result < 0 : a < b;
     };
-    // Where each added item goes among the rows shown: after every item it equals, as a stable
-    // sort places an item listed after them. The items gone are still in place here, which
-    // moves no other item against it. Folders come first: the files begin at the first row
-    // that is not a folder.
-    const auto firstFile = std::partition_point(visible.cbegin(), visible.cend(), [](const FileItem& i) { return i.isFolder; });
-    std::vector<std::pair<qsizetype, qsizetype>> inserted;
-    for (qsizetype index = items.size() - added; index < items.size(); ++index) {
-        const FileItem& item = items.at(index);
-        if (!needle.isEmpty() && !matches(item, needle))
-            continue;
-        const auto at = std::upper_bound(item.isFolder ? visible.cbegin() : firstFile,
-                                         item.isFolder ? firstFile : visible.cend(), item, precedes);
-        inserted.emplace_back(at - visible.cbegin(), index);
-    }
-    // Added items bound for the same row go in their own order, a tie in the order listed.
-    std::stable_sort(inserted.begin(), inserted.end(), [&](const auto& left, const auto& right) {
-        if (left.first != right.first)
-            return left.first < right.first;
-        const FileItem& a = items.at(left.second);
-        const FileItem& b = items.at(right.second);
-        return a.isFolder != b.isFolder ? a.isFolder : precedes(a, b);
-    });
 
-    // A kept item moves up in `items` by the items removed before it. Between two kept rows,
-    // the rows gone and the rows come are one gap of the change.
+    // The rows kept, in their order, as indexes into `items`: an item kept moves up by the
+    // items removed before it. An entry read again stays in its row while it still goes
+    // between the rows kept around it, so that a view keeps its selection and editor there and
+    // a touched file keeps its place among the files it ties with; else it is placed afresh.
     QList<quint32> order;
-    order.reserve(visible.size() + qsizetype(inserted.size()));
-    VisibleChange change(visible);
+    order.reserve(visible.size());
     std::vector<qsizetype> goneRows;
-    qsizetype gapStart = 0;
-    const auto closeGap = [&] {
-        if (!goneRows.empty() || gapStart < order.size())
-            settleGap(change, visible, goneRows, items, order, gapStart);
-        goneRows.clear();
+    std::vector<qsizetype> toPlace;
+    // Rows of `order` holding an entry read again, with the old row it kept.
+    std::vector<std::pair<qsizetype, qsizetype>> readAgain;
+    std::vector<bool> wasShown(replaced.size(), false);
+    // The rows since the last row kept unchanged: those gone, and those read again, with their
+    // new index (-1 when gone). Settled once the next unchanged row, which they must go
+    // before, is known.
+    std::vector<std::pair<qsizetype, qsizetype>> run;
+    const auto settleRun = [&](qsizetype next) {
+        for (const auto& [row, index] : run) {
+            if (index >= 0 && shown(index) && (order.isEmpty() || precedes(qsizetype(order.last()), index))
+                && (next < 0 || precedes(index, next))) {
+                readAgain.emplace_back(order.size(), row);
+                order.append(quint32(index));
+                continue;
+            }
+            goneRows.push_back(row);
+            if (index >= 0 && shown(index))
+                toPlace.push_back(index);
+        }
+        run.clear();
     };
-    auto next = inserted.cbegin();
-    for (qsizetype row = 0; row <= visible.size(); ++row) {
-        for (; next != inserted.cend() && next->first == row; ++next)
-            order.append(quint32(next->second));
-        if (row == visible.size())
-            break;
+    for (qsizetype row = 0; row < visible.size(); ++row) {
         const qsizetype index = visible.itemIndex(row);
         const auto before = std::lower_bound(removed.cbegin(), removed.cend(), index);
         if (before != removed.cend() && *before == index) {
-            goneRows.push_back(row);
+            run.emplace_back(row, -1);
             continue;
         }
-        closeGap();
-        order.append(quint32(index - (before - removed.cbegin())));
-        gapStart = order.size();
+        const qsizetype newIndex = index - (before - removed.cbegin());
+        const auto again = std::lower_bound(replaced.cbegin(), replaced.cend(), index);
+        if (again != replaced.cend() && *again == index) {
+            wasShown[size_t(again - replaced.cbegin())] = true;
+            run.emplace_back(row, newIndex);
+            continue;
+        }
+        settleRun(newIndex);
+        order.append(quint32(newIndex));
     }
-    closeGap();
+    settleRun(-1);
+    // Entries read again that the filter hid before, and the entries added.
+    for (size_t r = 0; r < replaced.size(); ++r) {
+        const qsizetype removedBefore = std::lower_bound(removed.cbegin(), removed.cend(), replaced[r]) - removed.cbegin();
+        const qsizetype newIndex = replaced[r] - removedBefore;
+        if (!wasShown[r] && shown(newIndex))
+            toPlace.push_back(newIndex);
+    }
+    for (qsizetype index = items.size() - added; index < items.size(); ++index) {
+        if (shown(index))
+            toPlace.push_back(index);
+    }
+
+    // The items placed afresh go where they belong among the rows kept: a search of the kept
+    // rows for each, not a walk of every row. An item placed before a kept row moves it down.
+    VisibleChange change(visible);
+    for (qsizetype row : goneRows)
+        change.remove(row);
+    std::sort(toPlace.begin(), toPlace.end(), precedes);
+    std::vector<qsizetype> placedBefore;
+    QList<quint32> merged;
+    if (!toPlace.empty()) {
+        merged.reserve(order.size() + qsizetype(toPlace.size()));
+        auto keptFrom = order.cbegin();
+        for (qsizetype index : toPlace) {
+            keptFrom = std::upper_bound(keptFrom, order.cend(), quint32(index),
+                                        [&](quint32 a, quint32 b) { return precedes(qsizetype(a), qsizetype(b)); });
+            placedBefore.push_back(keptFrom - order.cbegin());
+        }
+        auto placed = toPlace.cbegin();
+        for (qsizetype kept = 0; kept <= order.size(); ++kept) {
+            for (; placed != toPlace.cend() && placedBefore[size_t(placed - toPlace.cbegin())] == kept; ++placed) {
+                change.insert(merged.size());
+                merged.append(quint32(*placed));
+            }
+            if (kept < order.size())
+                merged.append(order.at(kept));
+        }
+        order = std::move(merged);
+    }
+    // The rows read again in place are told as changed where their values did.
+    for (const auto& [keptRow, oldRow] : readAgain) {
+        const qsizetype newRow =
+            keptRow + (std::upper_bound(placedBefore.cbegin(), placedBefore.cend(), keptRow) - placedBefore.cbegin());
+        change.keep(newRow, visible.at(oldRow), items.at(order.at(newRow)));
+    }
     VisibleList list(items, std::move(order));
     change.madeInto(list);
     return {std::move(list), recipe, std::move(change)};

@@ -42,12 +42,15 @@ public:
     // The filter and sort themselves. Safe on any thread.
     static VisibleList compute(const QList<FileItem>& items, const Recipe& recipe);
 
-    // The list compute() makes from `items`: `visible`'s items without those at `removed`
-    // (ascending indexes) and with `added` items after them; `visible` was made by `recipe`. A
-    // few changed entries of a large folder cost a walk of the list instead of a sort, and
-    // the walk tells the rows it removed and inserted. Safe on any thread.
+    // The list compute() makes from `items`, told as a change of `visible`, which `recipe` made
+    // from the items before: those without the items at `removed`, with the items at
+    // `replaced` read again in their places (both ascending indexes of the items before) and
+    // with `added` items after them. A few changed entries of a large folder cost a walk of the
+    // list instead of a sort. An entry read again keeps its row, with its new values, unless
+    // its new values move it among the rows. Safe on any thread.
     static Computed patch(const VisibleList& visible, const QList<FileItem>& items,
-                             const std::vector<qsizetype>& removed, qsizetype added, const Recipe& recipe);
+                          const std::vector<qsizetype>& removed, const std::vector<qsizetype>& replaced,
+                          qsizetype added, const Recipe& recipe);
 
     explicit VisibleItems(QObject* parent = nullptr);
 

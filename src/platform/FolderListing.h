@@ -72,6 +72,9 @@ public:
     // while listing works.
     int error() const { return m_stream.error(); }
 
+    // The names the folder's ".hidden" file lists, read when the listing began.
+    const QSet<QByteArray>& hiddenNames() const { return m_hiddenNames; }
+
     // Fills `entry` with the next entry's name and hidden flag ("." and ".." skipped); false
     // at the end or after a failure.
     bool next(Entry& entry);

@@ -4,6 +4,7 @@
 #include "Paths.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -21,7 +22,25 @@ constexpr uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
 constexpr size_t kReadBuffer = 64 * 1024;
 // After a batch the descriptor rests this long: a writer's repeated events merge in the
 // kernel's queue meanwhile, and the folders' reloads wait far longer for a burst to end anyway.
-constexpr int kReadPauseMs = 20;
+constexpr int kReadPauseMs = 50;
+
+// Guards what the adding threads share with the main thread: the slots' descriptors and
+// lives, the table of watches, the removals and the adds under way.
+QMutex g_watchesMutex;
+
+QMutex g_hookMutex;
+std::optional<std::function<void(const QString&)>> g_addHook;
+
+void runAddHook(const QString& folder)
+{
+    std::optional<std::function<void(const QString&)>> hook;
+    {
+        const QMutexLocker lock(&g_hookMutex);
+        hook = g_addHook;
+    }
+    if (hook)
+        (*hook)(folder);
+}
 } // namespace
 
 bool FolderWatch::ensureDescriptor()
@@ -36,45 +55,108 @@ bool FolderWatch::ensureDescriptor()
     return true;
 }
 
-std::unique_ptr<FolderWatch> FolderWatch::start(const QString& folder, std::function<void(const Changes&)> changed)
+std::unique_ptr<FolderWatch> FolderWatch::start(const QString& folder, std::function<void(const Changes&)> changed,
+                                                std::function<void(bool watched)> added)
 {
-    if (!ensureDescriptor())
-        return nullptr;
-    // Adding a watch looks the folder up, which waits on a volume that stopped answering; such
-    // a folder stays unwatched, as one beyond the watch limit does.
-    const QByteArray path = Paths::encoded(folder);
-    const int inotify = s_inotify;
-    const int descriptor =
-        PathProbe::answer<int>(folder, [inotify, path] { return inotify_add_watch(inotify, path.constData(), kEvents); })
-            .value_or(-1);
-    if (descriptor < 0)
-        return nullptr;
-    std::unique_ptr<FolderWatch> watch(new FolderWatch(descriptor, std::move(changed)));
-    s_watches.insert(descriptor, watch.get());
+    auto slot = std::make_shared<Slot>();
+    slot->changed = std::move(changed);
+    std::unique_ptr<FolderWatch> watch(new FolderWatch(slot));
+    const auto report = [&added](bool watched) {
+        if (added)
+            added(watched);
+    };
+    if (!ensureDescriptor()) {
+        report(false);
+        return watch;
+    }
+    {
+        const QMutexLocker lock(&g_watchesMutex);
+        ++s_adding;
+    }
+    const bool started = PathProbe::start(folder, [folder, slot, added] {
+        const bool watched = add(folder, slot);
+        {
+            const QMutexLocker lock(&g_watchesMutex);
+            if (--s_adding == 0)
+                s_removedAt.clear();
+        }
+        if (added)
+            added(watched);
+    });
+    if (!started) {
+        {
+            const QMutexLocker lock(&g_watchesMutex);
+            if (--s_adding == 0)
+                s_removedAt.clear();
+        }
+        report(false);
+    }
     return watch;
 }
 
-FolderWatch::FolderWatch(int descriptor, std::function<void(const Changes&)> changed)
-    : m_descriptor(descriptor)
-    , m_changed(std::move(changed))
+bool FolderWatch::add(const QString& folder, const std::shared_ptr<Slot>& slot)
 {
-    s_alive.insert(this);
+    const QByteArray path = Paths::encoded(folder);
+    for (;;) {
+        quint64 since = 0;
+        {
+            const QMutexLocker lock(&g_watchesMutex);
+            since = s_removals;
+        }
+        const int descriptor = inotify_add_watch(s_inotify, path.constData(), kEvents);
+        runAddHook(folder);
+        const QMutexLocker lock(&g_watchesMutex);
+        if (descriptor < 0)
+            return false;
+        // A watch of the same folder, handed to this add too, was removed meanwhile: this add
+        // holds nothing, and adds again.
+        if (s_removedAt.value(descriptor, 0) > since)
+            continue;
+        // Nobody wants the watch any more: the window moved on or closed meanwhile.
+        if (!slot->alive) {
+            release(descriptor);
+            return false;
+        }
+        slot->descriptor = descriptor;
+        s_watches.insert(descriptor, slot);
+        return true;
+    }
+}
+
+void FolderWatch::release(int descriptor)
+{
+    if (s_watches.contains(descriptor))
+        return;
+    inotify_rm_watch(s_inotify, descriptor);
+    if (s_adding > 0)
+        s_removedAt.insert(descriptor, ++s_removals);
+}
+
+FolderWatch::FolderWatch(std::shared_ptr<Slot> slot)
+    : m_slot(std::move(slot))
+{
 }
 
 FolderWatch::~FolderWatch()
 {
-    s_alive.remove(this);
-    if (m_descriptor < 0)
+    const QMutexLocker lock(&g_watchesMutex);
+    m_slot->alive = false;
+    if (m_slot->descriptor < 0)
         return;
-    s_watches.remove(m_descriptor, this);
-    if (!s_watches.contains(m_descriptor))
-        inotify_rm_watch(s_inotify, m_descriptor);
+    s_watches.remove(m_slot->descriptor, m_slot);
+    release(m_slot->descriptor);
+}
+
+void FolderWatch::setAddHookForTesting(std::optional<std::function<void(const QString& folder)>> hook)
+{
+    const QMutexLocker lock(&g_hookMutex);
+    g_addHook = std::move(hook);
 }
 
 void FolderWatch::readEvents()
 {
     alignas(inotify_event) char buffer[kReadBuffer];
-    QList<std::pair<FolderWatch*, Changes>> toCall;
+    QList<std::pair<std::shared_ptr<Slot>, Changes>> toCall;
     // A writer's events that the kernel did not merge mostly repeat the one before.
     int lastDescriptor = -1;
     QByteArray lastName;
@@ -85,10 +167,10 @@ void FolderWatch::readEvents()
             lastDescriptor = descriptor;
             lastName = name;
         }
-        for (FolderWatch* watch : s_watches.values(descriptor)) {
-            auto call = std::find_if(toCall.begin(), toCall.end(), [watch](const auto& c) { return c.first == watch; });
+        for (const std::shared_ptr<Slot>& slot : s_watches.values(descriptor)) {
+            auto call = std::find_if(toCall.begin(), toCall.end(), [&slot](const auto& c) { return c.first == slot; });
             if (call == toCall.end())
-                call = toCall.insert(toCall.end(), {watch, Changes{}});
+                call = toCall.insert(toCall.end(), {slot, Changes{}});
             if (name && *name)
                 call->second.names.insert(Paths::decoded(QByteArray(name)));
             else
@@ -102,6 +184,7 @@ void FolderWatch::readEvents()
                 continue;
             break;
         }
+        const QMutexLocker lock(&g_watchesMutex);
         for (ssize_t offset = 0; offset < length;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
             offset += ssize_t(sizeof(inotify_event) + event->len);
@@ -111,9 +194,11 @@ void FolderWatch::readEvents()
             } else if (event->mask & IN_IGNORED) {
                 // The kernel dropped this watch (folder deleted or unmounted) after reporting
                 // why; its number may be handed out again, so its watches must not remove it.
-                for (FolderWatch* watch : s_watches.values(event->wd))
-                    watch->m_descriptor = -1;
+                for (const std::shared_ptr<Slot>& slot : s_watches.values(event->wd))
+                    slot->descriptor = -1;
                 s_watches.remove(event->wd);
+                if (s_adding > 0)
+                    s_removedAt.insert(event->wd, ++s_removals);
             } else if (event->len > 0) {
                 callLater(event->wd, event->name);
             } else if (!(event->mask & IN_ATTRIB)) {
@@ -126,9 +211,9 @@ void FolderWatch::readEvents()
     if (!toCall.isEmpty())
         pauseReading();
     // A callback may destroy other watches (a reload replaces its watch).
-    for (const auto& [watch, changes] : toCall) {
-        if (s_alive.contains(watch))
-            watch->m_changed(changes);
+    for (const auto& [slot, changes] : toCall) {
+        if (slot->alive)
+            slot->changed(changes);
     }
 }
 

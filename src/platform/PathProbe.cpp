@@ -58,6 +58,17 @@ bool run(const QString& path, std::function<void()> read, int patienceMs)
     return false;
 }
 
+bool start(const QString& path, std::function<void()> read)
+{
+    if (!VolumeAdmission::isAnswering(path))
+        return false;
+    Queues::mayHang().start([path, read = std::move(read)] {
+        const VolumeAdmission admission(path, &Queues::mayHang());
+        read();
+    });
+    return true;
+}
+
 std::optional<Kind> kind(const QString& path)
 {
     const QByteArray bytes = Paths::encoded(path);

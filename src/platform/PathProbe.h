@@ -26,6 +26,12 @@ constexpr int kPatienceMs = 50;
 // sign of its own volume being stuck.
 bool run(const QString& path, std::function<void()> read, int patienceMs = kPatienceMs);
 
+// Starts `read`, a read about `path`, without waiting for it: for a caller that goes on and
+// hears of the result later. False, and `read` never runs, when the volume is not answering;
+// once started, `read` runs, admitted as every read of a user's path is, so that one that goes
+// silent marks its volume for the reads after it.
+bool start(const QString& path, std::function<void()> read);
+
 // What `read` returned; none when it did not come back in time (see run).
 template <typename Result>
 std::optional<Result> answer(const QString& path, std::function<Result()> read, int patienceMs = kPatienceMs)

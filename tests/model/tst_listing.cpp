@@ -1,3 +1,4 @@
+#include "HeldWatchAdd.h"
 #include "ListedWindow.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -27,19 +28,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// The watches this process holds on its inotify descriptors, as the kernel reports them.
-int inotifyWatchCount()
-{
-    int count = 0;
-    const QDir fdinfo(QStringLiteral("/proc/self/fdinfo"));
-    for (const QString& fd : fdinfo.entryList(QDir::Files)) {
-        QFile info(fdinfo.filePath(fd));
-        if (info.open(QIODevice::ReadOnly))
-            count += int(info.readAll().count("inotify wd:"));
-    }
-    return count;
-}
-
 // A window's items in an order that does not depend on how the folder lists its entries.
 QList<FileItem> itemsById(const QList<FileItem>& items)
 {
@@ -221,7 +209,7 @@ private Q_SLOTS:
         QTRY_VERIFY(state.message().has_value());
         QVERIFY(state.items().isEmpty());
         QCOMPARE(state.place(), Place::folder(folder));
-        QCOMPARE(inotifyWatchCount(), 0);
+        QCOMPARE(HeldWatchAdd::kernelWatchCount(), 0);
     }
 
     void aBurstOfChangesGivesAHandfulOfReloads()
@@ -325,17 +313,131 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("b")));
         {
             TarrowState state(Place::folder(dir.filePath(QStringLiteral("a"))));
-            QCOMPARE(inotifyWatchCount(), 1);
+            QTRY_COMPARE(HeldWatchAdd::kernelWatchCount(), 1);
             state.go(Place::folder(dir.filePath(QStringLiteral("b"))));
             state.reload();
-            QCOMPARE(inotifyWatchCount(), 1);
+            QVERIFY(HeldWatchAdd::kernelWatchCount() <= 1);
             QTRY_VERIFY(!state.loading());
+            QCOMPARE(HeldWatchAdd::kernelWatchCount(), 1);
             state.go(Place::home());
-            QCOMPARE(inotifyWatchCount(), 0);
+            QCOMPARE(HeldWatchAdd::kernelWatchCount(), 0);
             state.goBack();
-            QCOMPARE(inotifyWatchCount(), 1);
+            QTRY_COMPARE(HeldWatchAdd::kernelWatchCount(), 1);
         }
-        QCOMPARE(inotifyWatchCount(), 0);
+        QCOMPARE(HeldWatchAdd::kernelWatchCount(), 0);
+    }
+
+    // A listing begins once its folder's watch is in place; a watch slow to come (a folder of a
+    // million entries, a volume that stopped answering) holds it back only a moment, and when
+    // it comes after the listing began, the folder is listed again: a change made between the
+    // two shows, and so does every change after.
+    void aWatchThatComesLateHasTheFolderListedAgain()
+    {
+        QTemporaryDir dir;
+        TestFiles::write(dir.filePath(u"a.txt"_s), {});
+        std::atomic<int> wholeListings = 0;
+        FolderListing::setListedHookForTesting([&](const QString&) { ++wholeListings; });
+        HeldWatchAdd held(dir.path());
+        TarrowState state(Place::folder(dir.path()));
+        QVERIFY(held.reached());
+        QTRY_VERIFY(!state.loading());
+        QCOMPARE(sortedNames(state.items()), QStringList{u"a.txt"_s});
+        TestFiles::write(dir.filePath(u"b.txt"_s), {});
+        held.release();
+        QTRY_COMPARE(sortedNames(state.items()), (QStringList{u"a.txt"_s, u"b.txt"_s}));
+        QTRY_VERIFY(!state.loading());
+        TestFiles::write(dir.filePath(u"c.txt"_s), {});
+        QTRY_COMPARE(sortedNames(state.items()), (QStringList{u"a.txt"_s, u"b.txt"_s, u"c.txt"_s}));
+        QTRY_VERIFY(!state.loading());
+        FolderListing::setListedHookForTesting(std::nullopt);
+        QCOMPARE(wholeListings.load(), 2);
+        QCOMPARE(HeldWatchAdd::kernelWatchCount(), 1);
+    }
+
+    // A window that moved on or closed while its folder's watch was being added leaves no
+    // watch of the kernel's that nobody owns.
+    void aWatchAddedForAWindowGoneIsRemoved_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("moved on") << false;
+        QTest::newRow("closed") << true;
+    }
+    void aWatchAddedForAWindowGoneIsRemoved()
+    {
+        QFETCH(bool, closed);
+        QTemporaryDir dir;
+        HeldWatchAdd held(dir.path());
+        auto state = std::make_unique<TarrowState>(Place::folder(dir.path()));
+        QVERIFY(held.reached());
+        if (closed)
+            state.reset();
+        else
+            state->go(Place::home());
+        QCOMPARE(HeldWatchAdd::kernelWatchCount(), 1);
+        held.release();
+        QTRY_COMPARE(HeldWatchAdd::kernelWatchCount(), 0);
+    }
+
+    // A change of the folder's ".hidden" list reads again only the entries it hides or shows
+    // anew (and the list itself), not the whole folder, unless they are many; the window comes
+    // to show what a fresh listing shows.
+    void aChangeOfTheHiddenListReadsWhatItChanges_data()
+    {
+        QTest::addColumn<QByteArray>("listBefore");
+        QTest::addColumn<QByteArray>("listAfter");
+        QTest::addColumn<bool>("showHidden");
+        QTest::addColumn<int>("wholeListings");
+        const QByteArray none = "(none)";
+        QByteArray many;
+        for (int i = 0; i < 70; ++i)
+            many += "f" + QByteArray::number(i) + "\n";
+        QTest::newRow("one hidden") << none << QByteArray("b.txt\n") << false << 0;
+        QTest::newRow("one shown again") << QByteArray("a.txt\nb.txt\n") << QByteArray("b.txt\n") << false << 0;
+        QTest::newRow("one hidden, one shown") << QByteArray("a.txt\n") << QByteArray("b.txt\n") << false << 0;
+        QTest::newRow("list removed") << QByteArray("a.txt\nb.txt\n") << none << false << 0;
+        QTest::newRow("shown hidden too") << QByteArray("a.txt\n") << QByteArray("b.txt\n") << true << 0;
+        QTest::newRow("many hidden") << none << many << false << 1;
+    }
+    void aChangeOfTheHiddenListReadsWhatItChanges()
+    {
+        QFETCH(QByteArray, listBefore);
+        QFETCH(QByteArray, listAfter);
+        QFETCH(bool, showHidden);
+        QFETCH(int, wholeListings);
+        Settings::setValue(QStringLiteral("Tarrow.showHidden"), showHidden);
+        QTemporaryDir dir;
+        for (const QString& name : {u"a.txt"_s, u"b.txt"_s, u"c.txt"_s})
+            TestFiles::write(dir.filePath(name), {});
+        for (int i = 0; i < 70; ++i)
+            TestFiles::write(dir.filePath(u"f%1"_s.arg(i)), {});
+        const QString list = dir.filePath(u".hidden"_s);
+        if (listBefore != "(none)")
+            TestFiles::write(list, listBefore);
+        TarrowState state(Place::folder(dir.path()));
+        QTRY_VERIFY(!state.loading());
+        std::atomic<int> listings = 0;
+        FolderListing::setListedHookForTesting([&](const QString&) { ++listings; });
+        QSignalSpy loads(&state, &TarrowState::loadingChanged);
+
+        if (listAfter == "(none)")
+            QVERIFY(QFile::remove(list));
+        else
+            TestFiles::write(list, listAfter);
+        QStringList expected;
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
+            const bool listed = listAfter != "(none)" && listAfter.split('\n').contains(name.toUtf8());
+            if (showHidden || (!name.startsWith(u'.') && !listed))
+                expected.append(name);
+        }
+        expected.sort();
+        QTRY_COMPARE(sortedNames(state.items()), expected);
+        QTRY_VERIFY(loads.count() >= 2 && !state.loading());
+        FolderListing::setListedHookForTesting(std::nullopt);
+        QCOMPARE(listings.load(), wholeListings);
+        const auto fresh = listedWindow(dir.path());
+        QVERIFY(fresh);
+        QTRY_COMPARE(itemsById(state.items()), itemsById(fresh->items()));
+        QCOMPARE(namesOf(state.visibleItems()), namesOf(fresh->visibleItems()));
     }
 
     void onlyTheNewestLoadPublishes()
@@ -413,34 +515,47 @@ private Q_SLOTS:
 
     // Whatever another program does to an entry in place, or to the folder's ".hidden" list,
     // the window comes to show what a fresh listing of the folder shows: the new sizes and
-    // dates, each item's place in a sort by size, and the items the list hides.
+    // dates, each item's place in the sort, also among the items it ties with, and the items
+    // the list hides. The entry changed is the first listed of five that tie.
     void changesInPlaceShowAsAFreshListing_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::newRow("append in place") << u"append"_s;
-        QTest::newRow("truncate") << u"truncate"_s;
-        QTest::newRow("chmod") << u"chmod"_s;
-        QTest::newRow("touch") << u"touch"_s;
-        QTest::newRow(".hidden created") << u"hidden created"_s;
-        QTest::newRow(".hidden replaced by rename") << u"hidden renamed"_s;
-        QTest::newRow(".hidden edited") << u"hidden edited"_s;
+        QTest::addColumn<SortOrder>("order");
+        const SortOrder bySize{SortComparator{SortComparator::Field::size, true}};
+        const SortOrder byKind{SortComparator{SortComparator::Field::kind, true}};
+        QTest::newRow("append in place") << u"append"_s << bySize;
+        QTest::newRow("truncate") << u"truncate"_s << bySize;
+        QTest::newRow("chmod") << u"chmod"_s << bySize;
+        QTest::newRow("touch") << u"touch"_s << bySize;
+        QTest::newRow("touch, by kind") << u"touch"_s << byKind;
+        QTest::newRow("append, by kind") << u"append"_s << byKind;
+        QTest::newRow(".hidden created") << u"hidden created"_s << bySize;
+        QTest::newRow(".hidden replaced by rename") << u"hidden renamed"_s << bySize;
+        QTest::newRow(".hidden edited") << u"hidden edited"_s << bySize;
     }
     void changesInPlaceShowAsAFreshListing()
     {
         QFETCH(QString, change);
+        QFETCH(SortOrder, order);
         QTemporaryDir dir;
-        const QString log = dir.filePath(u"log.txt"_s);
         TestFiles::write(dir.filePath(u"a.txt"_s), "a");
-        TestFiles::write(log, "log");
+        for (const QString& name : {u"log.txt"_s, u"t1.txt"_s, u"t2.txt"_s, u"t3.txt"_s, u"t4.txt"_s})
+            TestFiles::write(dir.filePath(name), "log");
         TestFiles::write(dir.filePath(u"b.txt"_s), "bbbbb");
         TestFiles::write(dir.filePath(u"c.txt"_s), "cccccccc");
         if (change == u"hidden edited")
             TestFiles::write(dir.filePath(u".hidden"_s), "a.txt\n");
         TarrowState state(Place::folder(dir.path()));
-        state.setSortOrder({SortComparator{SortComparator::Field::size, true}});
+        state.setSortOrder(order);
         QTRY_VERIFY(!state.loading());
         const QList<FileItem> before = itemsById(state.items());
+        const QList<FileItem>& listed = state.items();
+        const auto tied = std::find_if(listed.cbegin(), listed.cend(), [](const FileItem& i) { return i.size == 3; });
+        QVERIFY(tied != listed.cend());
+        const QString log = tied->id;
+        const QByteArray logName = tied->name.toUtf8();
         const QByteArray logPath = QFile::encodeName(log);
+        QSignalSpy loads(&state, &TarrowState::loadingChanged);
 
         if (change == u"append") {
             QVERIFY(appendTo(log, "and the lines after it"));
@@ -452,21 +567,24 @@ private Q_SLOTS:
             const timespec times[2] = {{978307200, 0}, {978307200, 0}};
             QCOMPARE(::utimensat(AT_FDCWD, logPath.constData(), times, 0), 0);
         } else if (change == u"hidden created") {
-            TestFiles::write(dir.filePath(u".hidden"_s), "log.txt\n");
+            TestFiles::write(dir.filePath(u".hidden"_s), logName + "\n");
         } else if (change == u"hidden renamed") {
-            TestFiles::write(dir.filePath(u".hidden.new"_s), "b.txt\nlog.txt\n");
+            TestFiles::write(dir.filePath(u".hidden.new"_s), "b.txt\n" + logName + "\n");
             QVERIFY(QFile::rename(dir.filePath(u".hidden.new"_s), dir.filePath(u".hidden"_s)));
         } else {
             QVERIFY(appendTo(dir.filePath(u".hidden"_s), "c.txt\n"));
         }
 
+        // The window reads the change before the fresh listing begins: a watch of the same
+        // folder made earlier would be told of the change too.
+        QTRY_VERIFY(loads.count() >= 2 && !state.loading() && !state.visibleItemsPending());
         const auto fresh = listedWindow(dir.path());
         QVERIFY(fresh);
         fresh->setSortOrder(state.sortOrder());
         if (change != u"chmod")
             QVERIFY(itemsById(fresh->items()) != before);
-        QTRY_COMPARE(itemsById(state.items()), itemsById(fresh->items()));
-        QTRY_VERIFY(!state.loading() && !state.visibleItemsPending());
+        QCOMPARE(itemsById(state.items()), itemsById(fresh->items()));
+        QCOMPARE(namesOf(state.items()), namesOf(fresh->items()));
         QCOMPARE(namesOf(state.visibleItems()), namesOf(fresh->visibleItems()));
     }
 

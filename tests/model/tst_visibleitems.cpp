@@ -1,5 +1,4 @@
 #include "TestEnvironment.h"
-#include "model/ItemLists.h"
 #include "model/VisibleChange.h"
 #include "model/VisibleItems.h"
 #include "platform/Text.h"
@@ -96,6 +95,40 @@ QString rangesText(const QList<VisibleChange::Rows>& ranges)
     return texts.join(u' ');
 }
 
+// The items a listing of `before` becomes when the entries `gone` went and `come` were read:
+// an entry read again in its place, a new one after them all, as a fresh listing keeps them;
+// with the indexes a patch takes.
+struct Relisted {
+    QList<FileItem> items;
+    std::vector<qsizetype> removed;
+    std::vector<qsizetype> replaced;
+    qsizetype added = 0;
+};
+Relisted relisted(const QList<FileItem>& before, const QSet<QString>& gone, const QList<FileItem>& come)
+{
+    Relisted result;
+    QList<FileItem> added = come;
+    for (qsizetype index = 0; index < before.size(); ++index) {
+        const FileItem& listedItem = before.at(index);
+        if (!gone.contains(listedItem.id)) {
+            result.items.append(listedItem);
+            continue;
+        }
+        const auto again =
+            std::find_if(added.begin(), added.end(), [&](const FileItem& i) { return i.id == listedItem.id; });
+        if (again == added.end()) {
+            result.removed.push_back(index);
+            continue;
+        }
+        result.replaced.push_back(index);
+        result.items.append(*again);
+        added.erase(again);
+    }
+    result.items.append(added);
+    result.added = added.size();
+    return result;
+}
+
 bool inRanges(const QList<VisibleChange::Rows>& ranges, qsizetype row)
 {
     return std::any_of(ranges.cbegin(), ranges.cend(),
@@ -175,19 +208,72 @@ private Q_SLOTS:
         const QList<FileItem> before = listed();
         const VisibleList visible = VisibleItems::compute(before, recipe);
         // "f2" grew, "b" went away, a folder and files came: one ties with "a", one goes first,
-        // and two between the same neighbours, listed against their order.
+        // and two between the same neighbours, listed against their order. "f2", read again,
+        // keeps its place among the items it ties with.
         const QSet<QString> gone{u"/pasta/f2"_s, u"/pasta/b"_s, u"/pasta/c"_s, u"/pasta/zz"_s,
                                  u"/pasta/zzz"_s, u"/pasta/á"_s, u"/pasta/0"_s};
-        const QList<FileItem> added{item(u"f2"_s, false, 9, 5), item(u"c"_s, true, 0, 2), item(u"zzz"_s, false, 5, 3),
-                                    item(u"zz"_s, false, 5, 2), item(u"á"_s, false, 1, 2), item(u"0"_s, false, 0, 0)};
-        QList<FileItem> after;
-        for (const FileItem& listedItem : before) {
-            if (!gone.contains(listedItem.id))
-                after.append(listedItem);
+        const QList<FileItem> come{item(u"f2"_s, false, 9, 5), item(u"c"_s, true, 0, 2), item(u"zzz"_s, false, 5, 3),
+                                   item(u"zz"_s, false, 5, 2), item(u"á"_s, false, 1, 2), item(u"0"_s, false, 0, 0)};
+        const Relisted after = relisted(before, gone, come);
+        QVERIFY(VisibleItems::patch(visible, after.items, after.removed, after.replaced, after.added, recipe).list
+                == VisibleItems::compute(after.items, recipe));
+    }
+
+    // Entries read again where they tie with others (a touch, a chmod, an append that keeps
+    // the sort key) keep their rows, as a fresh listing sorts them; one whose key moved goes
+    // where it now belongs, among its new equals in listing order.
+    void entriesReadAgainKeepTheirPlaceAmongEquals_data()
+    {
+        QTest::addColumn<SortOrder>("order");
+        QTest::addColumn<QStringList>("readAgain");
+        QTest::addColumn<int>("grownTo");
+        QTest::addColumn<QString>("changed");
+        QTest::addColumn<QString>("moved");
+        using Field = SortComparator::Field;
+        const SortOrder byKind{SortComparator{Field::kind}};
+        const SortOrder bySize{SortComparator{Field::size}};
+        // Eight files of one kind and size 1, then "x" of size 5, all listed "h" to "a".
+        QTest::newRow("first of eight touched, by kind") << byKind << QStringList{u"h"_s} << 1 << u"0-0"_s << QString();
+        QTest::newRow("two touched, by kind") << byKind << QStringList{u"g"_s, u"b"_s} << 1 << u"1-1 6-6"_s << QString();
+        QTest::newRow("neighbours touched, by size") << bySize << QStringList{u"f"_s, u"e"_s} << 1 << u"2-3"_s << QString();
+        QTest::newRow("the largest grown") << bySize << QStringList{u"x"_s} << 9 << u"8-8"_s << QString();
+        QTest::newRow("the first grown past its equals") << bySize << QStringList{u"h"_s} << 2 << QString() << u"h"_s;
+        QTest::newRow("grown past its equals") << bySize << QStringList{u"e"_s} << 3 << QString() << u"e"_s;
+        QTest::newRow("grown to tie with the last") << bySize << QStringList{u"c"_s} << 5 << QString() << u"c"_s;
+        QTest::newRow("two grown, crossing") << bySize << QStringList{u"a"_s, u"h"_s} << 7 << QString() << u"a h"_s;
+    }
+    void entriesReadAgainKeepTheirPlaceAmongEquals()
+    {
+        QFETCH(SortOrder, order);
+        QFETCH(QStringList, readAgain);
+        QFETCH(int, grownTo);
+        QList<FileItem> before;
+        for (const QString& name : {u"h"_s, u"g"_s, u"f"_s, u"e"_s, u"d"_s, u"c"_s, u"b"_s, u"a"_s})
+            before.append(FileItem{u"/pasta/"_s + name, name, false, 1, QDateTime(QDate(2024, 1, 1), QTime(12, 0)), u"Texto"_s});
+        before.append(FileItem{u"/pasta/x"_s, u"x"_s, false, 5, QDateTime(QDate(2024, 1, 1), QTime(12, 0)), u"Texto"_s});
+        QSet<QString> gone;
+        QList<FileItem> come;
+        for (const QString& name : readAgain) {
+            gone.insert(u"/pasta/"_s + name);
+            FileItem again{u"/pasta/"_s + name, name, false, grownTo, QDateTime(QDate(2024, 2, 1), QTime(12, 0)), u"Texto"_s};
+            come.append(again);
         }
-        after.append(added);
-        QVERIFY(VisibleItems::patch(visible, after, ItemLists::indexesOf(before, gone), added.size(), recipe).list
-                == VisibleItems::compute(after, recipe));
+        const VisibleItems::Recipe recipe{QString(), order};
+        const VisibleList visible = VisibleItems::compute(before, recipe);
+        const Relisted after = relisted(before, gone, come);
+        QCOMPARE(after.added, 0);
+        const VisibleItems::Computed patched =
+            VisibleItems::patch(visible, after.items, after.removed, after.replaced, after.added, recipe);
+        QCOMPARE(patched.list, VisibleItems::compute(after.items, recipe));
+        QVERIFY(patched.change && patched.change->isBetween(visible, patched.list));
+        QTEST(rangesText(patched.change->changed()), "changed");
+        QStringList moved;
+        for (const VisibleChange::Rows& rows : patched.change->inserted()) {
+            for (qsizetype row = rows.first; row <= rows.last; ++row)
+                moved.append(patched.list.at(row).name);
+        }
+        moved.sort();
+        QTEST(moved.join(u' '), "moved");
     }
 
     // A patch tells the rows it removed (old rows) and inserted (new rows), sorted and apart;
@@ -240,18 +326,16 @@ private Q_SLOTS:
         QSet<QString> goneIds;
         for (const QString& name : gone)
             goneIds.insert(fileOf(name).id);
-        QList<FileItem> after;
-        for (const FileItem& listedItem : listedBefore) {
-            if (!goneIds.contains(listedItem.id))
-                after.append(listedItem);
-        }
+        QList<FileItem> comeItems;
         for (const QString& name : come)
-            after.append(fileOf(name));
+            comeItems.append(fileOf(name));
+        const Relisted relist = relisted(listedBefore, goneIds, comeItems);
+        const QList<FileItem>& after = relist.items;
         const VisibleItems::Recipe recipe{filter, SortOrder{SortComparator{}}};
         const VisibleList visible = VisibleItems::compute(listedBefore, recipe);
 
         const VisibleItems::Computed patched =
-            VisibleItems::patch(visible, after, ItemLists::indexesOf(listedBefore, goneIds), come.size(), recipe);
+            VisibleItems::patch(visible, after, relist.removed, relist.replaced, relist.added, recipe);
         QVERIFY(patched.list == VisibleItems::compute(after, recipe));
         QVERIFY(patched.change && patched.change->isBetween(visible, patched.list));
         const VisibleChange& change = *patched.change;

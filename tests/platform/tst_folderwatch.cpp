@@ -1,3 +1,4 @@
+#include "HeldWatchAdd.h"
 #include "TestEnvironment.h"
 #include "platform/FolderWatch.h"
 
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include <fcntl.h>
@@ -15,6 +17,20 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// A watch of `folder` once the kernel's watch is in place; none when the folder turned out not
+// to be watchable.
+std::unique_ptr<FolderWatch> watching(const QString& folder, std::function<void(const FolderWatch::Changes&)> changed)
+{
+    auto added = std::make_shared<std::atomic<int>>(-1);
+    auto watch = FolderWatch::start(folder, std::move(changed), [added](bool watched) { *added = watched ? 1 : 0; });
+    if (!QTest::qWaitFor([&added] { return *added >= 0; }, 5000) || *added == 0)
+        return nullptr;
+    return watch;
+}
+
+} // namespace
 
 class FolderWatchTest : public QObject {
     Q_OBJECT
@@ -24,8 +40,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         int first = 0;
         int second = 0;
-        auto one = FolderWatch::start(dir.path(), [&](const FolderWatch::Changes&) { ++first; });
-        auto other = FolderWatch::start(dir.path(), [&](const FolderWatch::Changes&) { ++second; });
+        auto one = watching(dir.path(), [&](const FolderWatch::Changes&) { ++first; });
+        auto other = watching(dir.path(), [&](const FolderWatch::Changes&) { ++second; });
         QVERIFY(one && other);
         // Dropping one watch must not remove the kernel's watch the other still uses.
         one.reset();
@@ -37,9 +53,10 @@ private Q_SLOTS:
     void aMissingFolderIsNotWatched()
     {
         QTemporaryDir dir;
-        QVERIFY(!FolderWatch::start(dir.filePath(u"missing"_s), [](const FolderWatch::Changes&) {}));
+        QVERIFY(!watching(dir.filePath(u"missing"_s), [](const FolderWatch::Changes&) {}));
         QVERIFY(QFile(dir.filePath(u"file"_s)).open(QIODevice::WriteOnly));
-        QVERIFY(!FolderWatch::start(dir.filePath(u"file"_s), [](const FolderWatch::Changes&) {}));
+        QVERIFY(!watching(dir.filePath(u"file"_s), [](const FolderWatch::Changes&) {}));
+        QCOMPARE(HeldWatchAdd::kernelWatchCount(), 0);
     }
 
     // A batch of events names the entries it added, removed or renamed; the folder's own
@@ -52,7 +69,7 @@ private Q_SLOTS:
         QVERIFY(QFile(folder + u"/old"_s).open(QIODevice::WriteOnly));
         QVERIFY(QFile(folder + u"/gone"_s).open(QIODevice::WriteOnly));
         FolderWatch::Changes seen;
-        auto watch = FolderWatch::start(folder, [&](const FolderWatch::Changes& changes) {
+        auto watch = watching(folder, [&](const FolderWatch::Changes& changes) {
             seen.names.unite(changes.names);
             seen.wholeFolder = seen.wholeFolder || changes.wholeFolder;
         });
@@ -76,7 +93,7 @@ private Q_SLOTS:
         for (const char* name : {"appended", "truncated", "touched", "chmodded"})
             QVERIFY(QFile(dir.filePath(QString::fromLatin1(name))).open(QIODevice::WriteOnly));
         FolderWatch::Changes seen;
-        auto watch = FolderWatch::start(dir.path(), [&](const FolderWatch::Changes& changes) {
+        auto watch = watching(dir.path(), [&](const FolderWatch::Changes& changes) {
             seen.names.unite(changes.names);
             seen.wholeFolder = seen.wholeFolder || changes.wholeFolder;
         });
@@ -96,7 +113,7 @@ private Q_SLOTS:
     }
 
     // A file written in very many small pieces: the main thread hears of it in a few batches a
-    // second (at most fifty), however fast the writes come.
+    // second (at most twenty), however fast the writes come.
     void aFloodOfWritesComesInFewBatches()
     {
         QTemporaryDir dir;
@@ -104,7 +121,7 @@ private Q_SLOTS:
         QVERIFY(QFile(dir.filePath(u"log"_s)).open(QIODevice::WriteOnly));
         int batches = 0;
         QSet<QString> names;
-        auto watch = FolderWatch::start(dir.path(), [&](const FolderWatch::Changes& changes) {
+        auto watch = watching(dir.path(), [&](const FolderWatch::Changes& changes) {
             ++batches;
             names.unite(changes.names);
         });
@@ -128,7 +145,7 @@ private Q_SLOTS:
         QTest::qWait(100);
         const qint64 ms = writing.elapsed();
         QCOMPARE(names, QSet<QString>{u"log"_s});
-        QVERIFY2(batches <= ms / 20 + 2, qPrintable(u"%1 batches in %2 ms"_s.arg(batches).arg(ms)));
+        QVERIFY2(batches <= ms / 50 + 2, qPrintable(u"%1 batches in %2 ms"_s.arg(batches).arg(ms)));
     }
 
     // When the kernel's event queue overflows, events of any folder may be lost, so every
@@ -144,9 +161,9 @@ private Q_SLOTS:
         QTemporaryDir quiet;
         int busyCalls = 0;
         int quietCalls = 0;
-        auto busyWatch = FolderWatch::start(busy.path(), [&](const FolderWatch::Changes&) { ++busyCalls; });
+        auto busyWatch = watching(busy.path(), [&](const FolderWatch::Changes&) { ++busyCalls; });
         bool quietWhole = false;
-        auto quietWatch = FolderWatch::start(quiet.path(), [&](const FolderWatch::Changes& changes) {
+        auto quietWatch = watching(quiet.path(), [&](const FolderWatch::Changes& changes) {
             ++quietCalls;
             quietWhole = quietWhole || changes.wholeFolder;
         });
@@ -160,6 +177,72 @@ private Q_SLOTS:
         QVERIFY(busyCalls > 0);
         // Nothing tells which entries the lost events were about.
         QVERIFY(quietWhole);
+    }
+
+    // The kernel's watch is added off the main thread and may come late; it is taken whenever
+    // it comes, and reports every change from then on.
+    void aWatchThatComesLateIsTaken()
+    {
+        QTemporaryDir dir;
+        HeldWatchAdd held(dir.path());
+        std::atomic<int> added = -1;
+        QSet<QString> names;
+        auto watch = FolderWatch::start(dir.path(), [&](const FolderWatch::Changes& changes) { names.unite(changes.names); },
+                                        [&](bool watched) { added = watched ? 1 : 0; });
+        QVERIFY(watch);
+        QVERIFY(held.reached());
+        QTest::qWait(100);
+        QCOMPARE(added.load(), -1);
+        held.release();
+        QTRY_COMPARE(added.load(), 1);
+        QVERIFY(QFile(dir.filePath(u"after"_s)).open(QIODevice::WriteOnly));
+        QTRY_VERIFY(names.contains(u"after"_s));
+        QCOMPARE(HeldWatchAdd::kernelWatchCount(), 1);
+    }
+
+    // A watch given up while its kernel's watch is being added leaves no kernel's watch that
+    // nobody owns, and never takes one from a watch of the same folder that lives on.
+    void aWatchGivenUpWhileAddedLeavesNone_data()
+    {
+        QTest::addColumn<QString>("beside");
+        QTest::newRow("alone") << u"none"_s;
+        QTest::newRow("beside a watch that stays") << u"stays"_s;
+        QTest::newRow("beside a watch given up first") << u"goes"_s;
+    }
+    void aWatchGivenUpWhileAddedLeavesNone()
+    {
+        QFETCH(QString, beside);
+        QTemporaryDir dir;
+        int otherCalls = 0;
+        std::unique_ptr<FolderWatch> other;
+        if (beside != u"none")
+            other = watching(dir.path(), [&](const FolderWatch::Changes&) { ++otherCalls; });
+        HeldWatchAdd held(dir.path());
+        std::atomic<bool> added = false;
+        int calls = 0;
+        auto watch = FolderWatch::start(dir.path(), [&](const FolderWatch::Changes&) { ++calls; }, [&](bool) { added = true; });
+        QVERIFY(held.reached());
+        if (beside == u"goes") {
+            // The kernel handed this add the watch the other holds; the other's end removes it.
+            other.reset();
+            held.release();
+            QTRY_VERIFY(added.load());
+            QCOMPARE(HeldWatchAdd::kernelWatchCount(), 1);
+            QVERIFY(QFile(dir.filePath(u"file"_s)).open(QIODevice::WriteOnly));
+            QTRY_COMPARE(calls, 1);
+            watch.reset();
+            QCOMPARE(HeldWatchAdd::kernelWatchCount(), 0);
+            return;
+        }
+        watch.reset();
+        held.release();
+        QTRY_VERIFY(added.load());
+        QTRY_COMPARE(HeldWatchAdd::kernelWatchCount(), beside == u"stays" ? 1 : 0);
+        QVERIFY(QFile(dir.filePath(u"file"_s)).open(QIODevice::WriteOnly));
+        if (other)
+            QTRY_COMPARE(otherCalls, 1);
+        QTest::qWait(100);
+        QCOMPARE(calls, 0);
     }
 };
 
