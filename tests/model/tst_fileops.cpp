@@ -270,7 +270,7 @@ private Q_SLOTS:
             QSKIP("the immutable flag needs root and a file system that keeps it");
         const auto unflag = qScopeGuard([&] { TestFiles::setImmutable(locked, false); });
         if (!immutable)
-            QCOMPARE(ItemAttributes::setLocked(locked, true), 0);
+            QCOMPARE(TestFiles::onWorker([&] { return ItemAttributes::setLocked(locked, true); }), 0);
 
         QCOMPARE(deleteAndWait({tree}), QStringList{u"locked.txt: "_s + ErrorReasons::reason(EPERM)});
         QCOMPARE(QDir(tree).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"docs"_s});

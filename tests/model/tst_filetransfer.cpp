@@ -399,7 +399,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString folder = dir.filePath(u"Projeto"_s);
         TestFiles::createFiles(folder, {{u"docs/locked.txt"_s, "kept"}, {u"docs/free.txt"_s}, {u"src/a.c"_s}});
-        QCOMPARE(ItemAttributes::setLocked(folder + u"/docs/locked.txt"_s, true), 0);
+        QCOMPARE(TestFiles::onWorker([&] { return ItemAttributes::setLocked(folder + u"/docs/locked.txt"_s, true); }), 0);
         const auto result = start({folder}, volume.path(), true);
         QTRY_VERIFY(result->called);
         QCOMPARE(result->lines, QStringList{u"locked.txt: "_s + ErrorReasons::reason(EPERM)});
