@@ -494,11 +494,5 @@ void CellGridView::dropEvent(QDropEvent* event)
 
 void CellGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    // A row another program removed takes the keyboard cursor with it to a neighbour; that is
-    // no move of the user's, and the view stays where the user scrolled it.
-    const bool autoScroll = hasAutoScroll();
-    if (m_model->isPublishing())
-        setAutoScroll(false);
-    QAbstractItemView::currentChanged(current, previous);
-    setAutoScroll(autoScroll);
+    SelectionCursor::currentMoves(this, m_model, [&] { QAbstractItemView::currentChanged(current, previous); });
 }

@@ -252,11 +252,5 @@ void ItemTable::dropEvent(QDropEvent* event)
 
 void ItemTable::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    // A row another program removed takes the keyboard cursor with it to a neighbour; that is
-    // no move of the user's, and the view stays where the user scrolled it.
-    const bool autoScroll = hasAutoScroll();
-    if (m_model->isPublishing())
-        setAutoScroll(false);
-    QTableView::currentChanged(current, previous);
-    setAutoScroll(autoScroll);
+    SelectionCursor::currentMoves(this, m_model, [&] { QTableView::currentChanged(current, previous); });
 }

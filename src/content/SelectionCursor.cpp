@@ -155,3 +155,12 @@ void SelectionCursor::rowsArrived(int first, int last)
             Qt::QueuedConnection);
     }
 }
+
+void SelectionCursor::currentMoves(QAbstractItemView* view, const VisibleItemsModel* model, const std::function<void()>& move)
+{
+    const bool autoScroll = view->hasAutoScroll();
+    if (model->isPublishing())
+        view->setAutoScroll(false);
+    move();
+    view->setAutoScroll(autoScroll);
+}

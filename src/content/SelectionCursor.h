@@ -35,6 +35,11 @@ public:
     // While the cursor moves the view's current item or selection, which the view must not take
     // for the user's doing.
     bool isFollowing() const { return m_following; }
+    // Runs `move`, the own move of the current item of `view`, which shows `model`: one that a
+    // change being published makes (another program removed the row that held it) is no move
+    // of the user's, and the view stays where the user scrolled it. Also while the view is made,
+    // before its cursor exists.
+    static void currentMoves(QAbstractItemView* view, const VisibleItemsModel* model, const std::function<void()>& move);
     // Where a key that moves the keyboard cursor goes while nothing is selected, wherever rows
     // that came and went left the cursor: Up, Left, Page Up and End to the last row, Down,
     // Right, Page Down and Home to the first. None while something is selected, when nothing is
