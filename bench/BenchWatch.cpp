@@ -105,7 +105,8 @@ const Bench::Registrar burstRegistrar("burst", "DIR N", burst);
 
 // A window (its model and its details view) shows `folder` while another thread calls
 // `change(i)` every `intervalMs` for `seconds`. Prints, under `name`: the CPU time of the main
-// thread and of the whole program meanwhile, the window's longest stall, how many times it
+// thread and of the whole program meanwhile, less that of the changing thread, which stands
+// for another program and is printed apart; the window's longest stall, how many times it
 // published its items and how many whole listings it read, and how long after the last change
 // `upToDate(state, itemsBefore, count)` held (`count` changes made), -1 when it did not within
 // a few seconds.
@@ -134,6 +135,7 @@ int watchWhileChanging(const char* name, const QString& folder, int seconds, int
 
     const int count = seconds * 1000 / intervalMs;
     std::atomic<bool> failed{false};
+    double changerCpu = 0;
     QEventLoop loop;
     QElapsedTimer sinceLast;
     bool changing = true;
@@ -150,6 +152,7 @@ int watchWhileChanging(const char* name, const QString& folder, int seconds, int
         loop.quit();
     });
     std::thread changer([&] {
+        const double changerAtStart = threadCpuSeconds();
         auto next = std::chrono::steady_clock::now();
         for (int i = 0; i < count && !failed; ++i) {
             next += std::chrono::milliseconds(intervalMs);
@@ -157,6 +160,7 @@ int watchWhileChanging(const char* name, const QString& folder, int seconds, int
             if (!change(i))
                 failed = true;
         }
+        changerCpu = threadCpuSeconds() - changerAtStart;
         QMetaObject::invokeMethod(&loop, [&] {
             sinceLast.start();
             changing = false;
@@ -171,12 +175,13 @@ int watchWhileChanging(const char* name, const QString& folder, int seconds, int
     changer.join();
     const qint64 lagMs = late ? -1 : sinceLast.elapsed();
     const double mainCpu = threadCpuSeconds() - mainAtStart;
-    const double cpu = cpuSeconds() - cpuAtStart;
+    const double cpu = cpuSeconds() - cpuAtStart - changerCpu;
     FolderListing::setListedHookForTesting(std::nullopt);
-    std::printf("%s items=%lld changes=%d seconds=%d main_cpu_ms=%lld cpu_ms=%lld stall_max_ms=%lld published=%d "
-                "listings=%d up_to_date_after_ms=%lld\n",
+    std::printf("%s items=%lld changes=%d seconds=%d main_cpu_ms=%lld cpu_ms=%lld changer_cpu_ms=%lld stall_max_ms=%lld "
+                "published=%d listings=%d up_to_date_after_ms=%lld\n",
                 name, static_cast<long long>(state.items().size()), count, seconds,
                 static_cast<long long>(mainCpu * 1000), static_cast<long long>(cpu * 1000),
+                static_cast<long long>(changerCpu * 1000),
                 static_cast<long long>(stalls.worstStallMs()), published, listings.load(),
                 static_cast<long long>(lagMs));
     return failed ? 1 : 0;
