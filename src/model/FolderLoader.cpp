@@ -31,6 +31,12 @@ constexpr int kBurstDelayMs = 200;
 // the writes go on, and this long after the last of them.
 constexpr int kRewriteIntervalMs = 1000;
 constexpr int kRewriteSettleMs = 100;
+// Each of those readings makes a new list of every item, about 20 ms of CPU for 100,000 items:
+// beyond this many items per millisecond of the interval, the readings come further apart, up
+// to the longest interval, so that a file growing in a large folder keeps a core busy about 1%
+// of the time rather than a few.
+constexpr qsizetype kRewriteItemsPerMs = 50;
+constexpr int kLongestRewriteIntervalMs = 5000;
 // How long a listing waits for its folder's watch before it begins unwatched. Adding a watch
 // takes 70 ms in a folder of a million entries the kernel holds.
 constexpr int kWatchWaitMs = 250;
@@ -351,7 +357,9 @@ void FolderLoader::watched(const FolderWatch::Changes& changes)
     const bool rewritten = !m_wholeFolderChanged && !m_changedNames.isEmpty() && m_lastRead.contains(m_changedNames);
     if (rewritten)
         m_settle->start();
-    const int delay = rewritten ? kRewriteIntervalMs : kBurstDelayMs;
+    const int rewriteInterval =
+        int(std::clamp<qsizetype>(m_listedCount / kRewriteItemsPerMs, kRewriteIntervalMs, kLongestRewriteIntervalMs));
+    const int delay = rewritten ? rewriteInterval : kBurstDelayMs;
     if (!m_burst->isActive() || m_burst->remainingTime() > delay)
         m_burst->start(delay);
 }
@@ -453,6 +461,7 @@ void FolderLoader::publish(quint64 sequence, const Listing& listing)
     m_stop.reset();
     const quint64 shown = m_shown;
     m_hiddenNames = listing.hiddenNames;
+    m_listedCount = listing.items.size();
     Q_EMIT listed(m_folder, listing);
     // What the volume did not answer is asked again once it answers: the folder as if it had
     // changed, an entry as if it had changed alone.

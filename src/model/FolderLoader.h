@@ -111,4 +111,7 @@ private:
     QTimer* m_settle = nullptr;
     // The entries the last reading of a few entries read.
     QSet<QString> m_lastRead;
+    // How many items the last listing published: each reading of a few entries makes a new
+    // list of them all.
+    qsizetype m_listedCount = 0;
 };
