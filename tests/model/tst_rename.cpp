@@ -306,7 +306,8 @@ private Q_SLOTS:
         QVERIFY(jobsEnded());
         QCOMPARE(window.names(), (QStringList{QStringLiteral(".jpg (1).jpg"), QStringLiteral(".jpg (2).jpg")}));
         undoStep();
-        QTRY_VERIFY(!window.item(QStringLiteral("b.jpg")).id.isEmpty());
+        // Both back in the window before the second rename, which must take both.
+        QTRY_VERIFY(!window.item(QStringLiteral("a.jpg")).id.isEmpty() && !window.item(QStringLiteral("b.jpg")).id.isEmpty());
         state.setSelection({window.path(QStringLiteral("a.jpg")), window.path(QStringLiteral("b.jpg"))});
         state.startRename();
         state.finishRename(*state.renaming(), QStringLiteral("..gif"));
