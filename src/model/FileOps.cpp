@@ -71,10 +71,7 @@ void deletePermanently(const QStringList& paths, std::function<void(const QStrin
                 // A quit stops the removal; what is gone by then stays gone.
                 if (job.isCancelled())
                     break;
-                if (const int refusal = ItemAttributes::lockRefusal(path)) {
-                    failures.append(FileError{path, refusal});
-                    continue;
-                }
+                // The removal itself keeps a locked item, the selected one as those inside it.
                 for (const FileSystem::RemovalFailure& failure : FileSystem::removeTree(path, &job.cancelFlag()))
                     failures.append(FileError{failure.path, failure.error});
             }
